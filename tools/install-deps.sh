@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs every Debian 12 package the build, the tests and the benchmarks need.
+# Run as root (or through sudo). Safe to run again.
+set -e
+if [ "$(id -u)" -ne 0 ]; then
+    exec sudo "$0" "$@"
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends \
+    build-essential cmake ninja-build pkg-config git \
+    clang clang-format libclang-rt-14-dev \
+    libgtest-dev libgmock-dev libbenchmark-dev \
+    librtmidi-dev libasound2-dev alsa-utils \
+    libsndfile1-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core \
+    libsqlite3-dev libpugixml-dev libhidapi-dev \
+    python3 python3-mido openttd-openmsx pianobooster \
+    >/dev/null
