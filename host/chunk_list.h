@@ -1,0 +1,51 @@
+// The chunk list a converter fills in processData: audio blocks with their BlockInfo.
+#pragma once
+
+#include "runtime/dispatchable.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+namespace ChunkListCode {
+enum : int { addChunk = 10 }; // type, data, size in bytes, BlockInfo
+}
+namespace BlockInfoCode {
+enum : int { getInfo = 20 }; // name -> value (0 when absent)
+}
+
+struct AudioFormat {
+    int sampleRate = 0;
+    int bitsPerSample = 0;
+    int channels = 0;
+
+    int frameBytes() const { return channels * ((bitsPerSample + 7) / 8); }
+    bool valid() const;
+    bool operator==(const AudioFormat &other) const = default;
+};
+
+std::string describe(const AudioFormat &format);
+
+// One chunk as added; the data stays the converter's and is valid until its next processData.
+struct Chunk {
+    std::string type;
+    const void *data;
+    int32_t size;
+    AudioFormat format;
+};
+
+class ChunkList : public Dispatchable {
+  public:
+    virtual ~ChunkList() = default;
+    int dispatch(int message, void *result, void **arguments, int argumentCount) override;
+
+    const std::vector<Chunk> &chunks() const { return added; }
+    void clear() { added.clear(); }
+
+  private:
+    std::vector<Chunk> added;
+};
+
+} // namespace host

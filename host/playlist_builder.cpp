@@ -1,0 +1,54 @@
+// Expanding inputs into playlist entries.
+#include "host/playlist_builder.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace host {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void addFolder(const fs::path &folder, const FileTypes &types, std::vector<std::string> &entries, int depth) {
+    std::error_code code;
+    std::vector<fs::path> children;
+    for (const auto &entry : fs::directory_iterator(folder, code))
+        children.push_back(entry.path());
+    std::sort(children.begin(), children.end());
+    for (const fs::path &child : children) {
+        std::error_code kind;
+        if (fs::is_directory(child, kind)) {
+            // Symbolic links can make cycles; a fixed depth ends them.
+            if (depth < 32)
+                addFolder(child, types, entries, depth + 1);
+        } else if (fs::is_regular_file(child, kind) && types.matches(child.string())) {
+            entries.push_back("file:" + child.string());
+        }
+    }
+}
+
+} // namespace
+
+BuiltPlaylist buildPlaylist(const std::vector<std::string> &inputs, const FileTypes &types) {
+    BuiltPlaylist built;
+    for (const std::string &input : inputs) {
+        std::error_code code;
+        fs::path path = fs::absolute(input, code);
+        if (code || !fs::exists(path, code)) {
+            built.problems.push_back("cannot play " + input + ": no such file or folder");
+            continue;
+        }
+        if (fs::is_directory(path, code)) {
+            size_t before = built.entries.size();
+            addFolder(path, types, built.entries, 0);
+            if (built.entries.size() == before)
+                built.problems.push_back("the folder " + input + " holds no playable files");
+            continue;
+        }
+        built.entries.push_back("file:" + path.lexically_normal().string());
+    }
+    return built;
+}
+
+} // namespace host

@@ -1,0 +1,224 @@
+// A run of the host: stores, host services, components, then the command the user gave.
+#include "host/session.h"
+
+#include "runtime/host_codes.h"
+#include "host/audio_sink.h"
+#include "host/cfg_registry.h"
+#include "host/command_line.h"
+#include "host/component_loader.h"
+#include "host/console.h"
+#include "host/file_types.h"
+#include "host/host_api.h"
+#include "host/host_cfg_item.h"
+#include "host/host_service_factory.h"
+#include "host/metadata_store.h"
+#include "host/playback_core.h"
+#include "host/playlist.h"
+#include "host/playlist_builder.h"
+#include "host/playlist_service.h"
+#include "host/profile.h"
+#include "host/progress_bar.h"
+#include "host/service_registry.h"
+#include "host/settings_commands.h"
+#include "host/settings_store.h"
+#include "host/terminal_message_box.h"
+#include "host/text_pool.h"
+#include "host/text_service.h"
+#include "host/track_info.h"
+#include "host/xml_files.h"
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+
+std::string lengthText(int ms) {
+    if (ms < 0)
+        return "(unknown)";
+    char text[48];
+    int seconds = ms / 1000;
+    std::snprintf(text, sizeof text, "%d:%02d (%d ms)", seconds / 60, seconds % 60, ms);
+    return text;
+}
+
+std::string orUnknown(const std::string &text) { return text.empty() ? "(unknown)" : text; }
+
+// The host's objects for one run, in the order they must be built (and the reverse of teardown).
+struct Host {
+    Console &console;
+    SettingsStore settings;
+    MetadataStore metadata;
+    ServiceRegistry services;
+    CfgRegistry cfgItems;
+    XmlFiles xmlFiles;
+    FileTypes fileTypes;
+    TextPool texts;
+    std::vector<std::unique_ptr<HostCfgItem>> hostItems;
+    Playlist playlist;
+    std::unique_ptr<PlaybackCore> core;
+    std::unique_ptr<PlaylistService> playlistService;
+    TextService textService;
+    std::vector<std::unique_ptr<HostServiceFactory>> factories;
+    std::unique_ptr<HostApiObject> api;
+
+    Host(Console &console, const std::string &profile, const std::string &dataFolder)
+        : console(console), settings(profile + "/settings.txt"), xmlFiles(dataFolder) {
+        hostItems = makeHostCfgItems(settings);
+        for (auto &item : hostItems)
+            cfgItems.addHostItem(item.get());
+        core = std::make_unique<PlaybackCore>(PlaybackCore::Parts{services, playlist, fileTypes, texts, settings,
+                                                                   console, hostItems[0].get()});
+        playlistService = std::make_unique<PlaylistService>(playlist, texts);
+        factories.push_back(std::make_unique<HostServiceFactory>(ServiceType::cadm, "Playback core", INVALID_GUID,
+                                                                 core.get(), services));
+        factories.push_back(std::make_unique<HostServiceFactory>(ServiceType::utf8, "Text conversion", INVALID_GUID,
+                                                                 &textService, services));
+        factories.push_back(std::make_unique<HostServiceFactory>(ServiceType::none, "Playlists",
+                                                                 HOST_PLAYLISTS_SERVICE_GUID, playlistService.get(),
+                                                                 services));
+        for (auto &factory : factories)
+            services.registerFactory(factory.get());
+        api = std::make_unique<HostApiObject>(HostApiObject::Parts{services, cfgItems, settings, metadata, xmlFiles,
+                                                                   fileTypes, texts, console, dataFolder});
+    }
+};
+
+int play(Host &host, const Options &options) {
+    std::string output = options.output;
+    if (output.empty())
+        output = host.hostItems[4]->value("Output");
+    std::string error;
+    std::unique_ptr<AudioSink> sink = makeAudioSink(output, options.realtime, error);
+    if (sink == nullptr) {
+        host.console.error(error);
+        return EXIT_USAGE;
+    }
+    BuiltPlaylist built = buildPlaylist(options.inputs, host.fileTypes);
+    int exitCode = EXIT_OK;
+    for (const std::string &problem : built.problems) {
+        host.console.error(problem);
+        exitCode = EXIT_FAILED;
+    }
+    if (built.entries.empty())
+        return EXIT_FAILED;
+    for (const std::string &entry : built.entries)
+        host.playlist.add(entry);
+    bool progressShown = sink->showsProgress() && isatty(STDERR_FILENO) && !options.quiet;
+    ProgressBar progress(host.console, progressShown);
+    PlaybackCore::Outcome outcome = host.core->play(*sink, progress);
+    if (outcome.failed > 0 || outcome.sinkFailed)
+        exitCode = EXIT_FAILED;
+    host.console.detail("Played " + std::to_string(outcome.played) + " song(s), " + std::to_string(outcome.failed) +
+                        " could not be played");
+    return exitCode;
+}
+
+int showInfo(Host &host, const std::string &file) {
+    std::error_code code;
+    TrackInfo info(file);
+    bool answered = false;
+    if (access(file.c_str(), R_OK) != 0) {
+        host.console.error("cannot read " + file);
+        return EXIT_FAILED;
+    }
+    if (!host.core->readInfo(file, info, answered)) {
+        host.console.error("cannot play " + file + ": no component plays this kind of file");
+        return EXIT_FAILED;
+    }
+    std::string text = "File: " + file + "\n";
+    text += "Title: " + orUnknown(info.title()) + "\n";
+    text += "Composer: " + orUnknown(info.field("composer")) + "\n";
+    text += "Pianist: " + orUnknown(info.field("pianist")) + "\n";
+    text += "Source roll: " + orUnknown(info.field("source roll")) + "\n";
+    text += "Length: " + lengthText(info.lengthMs()) + "\n";
+    text += "Format: " + orUnknown(info.format()) + "\n";
+    host.console.print(text);
+    if (!answered)
+        host.console.detail("the converter gave only part of the song's information");
+    return EXIT_OK;
+}
+
+} // namespace
+
+int runSession(const KernelIdentity &identity, const std::string &commandLine) {
+    Console console;
+    ParseResult parsed = parseOptions(splitCommandLine(commandLine));
+    if (!parsed.error.empty()) {
+        console.error(parsed.error);
+        return EXIT_USAGE;
+    }
+    const Options &options = parsed.options;
+    if (options.command == Command::help) {
+        console.print(usageText());
+        return EXIT_OK;
+    }
+    if (options.command == Command::version) {
+        console.print(std::string("studio ") + STUDIO_VERSION_TEXT + "\n");
+        return EXIT_OK;
+    }
+    console.setLevel(options.quiet ? Verbosity::quiet : options.verbose ? Verbosity::verbose : Verbosity::normal);
+    if (options.command == Command::play && options.inputs.empty() && options.settings.empty()) {
+        console.error("nothing to play: give files or folders (see --help)");
+        return EXIT_USAGE;
+    }
+
+    std::string profile = profileFolder(options.profile);
+    std::string error;
+    if (profile.empty()) {
+        console.error("no profile folder: set STUDIO_PROFILE or HOME, or use --profile");
+        return EXIT_FAILED;
+    }
+    if (!ensureFolder(profile, error)) {
+        console.error(error);
+        return EXIT_FAILED;
+    }
+    Host host(console, profile, identity.dataFolder);
+    std::string notice;
+    if (!host.settings.load(notice)) {
+        console.error(host.settings.lastError());
+        return EXIT_FAILED;
+    }
+    if (!notice.empty())
+        console.error(notice);
+    if (!host.metadata.open(profile + "/songs.sqlite"))
+        console.error(host.metadata.lastError() + "; song data will not be kept");
+
+    TerminalMessageBoxes boxes;
+    ComponentLoader loader(console);
+    loader.loadAll(identity.dataFolder + "/zocs", host.api.get());
+
+    int exitCode = EXIT_OK;
+    for (const auto &[name, value] : options.settings) {
+        if (!changeSetting(host.cfgItems, name, value, error)) {
+            console.error(error);
+            exitCode = EXIT_FAILED;
+        } else {
+            console.detail("Set " + name + " to " + value);
+        }
+    }
+    if (exitCode == EXIT_OK) {
+        switch (options.command) {
+        case Command::listSettings:
+            console.print(listSettings(host.cfgItems));
+            break;
+        case Command::info:
+            exitCode = showInfo(host, options.infoFile);
+            break;
+        default:
+            if (!options.inputs.empty())
+                exitCode = play(host, options);
+            break;
+        }
+    }
+    loader.unloadAll();
+    return exitCode;
+}
+
+} // namespace host

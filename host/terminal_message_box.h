@@ -1,0 +1,27 @@
+// Message boxes on the terminal: "[caption] text" on stderr; a box that offers a choice is
+// answered at the terminal when stdin is one, else by its default button.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace host {
+
+int terminalMessageBox(const char *text, const char *caption, unsigned flags, void *context);
+
+// The answer for a reply typed at the prompt; the default button for an empty or unknown reply.
+int answerForReply(const std::string &reply, unsigned flags);
+
+// Installs terminalMessageBox for its lifetime and restores the previous handler afterwards.
+class TerminalMessageBoxes {
+  public:
+    TerminalMessageBoxes();
+    ~TerminalMessageBoxes();
+    TerminalMessageBoxes(const TerminalMessageBoxes &) = delete;
+    TerminalMessageBoxes &operator=(const TerminalMessageBoxes &) = delete;
+
+  private:
+    void *previous;
+};
+
+} // namespace host

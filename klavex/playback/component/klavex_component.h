@@ -1,0 +1,37 @@
+// The player component as the host sees it: its identity, settings, resources, and what it does
+// when it is created and destroyed. The library holds exactly one (klavex/module/).
+#pragma once
+
+#include "klavex/playback/songinfo/metadata_service.h"
+#include "runtime/component.h"
+#include "runtime/servicei.h"
+
+// Name of the host's own converter that is registered anew so that it comes after this component's.
+inline constexpr const char *HOST_MIDI_CONVERTER_NAME = "MIDI Player";
+// The host's playlist option that the component turns on.
+inline constexpr const char *ENQUEUE_AS_DEFAULT_ACTION = "Enqueue as default action";
+
+class KlavexComponent : public ComponentClient {
+  public:
+    KlavexComponent();
+    ~KlavexComponent() override;
+
+    GUID getGuid() override;
+    // Preference pages, live values, the channel mute table, the host's "MIDI Player" converter
+    // moved behind this component's, and the host's "Enqueue as default action" option.
+    void onCreate() override;
+    // Stores the live values back into their settings.
+    void destroyHook() override;
+    // Registers the file types.
+    void registerServicesHook() override;
+    // Keeps pianoMuted and resendTuning current, then tells the item's viewers.
+    void attributeChanged(Attribute *attribute) override;
+
+    SingleServiceFactory<MetaDataService> &getMetaDataFactory() { return metaDataFactory; }
+
+  private:
+    void reregisterHostMidiConverter();
+    void enableEnqueueAsDefaultAction();
+
+    SingleServiceFactory<MetaDataService> metaDataFactory;
+};

@@ -1,0 +1,64 @@
+// SongReader: pull parser over a song file held whole in memory, one time-ordered event at a time.
+#pragma once
+
+#include "klavex/playback/readers/song_event.h"
+
+#include <cstdint>
+#include <string>
+
+// Song files larger than this are refused before anything is allocated.
+inline constexpr uint32_t MAX_SONG_FILE_BYTES = 64u * 1024u * 1024u;
+
+class SongReader {
+  public:
+    SongReader();
+    // Concrete readers close their file in their own destructor.
+    virtual ~SongReader();
+
+    virtual ReaderResult open(const char *path) = 0;
+    // Frees the file image, the decoder state and the title.
+    virtual void close() = 0;
+    // Back to the first event, tempo back to the file's start tempo.
+    virtual ReaderResult rewind() = 0;
+    // Time base of the ticks.
+    virtual uint32_t ticksPerBeat() = 0;
+    // Rewinds, then passes over events until the accumulated time reaches ms (tempo changes apply).
+    virtual void seekMs(uint32_t ms);
+    // 1..1000 replaces the percentage, other values are ignored; timing is recomputed either way.
+    virtual void setTempoPercent(int32_t percent) = 0;
+    // Channels 0..15; other values are ignored.
+    virtual void muteChannel(int32_t channel);
+    virtual void unmuteChannel(int32_t channel);
+    // READER_OK with the event filled, READER_END, or READER_DAMAGED.
+    virtual ReaderResult nextEvent(SongEvent &event) = 0;
+    virtual int32_t progressPercent() = 0;
+    virtual const char *title() = 0;
+    // Song length at the tempo percentage in force when it was opened.
+    virtual uint32_t durationMs() = 0;
+    virtual const char *typeName() = 0;
+
+    // Current ticks per second; after nextEvent it reflects a tempo change the event carried.
+    double ticksPerSecond() const { return currentTicksPerSecond; }
+    // True when the song has a lyric meta event or a text meta event starting with '@'.
+    // Leaves the reader rewound.
+    bool hasLyrics();
+
+    bool isMuted(int32_t channel) const { return channel >= 0 && channel < 16 && muted[channel]; }
+    int32_t getTempoPercent() const { return tempoPercent; }
+
+    SongReader(const SongReader &) = delete;
+    SongReader &operator=(const SongReader &) = delete;
+
+  protected:
+    // Open-time scan: rewinds and reads every event, summing their times. With a title target, the
+    // first track name met while no time has passed is stored there. Returns the rounded milliseconds.
+    uint32_t scanDuration(std::string *titleTarget, bool *titleFound);
+
+    // One day at the current tempo, in ticks, saturated to 32 bits.
+    static uint32_t maxDeltaFor(double ticksPerSecond);
+
+    bool muted[16];
+    int32_t tempoPercent;
+    double currentTicksPerSecond;
+    uint32_t maxDeltaSeconds;
+};

@@ -1,0 +1,105 @@
+// Song identification.
+#include "klavex/playback/songinfo/song_info.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "klavex/playback/component/settings.h"
+#include "klavex/playback/readers/pianocorder_file.h"
+#include "klavex/playback/readers/reader_factory.h"
+#include "klavex/playback/songinfo/boundary_text.h"
+#include "klavex/playback/songinfo/companion_text.h"
+#include "klavex/playback/songinfo/title_rules.h"
+#include "runtime/dispatchcall.h"
+
+namespace {
+
+void setLength(Dispatchable *trackInfo, double lengthMs) {
+    int32_t length = lengthMs >= static_cast<double>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(lengthMs);
+    dispatchSend(trackInfo, TrackInfoMessage::setLengthMs, length);
+}
+
+void setNamedText(Dispatchable *trackInfo, const char *name, const std::string &text) {
+    std::string utf8 = windows1252ToUtf8(text);
+    dispatchSend(trackInfo, TrackInfoMessage::setNamedText, name, utf8.c_str(), int32_t{256}, int32_t{0},
+                 int32_t{0});
+}
+
+void declareTempoPercent(Dispatchable *trackInfo) {
+    dispatchSend(trackInfo, TrackInfoMessage::declareNumber, "TempoPercent", int32_t{100}, int32_t{0},
+                 int32_t{0}, int32_t{0});
+}
+
+// The name after the last folder separator.
+std::string fileNameOf(const std::string &path) {
+    size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+int frameSongInfos(Dispatchable *trackInfo, const std::string &playstring, uint32_t frameCount,
+                   uint16_t dataRate) {
+    // A declared rate of 0 gives no length.
+    if (dataRate != 0) {
+        double framesPerSecond = dataRate / 128.0;
+        double extra = HalfSpeed.getValueAsBool() ? 2.0 : 1.0;
+        setLength(trackInfo, frameCount * 1000.0 / framesPerSecond + extra);
+    }
+
+    CompanionLocation location;
+    std::string line;
+    if (!companionLocationOf(playstring, location) || !readCompanionLine(location.path, location.line, line))
+        return 0;
+    line = repairCompanionLine(line);
+    bool j1Song = fileNameOf(playstring).find("j1-") != std::string::npos;
+    CompanionFields fields = splitCompanionLine(line, j1Song);
+
+    if (!line.empty()) {
+        std::string title = windows1252ToUtf8(fields.title);
+        dispatchSend(trackInfo, TrackInfoMessage::setTitle, title.c_str());
+    }
+    if (fields.hasPianist)
+        setNamedText(trackInfo, "pianist", fields.pianist);
+    if (fields.hasComposer)
+        setNamedText(trackInfo, "composer", fields.composer);
+    if (fields.hasSourceRoll)
+        setNamedText(trackInfo, "source roll", fields.sourceRoll);
+    dispatchSend(trackInfo, TrackInfoMessage::setFormatName, "Pianocorder file");
+    declareTempoPercent(trackInfo);
+    return 1;
+}
+
+int eventSongInfos(Dispatchable *trackInfo, const std::string &playstring, SongReader &reader) {
+    if (const char *fileTitle = reader.title()) {
+        std::string title = cleanSongTitle(fileTitle);
+        if (songTitleBeatsFileName(title, playstring)) {
+            std::string utf8 = songTextToUtf8(title);
+            dispatchSend(trackInfo, TrackInfoMessage::setTitle, utf8.c_str());
+        }
+    }
+    double extra = HalfSpeed.getValueAsBool() ? 2.0 : 1.0;
+    setLength(trackInfo, static_cast<double>(reader.durationMs()) + extra);
+    dispatchSend(trackInfo, TrackInfoMessage::setFormatName, reader.typeName());
+    declareTempoPercent(trackInfo);
+    return 1;
+}
+
+} // namespace
+
+int getInfos(Dispatchable *trackInfo) {
+    if (trackInfo == nullptr)
+        return 0;
+    const char *given = dispatchCall<const char *>(trackInfo, TrackInfoMessage::getPlaystring, "");
+    std::string playstring = given != nullptr ? given : "";
+
+    if (PianocorderFile *file = loadPianocorderFile(playstring.c_str())) {
+        uint32_t frameCount = file->frameCount;
+        uint16_t dataRate = file->dataRate;
+        releasePianocorderFile(file);
+        return frameSongInfos(trackInfo, playstring, frameCount, dataRate);
+    }
+    std::unique_ptr<SongReader> reader(openSongReader(playstring.c_str()));
+    if (!reader)
+        return 0;
+    return eventSongInfos(trackInfo, playstring, *reader);
+}

@@ -1,0 +1,74 @@
+// studio: starts the report agent and the host kernel, hands the kernel the program's identity and
+// command line, and ends with the kernel's exit code.
+#include "launcher/command_line.h"
+#include "launcher/kernel_library.h"
+#include "launcher/launcher_callbacks.h"
+#include "launcher/program_folder.h"
+#include "launcher/report_agent.h"
+
+#include "platform/debugoutput/debug_output.h"
+#include "platform/dynlib/dynamic_library.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Kernel messages.
+const int SET_APP_DIRECTORY = 1000;
+const int SET_APP_INSTANCE = 2000;
+const int SET_APP_ICON = 2100;
+const int SET_APP_NAME = 2200;
+const int RUN = 92773;
+
+const char APP_NAME[] = "Orvesk Vantor3";
+
+// The agent stays loaded for the life of the process.
+ReportAgent reportAgent;
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::string programPath = platform::programPath();
+
+    int agentStatus = reportAgent.start(programPath);
+    platform::debugOutput(ReportAgent::statusMessage(agentStatus));
+
+    std::string folder = folderOf(programPath);
+    KernelLibrary kernelLibrary;
+    Dispatchable *kernel = kernelLibrary.load(folder);
+    if (kernel == nullptr) {
+        std::fprintf(stderr, "studio: %s\n", kernelLibrary.error().c_str());
+        return 1;
+    }
+
+    const char *folderText = folder.c_str();
+    void *folderArguments[] = {&folderText};
+    kernel->dispatch(SET_APP_DIRECTORY, nullptr, folderArguments, 1);
+
+    void *instance = platform::programHandle();
+    void *instanceArguments[] = {&instance};
+    kernel->dispatch(SET_APP_INSTANCE, nullptr, instanceArguments, 1);
+
+    // Linux programs carry no icon resource: the kernel is given the null icon.
+    void *icon = nullptr;
+    void *iconArguments[] = {&icon};
+    kernel->dispatch(SET_APP_ICON, nullptr, iconArguments, 1);
+
+    const char *name = APP_NAME;
+    void *nameArguments[] = {&name};
+    kernel->dispatch(SET_APP_NAME, nullptr, nameArguments, 1);
+
+    std::string commandLine = joinCommandLine(argc > 0 ? argc - 1 : 0, argc > 0 ? argv + 1 : argv);
+    const char *commandLineText = commandLine.c_str();
+    LauncherCallbacks callbacks;
+    Dispatchable *callbacksObject = &callbacks;
+    void *runArguments[] = {&commandLineText, &callbacksObject};
+    int32_t exitCode = 0;
+    if (kernel->dispatch(RUN, &exitCode, runArguments, 2) == 0)
+        exitCode = 0;
+
+    kernelLibrary.unload();
+    return exitCode;
+}

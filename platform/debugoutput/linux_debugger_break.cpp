@@ -1,0 +1,36 @@
+// Stopping in a debugger on Linux: a SIGTRAP when a tracer is attached, nothing otherwise.
+#include "platform/debugoutput/debug_output.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+bool debuggerAttached() {
+    FILE *status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return false;
+    char line[256];
+    bool attached = false;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, "TracerPid:", 10) == 0) {
+            attached = std::atoi(line + 10) != 0;
+            break;
+        }
+    }
+    std::fclose(status);
+    return attached;
+}
+
+} // namespace
+
+void breakIntoDebugger() {
+    if (debuggerAttached())
+        std::raise(SIGTRAP);
+}
+
+} // namespace platform

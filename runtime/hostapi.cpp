@@ -1,0 +1,4 @@
+// The component's one host API object.
+#include "runtime/hostapi.h"
+
+HostApi *api = nullptr;

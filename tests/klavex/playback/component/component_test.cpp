@@ -1,0 +1,437 @@
+// The player component driven through the dispatch convention by a recording host.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "klavex/playback/component/identity.h"
+#include "klavex/playback/component/klavex_component.h"
+#include "klavex/playback/component/settings.h"
+#include "runtime/cfgitemi.h"
+#include "tests/klavex/playback/component/recording_host.h"
+
+namespace {
+
+// Item settings in registration order, with their types and defaults as stored text.
+struct ExpectedSetting {
+    const char *name;
+    int32_t type;
+    const char *defaultText;
+};
+
+constexpr int32_t INT = AttributeType::integer;
+constexpr int32_t BOOL = AttributeType::boolean;
+constexpr int32_t STR = AttributeType::string;
+
+const ExpectedSetting expectedItemSettings[] = {
+    {"MIDImin", INT, "35"},
+    {"MIDImax", INT, "90"},
+    {"Datarate", INT, "4500"},
+    {"Volume", INT, "230"},
+    {"HandleMIDIFiles", BOOL, "1"},
+    {"PCMIDIOut", BOOL, "0"},
+    {"UseHW", BOOL, "0"},
+    {"HalfSpeed", BOOL, "0"},
+    {"ThermalProtection", BOOL, "1"},
+    {"EnableMIDIIn", BOOL, "0"},
+    {"RememberSongPrefs", BOOL, "0"},
+    {"SwapChannels", BOOL, "0"},
+    {"ForceSoftPedal", BOOL, "0"},
+    {"DisplaySyncOffset", INT, "1477"},
+    {"MIDISyncOffset", INT, "500"},
+    {"MIDITuningOffset", INT, "0"},
+    {"MIDIInDevName", STR, ""},
+    {"MIDIOutDevName", STR, "Microsoft GS Wavetable SW Synth"},
+    {"mutech1", BOOL, "0"},
+    {"mutech2", BOOL, "0"},
+    {"mutech3", BOOL, "0"},
+    {"mutech4", BOOL, "0"},
+    {"mutech5", BOOL, "0"},
+    {"mutech6", BOOL, "0"},
+    {"mutech7", BOOL, "0"},
+    {"mutech8", BOOL, "0"},
+    {"mutech9", BOOL, "0"},
+    {"mutech10", BOOL, "1"},
+    {"mutech11", BOOL, "0"},
+    {"mutech12", BOOL, "0"},
+    {"mutech13", BOOL, "0"},
+    {"mutech14", BOOL, "0"},
+    {"mutech15", BOOL, "0"},
+    {"mutech16", BOOL, "0"},
+    {"SongDelaySeconds", STR, " 2"},
+    {"X10PortNum", INT, "0"},
+    {"X10HouseCode", INT, "0"},
+    {"EnableX10", BOOL, "0"},
+    {"EnableSSX10", BOOL, "0"},
+    {"X10UnitCode", STR, " 1"},
+    {"X10SSUnitCode", STR, " 1"},
+    {"SuperscanUserMsg", STR, ""},
+    {"SuperscanMode", INT, "1"},
+    {"QuickMoveDir1", STR, "/"},
+    {"QuickMoveDir2", STR, "/"},
+    {"QuickMoveDir3", STR, "/"},
+    {"QuickMoveDir4", STR, "/"},
+};
+
+std::string itemText(Dispatchable *item, const char *name) {
+    char buffer[1024] = {};
+    int32_t length = dispatchCall<int32_t>(item, CfgItemCode::getData, -2, name, static_cast<char *>(buffer),
+                                           int32_t{sizeof buffer});
+    return length < 0 ? "<none>" : std::string(buffer);
+}
+
+int32_t setItemText(Dispatchable *item, const char *name, const char *text) {
+    return dispatchCall<int32_t>(item, CfgItemCode::setData, -2, name, text);
+}
+
+// Counts the CfgItem's "attribute value changed" events by attribute name.
+class ItemViewer : public DependentViewer {
+  public:
+    int viewerCallback(Dependent *, const GUID *classGuid, int cb, intptr_t param1, intptr_t, void *ptr,
+                       int) override {
+        if (cb == DependentCallback::event && classGuid != nullptr &&
+            *classGuid == CFGITEM_EVENT_CLASS_GUID && param1 == CfgItemEvent::attributeChanged)
+            changed.push_back(static_cast<const char *>(ptr));
+        return 0;
+    }
+    std::vector<std::string> changed;
+};
+
+class KlavexComponentTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("klavex-component-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        boxLog = folder / "boxes.log";
+        setenv("STUDIO_MESSAGEBOX_LOG", boxLog.c_str(), 1);
+        setenv("STUDIO_MESSAGEBOX_ANSWER", "cancel", 1);
+        api = nullptr;
+        component = std::make_unique<KlavexComponent>();
+        client = component->asComponentDispatchable();
+    }
+
+    void TearDown() override {
+        component.reset();
+        api = nullptr;
+        // Nothing the component did may have raised an assertion box.
+        EXPECT_EQ(readBoxLog(), "");
+        std::filesystem::remove_all(folder);
+    }
+
+    std::string readBoxLog() const {
+        std::ifstream in(boxLog);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    void start() {
+        dispatchSend(client, ComponentClientCode::registerServices, static_cast<HostApi *>(&host));
+        dispatchSend(client, ComponentClientCode::onCreate);
+    }
+
+    void stop() {
+        dispatchSend(client, ComponentClientCode::deregisterServices);
+        dispatchSend(client, ComponentClientCode::onDestroy);
+    }
+
+    Dispatchable *item() {
+        return dispatchCall<CfgItem *>(client, ComponentClientCode::getCfgInterface, nullptr, 0);
+    }
+
+    std::filesystem::path folder;
+    std::filesystem::path boxLog;
+    RecordingHost host;
+    std::unique_ptr<KlavexComponent> component;
+    Dispatchable *client = nullptr;
+};
+
+TEST_F(KlavexComponentTest, NameAndGuidThroughDispatch) {
+    EXPECT_STREQ(dispatchCall<const char *>(client, ComponentClientCode::getName, nullptr),
+                 "VANTOR Pianocorder Support");
+    GUID expected = {0xC958D069, 0xD5A1, 0x41D0, {0x9D, 0xD8, 0x51, 0x43, 0xD2, 0x6C, 0x4A, 0x65}};
+    EXPECT_EQ(dispatchCall<GUID>(client, ComponentClientCode::getGuid, INVALID_GUID), expected);
+
+    start();
+    ASSERT_EQ(host.cfgItems.size(), 1u);
+    Dispatchable *registeredItem = host.cfgItems[0];
+    EXPECT_STREQ(dispatchCall<const char *>(registeredItem, CfgItemCode::getName, nullptr),
+                 "VANTOR Pianocorder Support");
+    EXPECT_EQ(dispatchCall<GUID>(registeredItem, CfgItemCode::getGuid, INVALID_GUID), expected);
+    EXPECT_EQ(dispatchCall<GUID>(registeredItem, CfgItemCode::getParentGuid, INVALID_GUID),
+              DEFAULT_CFGITEM_PARENT_GUID);
+}
+
+TEST_F(KlavexComponentTest, ItemListsTheSettingsInOrderWithTypesAndDefaults) {
+    start();
+    ASSERT_EQ(host.cfgItems.size(), 1u);
+    Dispatchable *registeredItem = host.cfgItems[0];
+    ASSERT_EQ(dispatchCall<int32_t>(registeredItem, CfgItemCode::getNumAttributes, -1), 47);
+    int32_t index = 0;
+    for (const ExpectedSetting &expected : expectedItemSettings) {
+        SCOPED_TRACE(expected.name);
+        EXPECT_STREQ(dispatchCall<const char *>(registeredItem, CfgItemCode::enumAttribute, nullptr, index),
+                     expected.name);
+        EXPECT_EQ(dispatchCall<int32_t>(registeredItem, CfgItemCode::getAttributeType, 0, expected.name),
+                  expected.type);
+        EXPECT_EQ(itemText(registeredItem, expected.name), expected.defaultText);
+        index++;
+    }
+    EXPECT_EQ(dispatchCall<const char *>(registeredItem, CfgItemCode::enumAttribute, nullptr, int32_t{47}),
+              nullptr);
+    // The private settings are not part of the item.
+    for (const char *name :
+         {"TempoPercent", "VolumeOffset", "TransposeOffset", "LastStartTime", "LastStopTime"})
+        EXPECT_EQ(itemText(registeredItem, name), "<none>") << name;
+}
+
+TEST_F(KlavexComponentTest, DefaultsOfPrivateAndTextSettings) {
+    start();
+    EXPECT_EQ(TempoPercent.getValueAsInt(), 100);
+    EXPECT_EQ(VolumeOffset.getValueAsInt(), 0);
+    EXPECT_EQ(TransposeOffset.getValueAsInt(), 0);
+    EXPECT_EQ(LastStartTime.getValueAsInt(), 0);
+    EXPECT_EQ(LastStopTime.getValueAsInt(), 0);
+    EXPECT_EQ(settingTextAsInt(SongDelaySeconds), 2);
+    EXPECT_EQ(settingTextAsInt(X10UnitCode), 1);
+    EXPECT_EQ(settingTextAsInt(X10SSUnitCode), 1);
+    // Nothing was stored by merely starting.
+    EXPECT_TRUE(host.settings.empty());
+}
+
+TEST_F(KlavexComponentTest, OnlyChannelTenStaysOffThePianoByDefault) {
+    for (auto &muted : pianoMuted)
+        muted = true;
+    start();
+    for (int channel = 0; channel < 16; channel++)
+        EXPECT_EQ(pianoMuted[channel].load(), channel == 9) << "channel " << channel + 1;
+}
+
+TEST_F(KlavexComponentTest, ResourcesReachTheHostInOrder) {
+    dispatchSend(client, ComponentClientCode::registerServices, static_cast<HostApi *>(&host));
+    // The window entry comes before the metadata factory; the item follows the resources and the
+    // file types close the registration.
+    int windowEntry = host.firstIndexOf(HostApiCode::registerWindowEntryByGuid);
+    int metaData = host.firstIndexOf(HostApiCode::registerService);
+    int itemRegistration = host.firstIndexOf(HostApiCode::registerCfgItem);
+    int firstFileType = host.firstIndexOf(HostApiCode::registerExtension);
+    ASSERT_GE(windowEntry, 0);
+    EXPECT_LT(windowEntry, metaData);
+    EXPECT_LT(metaData, itemRegistration);
+    EXPECT_LT(itemRegistration, firstFileType);
+    ASSERT_EQ(host.windowEntries.size(), 1u);
+    EXPECT_EQ(host.windowEntries[0], "VANTOR Pianocorder Support");
+    ASSERT_EQ(host.registered.size(), 1u);
+    EXPECT_EQ(host.registered[0], &component->getMetaDataFactory());
+
+    const std::pair<std::string, std::string> expectedTypes[] = {
+        {"*.kar", "Karaoke MIDI files"},
+        {"*.fil; *.esq; *.evt", "Yamaha ESEQ files"},
+        {"*.pc", "Pianocorder files"},
+    };
+    ASSERT_EQ(host.extensions.size(), 3u);
+    for (size_t i = 0; i < 3; i++)
+        EXPECT_EQ(host.extensions[i], expectedTypes[i]);
+
+    // The layouts load at the definitions notification, from the data folder's XML file.
+    EXPECT_TRUE(host.xmlFiles.empty());
+    dispatchCall<int32_t>(client, ComponentClientCode::onNotify, 0, int32_t{58115}, int32_t{0}, int32_t{0},
+                          int32_t{0}, int32_t{0});
+    ASSERT_EQ(host.xmlFiles.size(), 1u);
+    EXPECT_EQ(host.xmlFiles[0], "zocs/xml/pianocorder/pianocorder-prefs.xml");
+}
+
+TEST_F(KlavexComponentTest, PreferencePagesAtCreation) {
+    dispatchSend(client, ComponentClientCode::registerServices, static_cast<HostApi *>(&host));
+    EXPECT_TRUE(host.prefsPages.empty());
+    dispatchSend(client, ComponentClientCode::onCreate);
+    const char *const expected[][2] = {
+        {"vantor.preferences.pianocorder", "Pianocorder"},
+        {"vantor.preferences.pianocorder.midisettings", "MIDI Settings"},
+        {"vantor.preferences.pianocorder.mididevices", "MIDI Devices"},
+        {"vantor.preferences.pianocorder.syncsettings", "Sync Settings"},
+        {"vantor.preferences.pianocorder.superscansettings", "Superscan Settings"},
+        {"vantor.preferences.pianocorder.x10settings", "X-10 Settings"},
+        {"vantor.preferences.pianocorder.quickmove", "QuickMove Folders"},
+    };
+    ASSERT_EQ(host.prefsPages.size(), 7u);
+    for (size_t i = 0; i < 7; i++) {
+        SCOPED_TRACE(expected[i][0]);
+        EXPECT_EQ(host.prefsPages[i].id, expected[i][0]);
+        EXPECT_EQ(host.prefsPages[i].title, expected[i][1]);
+        // The main page carries the component's GUID; the others hang below it.
+        EXPECT_EQ(host.prefsPages[i].page, i == 0 ? KLAVEX_COMPONENT_GUID : INVALID_GUID);
+        EXPECT_EQ(host.prefsPages[i].parent, i == 0 ? INVALID_GUID : KLAVEX_COMPONENT_GUID);
+    }
+}
+
+TEST_F(KlavexComponentTest, LiveValuesLoadedAtCreationAndStoredAtDestruction) {
+    host.settings["TempoPercent"] = "85";
+    host.settings["VolumeOffset"] = "-3";
+    host.settings["TransposeOffset"] = "2";
+    liveTempoPercent = 0;
+    liveVolumeOffset = 0;
+    liveTransposeOffset = 0;
+    start();
+    EXPECT_EQ(liveTempoPercent.load(), 85);
+    EXPECT_EQ(liveVolumeOffset.load(), -3);
+    EXPECT_EQ(liveTransposeOffset.load(), 2);
+
+    liveTempoPercent = 120;
+    liveVolumeOffset = 7;
+    liveTransposeOffset = -12;
+    stop();
+    EXPECT_EQ(host.settings["TempoPercent"], "120");
+    EXPECT_EQ(host.settings["VolumeOffset"], "7");
+    EXPECT_EQ(host.settings["TransposeOffset"], "-12");
+
+    // After a restart the values last in force are in effect again.
+    liveTempoPercent = 0;
+    liveVolumeOffset = 0;
+    liveTransposeOffset = 0;
+    component.reset();
+    api = nullptr;
+    component = std::make_unique<KlavexComponent>();
+    client = component->asComponentDispatchable();
+    start();
+    EXPECT_EQ(liveTempoPercent.load(), 120);
+    EXPECT_EQ(liveVolumeOffset.load(), 7);
+    EXPECT_EQ(liveTransposeOffset.load(), -12);
+}
+
+TEST_F(KlavexComponentTest, MuteSettingsAndTuningKeptCurrent) {
+    start();
+    ItemViewer viewer;
+    Dependent *dependent = dispatchCall<Dependent *>(item(), CfgItemCode::getDependencyPtr, nullptr);
+    ASSERT_NE(dependent, nullptr);
+    dependent->addViewer(&viewer, 1);
+    resendTuning = false;
+
+    // Through the item, as the host's preference pages write.
+    EXPECT_EQ(setItemText(item(), "mutech3", "1"), 1);
+    EXPECT_TRUE(pianoMuted[2]);
+    EXPECT_FALSE(resendTuning);
+    EXPECT_EQ(setItemText(item(), "MUTECH10", "0"), 1);
+    EXPECT_FALSE(pianoMuted[9]);
+    EXPECT_EQ(setItemText(item(), "MIDITuningOffset", "5"), 1);
+    EXPECT_TRUE(resendTuning);
+
+    // Through the attribute object, as the component's own windows write.
+    resendTuning = false;
+    mutech3.setValueAsInt(0);
+    EXPECT_FALSE(pianoMuted[2]);
+    mutech16.setValueAsInt(1);
+    EXPECT_TRUE(pianoMuted[15]);
+    EXPECT_FALSE(resendTuning);
+    MIDITuningOffset.setValueAsInt(-4);
+    EXPECT_TRUE(resendTuning);
+
+    // Other settings change neither; every change reaches the item's viewers exactly once.
+    resendTuning = false;
+    EXPECT_EQ(setItemText(item(), "Datarate", "4600"), 1);
+    EXPECT_FALSE(resendTuning);
+    const std::vector<std::string> expectedEvents = {
+        "mutech3", "mutech10", "MIDITuningOffset", "mutech3", "mutech16", "MIDITuningOffset", "Datarate"};
+    EXPECT_EQ(viewer.changed, expectedEvents);
+    dependent->addViewer(&viewer, 0);
+}
+
+struct ConverterCase {
+    const char *label;
+    std::vector<const char *> names; // NULL: the factory does not answer
+    int reregistered;                // index of the factory registered anew, -1 for none
+};
+
+class MidiPlayerTest : public KlavexComponentTest, public ::testing::WithParamInterface<ConverterCase> {};
+
+TEST_P(MidiPlayerTest, HostMidiConverterRegisteredAnew) {
+    const ConverterCase &testCase = GetParam();
+    std::vector<std::unique_ptr<NamedFactory>> factories;
+    for (const char *name : testCase.names) {
+        factories.push_back(std::make_unique<NamedFactory>(name));
+        host.converters.push_back(factories.back().get());
+    }
+    dispatchSend(client, ComponentClientCode::registerServices, static_cast<HostApi *>(&host));
+    size_t registeredBefore = host.registered.size();
+    dispatchSend(client, ComponentClientCode::onCreate);
+
+    if (testCase.reregistered < 0) {
+        EXPECT_TRUE(host.deregistered.empty());
+        EXPECT_EQ(host.registered.size(), registeredBefore);
+        return;
+    }
+    Dispatchable *expected = factories[static_cast<size_t>(testCase.reregistered)].get();
+    ASSERT_EQ(host.deregistered.size(), 1u);
+    EXPECT_EQ(host.deregistered[0], expected);
+    ASSERT_EQ(host.registered.size(), registeredBefore + 1);
+    EXPECT_EQ(host.registered.back(), expected);
+    EXPECT_LT(host.lastIndexOf(HostApiCode::deregisterService),
+              host.lastIndexOf(HostApiCode::registerService));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Converters, MidiPlayerTest,
+    ::testing::Values(ConverterCase{"none", {}, -1},
+                      ConverterCase{"other names", {"Wave Player", "midi player"}, -1},
+                      ConverterCase{"unanswered name first", {nullptr, "MIDI Player"}, 1},
+                      ConverterCase{"first of two", {"Wave Player", "MIDI Player", "MIDI Player"}, 1},
+                      ConverterCase{"longer name", {"MIDI Player 2", "MIDI Player"}, 1}),
+    [](const ::testing::TestParamInfo<ConverterCase> &info) {
+        std::string name = info.param.label;
+        for (char &c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+struct EnqueueCase {
+    const char *label;
+    const char *stored; // NULL: the item has no such attribute
+    const char *expected;
+    int writes;
+};
+
+class EnqueueTest : public KlavexComponentTest, public ::testing::WithParamInterface<EnqueueCase> {};
+
+TEST_P(EnqueueTest, EnqueueAsDefaultActionTurnedOn) {
+    const EnqueueCase &testCase = GetParam();
+    HostItem playlist;
+    if (testCase.stored != nullptr)
+        playlist.values["Enqueue as default action"] = testCase.stored;
+    host.playlistItem = &playlist;
+    start();
+    EXPECT_EQ(playlist.values["Enqueue as default action"], testCase.expected);
+    EXPECT_EQ(playlist.setDataCalls, testCase.writes);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlaylistOption, EnqueueTest,
+                         ::testing::Values(EnqueueCase{"off", "0", "1", 1}, EnqueueCase{"on", "1", "1", 0},
+                                           EnqueueCase{"empty", "", "1", 1},
+                                           EnqueueCase{"missing", nullptr, "1", 1},
+                                           EnqueueCase{"other", "2", "1", 1}),
+                         [](const ::testing::TestParamInfo<EnqueueCase> &info) { return info.param.label; });
+
+TEST_F(KlavexComponentTest, WithoutHostItemsOrConvertersCreationStillCompletes) {
+    start();
+    EXPECT_EQ(host.prefsPages.size(), 7u);
+    EXPECT_TRUE(host.deregistered.empty());
+    EXPECT_NE(host.firstIndexOf(HostApiCode::getCfgItemByGuid), -1);
+}
+
+TEST_F(KlavexComponentTest, DeregistrationWithdrawsFactoriesAndItem) {
+    start();
+    stop();
+    ASSERT_EQ(host.deregistered.size(), 1u);
+    EXPECT_EQ(host.deregistered[0], &component->getMetaDataFactory());
+    EXPECT_NE(host.firstIndexOf(HostApiCode::deregisterCfgItem), -1);
+    EXPECT_NE(host.firstIndexOf(HostApiCode::deregisterWindowEntry), -1);
+}
+
+} // namespace

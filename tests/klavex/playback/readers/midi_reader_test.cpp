@@ -1,0 +1,368 @@
+// The Standard MIDI file reader: opening rules, merging, timing, muting, seeking, damage.
+#include "klavex/playback/readers/midi_reader.h"
+
+#include "tests/klavex/playback/readers/song_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+struct Delivered {
+    int32_t kind;
+    uint32_t deltaTicks;
+    int32_t tempoMicros;
+    uint8_t status;
+    Bytes data;
+    double ticksPerSecond;
+};
+
+// Every event up to the end, with the reader's result after the last one.
+std::vector<Delivered> readAll(SongReader &reader, ReaderResult *last = nullptr) {
+    std::vector<Delivered> events;
+    SongEvent event;
+    ReaderResult result;
+    while ((result = reader.nextEvent(event)) == READER_OK)
+        events.push_back({event.kind, event.deltaTicks, event.tempoMicros, event.status,
+                          Bytes(event.data, event.data + event.length), reader.ticksPerSecond()});
+    if (last)
+        *last = result;
+    return events;
+}
+
+class MidiReaderTest : public ::testing::Test {
+  protected:
+    ReaderResult openBytes(const Bytes &bytes) { return reader.open(folder.write("song.mid", bytes).c_str()); }
+
+    TempFolder folder;
+    MidiFileReader reader;
+};
+
+TEST_F(MidiReaderTest, HeaderRules) {
+    Bytes oneTrack = midiTrack(shortEvent(0, {0x90, 60, 100}) + endOfTrack(96));
+    struct Case {
+        const char *name;
+        Bytes file;
+        ReaderResult expected;
+    };
+    const Case cases[] = {
+        {"division 23", midiHeader(0, 1, 23) + oneTrack, READER_WRONG_FORMAT},
+        {"division 24", midiHeader(0, 1, 24) + oneTrack, READER_OK},
+        {"division 32768", midiHeader(0, 1, 32768) + oneTrack, READER_OK},
+        {"division 32769", midiHeader(0, 1, 32769) + oneTrack, READER_WRONG_FORMAT},
+        {"time-code division", midiHeader(0, 1, 0xE728) + oneTrack, READER_WRONG_FORMAT},
+        {"format 1", midiHeader(1, 1, 96) + oneTrack, READER_OK},
+        {"format 2", midiHeader(2, 1, 96) + oneTrack, READER_UNSUPPORTED},
+        {"header length 0", midiHeader(0, 1, 96, 0) + oneTrack, READER_OK},
+        {"header length 100", midiHeader(0, 1, 96, 100) + oneTrack, READER_OK},
+        {"wrong tag", textBytes("RIFF") + Bytes(10, 0) + oneTrack, READER_WRONG_FORMAT},
+        {"shorter than a header", Bytes{'M', 'T', 'h', 'd', 0, 0}, READER_CANNOT_READ},
+        {"more tracks declared than present", midiHeader(1, 2, 96) + oneTrack, READER_DAMAGED},
+        {"chunk tag wrong", midiHeader(0, 1, 96) + textBytes("MTrx") + Bytes(oneTrack.begin() + 4, oneTrack.end()),
+         READER_DAMAGED},
+        {"chunk longer than the file", midiHeader(0, 1, 96) + midiTrack(endOfTrack(), 100), READER_DAMAGED},
+        {"chunk head cut off", midiHeader(0, 1, 96) + textBytes("MTrk") + Bytes{0, 0}, READER_DAMAGED},
+        // The chunk walk comes before the format and division checks.
+        {"format 2 with a bad chunk", midiHeader(2, 2, 96) + oneTrack, READER_DAMAGED},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(openBytes(c.file), c.expected);
+    }
+    EXPECT_EQ(reader.open(folder.path("missing.mid").c_str()), READER_CANNOT_OPEN);
+}
+
+TEST_F(MidiReaderTest, ZeroTracksOpenEmpty) {
+    ASSERT_EQ(openBytes(midiHeader(0, 0, 96)), READER_OK);
+    EXPECT_EQ(reader.durationMs(), 0u);
+    EXPECT_EQ(reader.progressPercent(), 0);
+    SongEvent event;
+    EXPECT_EQ(reader.nextEvent(event), READER_END);
+    EXPECT_EQ(reader.nextEvent(event), READER_END);
+}
+
+TEST_F(MidiReaderTest, RunningStatusSurvivesMetaAndSysexAndDefaultsToNoteOn) {
+    Bytes events = shortEvent(0, {60, 100}) // data byte first: Note On, channel 1
+                   + shortEvent(0, {0xB3, 7, 90}) + metaEvent(0, 0x01, textBytes("hi")) +
+                   vlq(0) + Bytes{0xF0, 3, 0x41, 0x10, 0xF7} + shortEvent(0, {10, 20}) // still 0xB3
+                   + shortEvent(0, {0xC5, 12}) + shortEvent(0, {13})                   // one data byte
+                   + endOfTrack();
+    ASSERT_EQ(openBytes(midiFile(0, 96, {events})), READER_OK);
+    std::vector<Delivered> got = readAll(reader);
+    ASSERT_EQ(got.size(), 8u);
+    EXPECT_EQ(got[0].status, 0x90);
+    EXPECT_EQ(got[0].data, (Bytes{60, 100}));
+    EXPECT_EQ(got[2].kind, SONG_EVENT_META);
+    EXPECT_EQ(got[2].data, textBytes("hi"));
+    EXPECT_EQ(got[3].kind, SONG_EVENT_SYSEX);
+    EXPECT_EQ(got[3].status, 0xF0);
+    EXPECT_EQ(got[3].data, (Bytes{0x41, 0x10, 0xF7}));
+    EXPECT_EQ(got[4].kind, SONG_EVENT_CHANNEL);
+    EXPECT_EQ(got[4].status, 0xB3);
+    EXPECT_EQ(got[4].data, (Bytes{10, 20}));
+    EXPECT_EQ(got[6].status, 0xC5);
+    EXPECT_EQ(got[6].data, (Bytes{13}));
+    EXPECT_EQ(got[7].status, 0x2F);
+}
+
+TEST_F(MidiReaderTest, MergesTracksInTimeOrderWithTiesToTheLowerTrack) {
+    // Track 0 at ticks 0, 100, 300; track 1 at 50, 100, 300.
+    Bytes first = shortEvent(0, {0x90, 1, 1}) + shortEvent(100, {0x90, 2, 1}) + shortEvent(200, {0x90, 3, 1}) +
+                  endOfTrack();
+    Bytes second = shortEvent(50, {0x91, 11, 1}) + shortEvent(50, {0x91, 12, 1}) + shortEvent(200, {0x91, 13, 1}) +
+                   endOfTrack(10);
+    ASSERT_EQ(openBytes(midiFile(1, 100, {first, second})), READER_OK);
+    std::vector<Delivered> got = readAll(reader);
+    struct Expected {
+        uint8_t status;
+        uint8_t note;
+        uint32_t delta;
+    };
+    // At tick 300 track 0's note and its End of Track both come before track 1's note.
+    const Expected expected[] = {{0x90, 1, 0},   {0x91, 11, 50}, {0x90, 2, 50}, {0x91, 12, 0},
+                                 {0x90, 3, 200}, {0x2F, 0, 0},   {0x91, 13, 0}, {0x2F, 0, 10}};
+    ASSERT_EQ(got.size(), std::size(expected));
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].status, expected[i].status);
+        if (got[i].kind == SONG_EVENT_CHANNEL) {
+            EXPECT_EQ(got[i].data[0], expected[i].note);
+        }
+        EXPECT_EQ(got[i].deltaTicks, expected[i].delta);
+    }
+    // 310 ticks at 120 beats per minute, 100 ticks per beat: 200 ticks per second.
+    EXPECT_EQ(reader.durationMs(), 1550u);
+    EXPECT_EQ(reader.progressPercent(), 100);
+}
+
+TEST_F(MidiReaderTest, TempoChangesAndFormulas) {
+    Bytes events = shortEvent(0, {0x90, 60, 1}) + setTempo(96, 500000) + setTempo(96, 1000000) +
+                   shortEvent(96, {0x80, 60, 0}) + setTempo(0, 450000) + endOfTrack(96);
+    ASSERT_EQ(openBytes(midiFile(0, 96, {events})), READER_OK);
+    EXPECT_DOUBLE_EQ(reader.ticksPerSecond(), 192.0);
+    std::vector<Delivered> got = readAll(reader);
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_EQ(got[1].tempoMicros, 500000);
+    EXPECT_DOUBLE_EQ(got[1].ticksPerSecond, 192.0); // 120 beats per minute, whole
+    EXPECT_EQ(got[2].tempoMicros, 500000);           // the tempo before this event
+    EXPECT_DOUBLE_EQ(got[2].ticksPerSecond, 96.0);
+    EXPECT_EQ(got[3].tempoMicros, 1000000);
+    // 133.33 beats per minute: the microsecond formula.
+    EXPECT_DOUBLE_EQ(got[4].ticksPerSecond, 96.0 * 100 * 10000 / 450000);
+    EXPECT_EQ(got[5].tempoMicros, 450000);
+    // A tempo event's own delta is measured at its new tempo: 500 + 1000 + 1000 + 0 + 450.
+    EXPECT_EQ(reader.durationMs(), 2950u);
+
+    reader.setTempoPercent(200);
+    EXPECT_DOUBLE_EQ(reader.ticksPerSecond(), 2 * 96.0 * 100 * 10000 / 450000);
+    for (int refused : {0, 1001, -5}) {
+        reader.setTempoPercent(refused);
+        EXPECT_EQ(reader.getTempoPercent(), 200) << refused;
+    }
+    // Rewinding keeps the percentage and goes back to 120 beats per minute.
+    EXPECT_EQ(reader.rewind(), READER_OK);
+    EXPECT_DOUBLE_EQ(reader.ticksPerSecond(), 384.0);
+}
+
+TEST_F(MidiReaderTest, MutedChannelsCarryTheirDeltas) {
+    Bytes melody = shortEvent(0, {0x90, 60, 1}) + shortEvent(100, {0x80, 60, 0}) + endOfTrack(100);
+    Bytes drums = shortEvent(20, {0x99, 36, 1}) + shortEvent(30, {0x89, 36, 0}) + shortEvent(70, {0x99, 38, 1}) +
+                  endOfTrack();
+    reader.muteChannel(9);
+    reader.muteChannel(16); // ignored
+    reader.muteChannel(-1);
+    ASSERT_EQ(openBytes(midiFile(1, 96, {melody, drums})), READER_OK);
+    std::vector<Delivered> got = readAll(reader);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].deltaTicks, 0u);
+    EXPECT_EQ(got[1].status, 0x80);
+    EXPECT_EQ(got[1].deltaTicks, 100u); // carries the drum events at 20 and 50
+    EXPECT_EQ(got[2].status, 0x2F);     // drums end at 120
+    EXPECT_EQ(got[2].deltaTicks, 20u);
+    EXPECT_EQ(got[3].deltaTicks, 80u);
+    uint32_t total = 0;
+    for (const Delivered &event : got)
+        total += event.deltaTicks;
+    EXPECT_EQ(total, 200u);
+    EXPECT_TRUE(reader.isMuted(9));
+    EXPECT_FALSE(reader.isMuted(8));
+
+    reader.unmuteChannel(9);
+    ASSERT_EQ(reader.rewind(), READER_OK);
+    EXPECT_EQ(readAll(reader).size(), 7u);
+}
+
+TEST_F(MidiReaderTest, SeekPassesOverEventsAndAppliesTempo) {
+    // 96 ticks per beat at 120: 192 ticks per second. The tempo change halves the rate and its own delta
+    // counts at the new rate: events at 0, 500, 1500 and 2500 ms.
+    Bytes events = shortEvent(0, {0x90, 1, 1}) + shortEvent(96, {0x90, 2, 1}) + setTempo(96, 1000000) +
+                   shortEvent(96, {0x90, 3, 1}) + endOfTrack();
+    ASSERT_EQ(openBytes(midiFile(0, 96, {events})), READER_OK);
+    SongEvent event;
+
+    reader.seekMs(0); // consumes the first event
+    ASSERT_EQ(reader.nextEvent(event), READER_OK);
+    EXPECT_EQ(event.data[0], 2);
+
+    reader.seekMs(900); // passes the tempo change at 1000 ms
+    EXPECT_DOUBLE_EQ(reader.ticksPerSecond(), 96.0);
+    ASSERT_EQ(reader.nextEvent(event), READER_OK);
+    EXPECT_EQ(event.data[0], 3);
+
+    reader.seekMs(60000);
+    EXPECT_EQ(reader.nextEvent(event), READER_END);
+}
+
+TEST_F(MidiReaderTest, TitleIsTheFirstNameAtTickZero) {
+    struct Case {
+        const char *name;
+        Bytes first;
+        Bytes second;
+        const char *title;
+    };
+    Bytes note = shortEvent(0, {0x90, 60, 1});
+    const Case cases[] = {
+        {"second track's name", note + endOfTrack(10), metaEvent(0, 0x03, textBytes("Second")) + endOfTrack(),
+         "Second"},
+        {"first track wins", metaEvent(0, 0x03, textBytes("First")) + endOfTrack(),
+         metaEvent(0, 0x03, textBytes("Second")) + endOfTrack(), "First"},
+        {"a name after tick 0 is ignored", note + metaEvent(5, 0x03, textBytes("Late")) + endOfTrack(), endOfTrack(),
+         nullptr},
+        {"a text event is not a name", metaEvent(0, 0x01, textBytes("Text")) + endOfTrack(), endOfTrack(), nullptr},
+        {"an empty name is a title", metaEvent(0, 0x03, {}) + endOfTrack(), endOfTrack(), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(openBytes(midiFile(1, 96, {c.first, c.second})), READER_OK);
+        if (c.title)
+            EXPECT_STREQ(reader.title(), c.title);
+        else
+            EXPECT_EQ(reader.title(), nullptr);
+    }
+}
+
+TEST_F(MidiReaderTest, LyricsTest) {
+    struct Case {
+        const char *name;
+        Bytes meta;
+        bool lyrics;
+    };
+    const Case cases[] = {
+        {"lyric event", metaEvent(10, 0x05, textBytes("la")), true},
+        {"karaoke text", metaEvent(10, 0x01, textBytes("@KMIDI KARAOKE FILE")), true},
+        {"plain text", metaEvent(10, 0x01, textBytes("hello")), false},
+        {"empty text", metaEvent(10, 0x01, {}), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(openBytes(midiFile(0, 96, {shortEvent(0, {0x90, 60, 1}) + c.meta + endOfTrack()})), READER_OK);
+        SongEvent event;
+        ASSERT_EQ(reader.nextEvent(event), READER_OK);
+        EXPECT_EQ(reader.hasLyrics(), c.lyrics);
+        // The reader is left on the first event again.
+        ASSERT_EQ(reader.nextEvent(event), READER_OK);
+        EXPECT_EQ(event.status, 0x90);
+    }
+}
+
+TEST_F(MidiReaderTest, ProgressFollowsConsumedBytes) {
+    Bytes events = shortEvent(0, {0x90, 60, 1}) + metaEvent(0, 0x01, Bytes(92, 'x')) + endOfTrack();
+    ASSERT_EQ(openBytes(midiFile(0, 96, {events})), READER_OK); // 4 + 96 + 4 bytes
+    EXPECT_EQ(reader.progressPercent(), 0);
+    SongEvent event;
+    reader.nextEvent(event);
+    EXPECT_EQ(reader.progressPercent(), 3);
+    reader.nextEvent(event);
+    EXPECT_EQ(reader.progressPercent(), 96);
+    reader.nextEvent(event);
+    EXPECT_EQ(reader.progressPercent(), 100);
+}
+
+TEST_F(MidiReaderTest, DamageFoundAtOpen) {
+    // At 96 ticks per beat and 120 beats per minute one day is 192 * 86400 ticks.
+    struct Case {
+        const char *name;
+        Bytes events;
+        ReaderResult expected;
+    };
+    const Case cases[] = {
+        {"delta of just one day", shortEvent(192 * 86400, {0x90, 60, 1}) + endOfTrack(), READER_OK},
+        {"delta over one day", shortEvent(192 * 86400 + 1, {0x90, 60, 1}) + endOfTrack(), READER_DAMAGED},
+        {"end of track may come late", shortEvent(0, {0x90, 60, 1}) + endOfTrack(0x0FFFFFFF), READER_OK},
+        {"five-byte delta", Bytes{0x81, 0x80, 0x80, 0x80, 0x00, 0x90, 60, 1} + endOfTrack(), READER_DAMAGED},
+        {"five-byte meta length", Bytes{0x00, 0xFF, 0x01, 0x81, 0x80, 0x80, 0x80, 0x00}, READER_DAMAGED},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(openBytes(midiFile(0, 96, {c.events})), c.expected);
+    }
+    // The damaged reader is closed.
+    SongEvent event;
+    EXPECT_EQ(reader.nextEvent(event), READER_END);
+    EXPECT_EQ(reader.rewind(), READER_DAMAGED);
+}
+
+TEST_F(MidiReaderTest, DamageFoundWhilePlayingEndsTheSong) {
+    // Fine at 100 %; at 1 % one day is round(1.92) * 86400 ticks, less than this delta.
+    Bytes events = shortEvent(0, {0x90, 60, 1}) + shortEvent(1000000, {0x80, 60, 0}) + endOfTrack();
+    ASSERT_EQ(openBytes(midiFile(0, 96, {events})), READER_OK);
+    reader.setTempoPercent(1);
+    SongEvent event;
+    EXPECT_EQ(reader.nextEvent(event), READER_OK);
+    EXPECT_EQ(reader.nextEvent(event), READER_DAMAGED);
+    EXPECT_EQ(reader.nextEvent(event), READER_END);
+    EXPECT_EQ(reader.rewind(), READER_DAMAGED);
+    EXPECT_EQ(reader.nextEvent(event), READER_END);
+    // Opening it again starts afresh.
+    reader.setTempoPercent(100);
+    EXPECT_EQ(reader.open(folder.path("song.mid").c_str()), READER_OK);
+    EXPECT_EQ(readAll(reader).size(), 3u);
+}
+
+TEST_F(MidiReaderTest, TracksEndWhereTheirChunkEnds) {
+    // Each broken track keeps the events that fit in its chunk; the other track plays on.
+    struct Case {
+        const char *name;
+        Bytes broken;
+        size_t brokenEvents;
+    };
+    Bytes note = shortEvent(0, {0x90, 60, 1});
+    const Case cases[] = {
+        {"no end of track", note + note, 2},
+        {"meta length past the chunk", note + Bytes{0x00, 0xFF, 0x01, 0x7F, 'a', 'b'}, 1},
+        {"sysex length past the chunk", note + Bytes{0x00, 0xF0, 0x10, 0x01}, 1},
+        {"data bytes cut off", note + Bytes{0x00, 0x90, 60}, 1},
+        {"delta cut off", note + Bytes{0x81}, 1},
+        {"meta type cut off", note + Bytes{0x00, 0xFF}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes other = shortEvent(10, {0x91, 70, 1}) + endOfTrack(10);
+        // A spare byte after the chunks shows that nothing beyond a chunk is read.
+        ASSERT_EQ(openBytes(midiFile(1, 96, {c.broken, other}) + Bytes{0x40}), READER_OK);
+        ReaderResult last;
+        std::vector<Delivered> got = readAll(reader, &last);
+        EXPECT_EQ(last, READER_END);
+        EXPECT_EQ(got.size(), c.brokenEvents + 2);
+        EXPECT_EQ(reader.durationMs(), 104u); // 20 ticks at 192 ticks per second
+    }
+}
+
+TEST_F(MidiReaderTest, ReopenAndCloseReleaseEverything) {
+    ASSERT_EQ(openBytes(midiFile(0, 96, {metaEvent(0, 0x03, textBytes("One")) + endOfTrack(96)})), READER_OK);
+    EXPECT_EQ(reader.durationMs(), 500u);
+    ASSERT_EQ(openBytes(midiFile(0, 48, {endOfTrack(96)})), READER_OK);
+    EXPECT_EQ(reader.title(), nullptr);
+    EXPECT_EQ(reader.ticksPerBeat(), 48u);
+    EXPECT_EQ(reader.durationMs(), 1000u);
+    EXPECT_STREQ(reader.typeName(), "Standard MIDI file");
+    reader.close();
+    SongEvent event;
+    EXPECT_EQ(reader.nextEvent(event), READER_END);
+    EXPECT_EQ(reader.progressPercent(), 0);
+}
+
+} // namespace
