@@ -89,8 +89,14 @@ int HostCfgItem::dispatch(int message, void *result, void **arguments, int argum
     case CfgItemCode::twoIntegers:
     case CfgItemCode::oneInteger:
         return 1;
-    default:
+    case CfgItemCode::getAttributeType:
+    case CfgItemCode::getAttributeConfigGroup:
+    case CfgItemCode::getDataLen:
+    case CfgItemCode::getData:
+    case CfgItemCode::setData:
         break;
+    default:
+        return 0;
     }
     name = dispatchArgument<const char *>(arguments, argumentCount, 0);
     const HostAttribute *entry = find(name);

@@ -3,8 +3,10 @@
 
 #include "runtime/dispatchcall.h"
 #include "runtime/host_codes.h"
+#include "host/interrupt.h"
 #include "host/sample_convert.h"
 
+#include <chrono>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -178,7 +180,11 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
     for (;;) {
         {
             std::unique_lock<std::mutex> guard(stateLock);
-            changed.wait(guard, [&] { return !paused || command != Command::none; });
+            // A pause is waited out in short steps, so an interrupt still ends it.
+            while (paused && command == Command::none && !interrupted())
+                changed.wait_for(guard, std::chrono::milliseconds(100));
+            if (interrupted())
+                command = Command::stop;
             if (command != Command::none) {
                 end = SongEnd::command;
                 break;

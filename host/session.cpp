@@ -11,6 +11,7 @@
 #include "host/host_api.h"
 #include "host/host_cfg_item.h"
 #include "host/host_service_factory.h"
+#include "host/interrupt.h"
 #include "host/metadata_store.h"
 #include "host/playback_core.h"
 #include "host/playlist.h"
@@ -38,6 +39,7 @@ namespace {
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_INTERRUPTED = 130;
 
 std::string lengthText(int ms) {
     if (ms < 0)
@@ -112,9 +114,14 @@ int play(Host &host, const Options &options) {
         host.playlist.add(entry);
     bool progressShown = sink->showsProgress() && isatty(STDERR_FILENO) && !options.quiet;
     ProgressBar progress(host.console, progressShown);
+    InterruptGuard interrupts;
     PlaybackCore::Outcome outcome = host.core->play(*sink, progress);
     if (outcome.failed > 0 || outcome.sinkFailed)
         exitCode = EXIT_FAILED;
+    if (interrupted()) {
+        host.console.note("Interrupted; playback was stopped.");
+        exitCode = EXIT_INTERRUPTED;
+    }
     host.console.detail("Played " + std::to_string(outcome.played) + " song(s), " + std::to_string(outcome.failed) +
                         " could not be played");
     return exitCode;

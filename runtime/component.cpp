@@ -100,7 +100,20 @@ ComponentClient::ComponentClient(const char *name) : CfgItem(name) {
 ComponentClient::~ComponentClient() {
     if (theClient == this)
         theClient = nullptr;
-    resources.deleteAll();
+    deleteResources(false);
+}
+
+// Deletes the resources (each once, even when one was registered twice) and empties the list.
+void ComponentClient::deleteResources(bool onlyDeleteOnDestroy) {
+    PtrListSnapshot<ComponentResource> snapshot(resources);
+    resources.removeAll();
+    PtrList<ComponentResource> deleted;
+    for (ComponentResource *resource : snapshot) {
+        if (deleted.haveItem(resource) || (onlyDeleteOnDestroy && !resource->deleteOnDestroy()))
+            continue;
+        deleted.addItem(resource);
+        delete resource;
+    }
 }
 
 ComponentClient *ComponentClient::getTheClient() {
@@ -136,11 +149,7 @@ CfgItem *ComponentClient::getCfgInterface(int n) {
 
 void ComponentClient::onDestroy() {
     destroyHook();
-    PtrListSnapshot<ComponentResource> snapshot(resources);
-    for (ComponentResource *resource : snapshot)
-        if (resource->deleteOnDestroy())
-            delete resource;
-    resources.removeAll();
+    deleteResources(true);
 }
 
 int ComponentClient::onNotify(int cmd, int p1, int p2, int p3, int p4) {

@@ -123,6 +123,8 @@ class ComponentClient : public ComponentInterface, public CfgItem {
     static ComponentClient *getTheClient();
 
   private:
+    void deleteResources(bool onlyDeleteOnDestroy);
+
     void *moduleHandle = nullptr;
     PtrList<ComponentResource> resources;
 };

@@ -99,8 +99,9 @@ PLATFORM_API MidiPorts &alsaMidiPorts();
 //   "<port name>\t<bytes as two upper-case hex digits, separated by spaces>". Resets write
 //   nothing. Opening an output fails when the file cannot be opened for appending.
 // - STUDIO_MIDI_FEED: a started input reads this file from its beginning and delivers each
-//   line of hex bytes as one message, then goes on delivering lines appended later. Blank lines
-//   and lines beginning with "#" are skipped. Opening an input fails when the file cannot be read.
+//   line of hex bytes as one message, then goes on delivering lines appended later (a file
+//   written anew is read again from its beginning). Blank lines and lines beginning with "#" are
+//   skipped. Opening an input fails when the file cannot be read.
 PLATFORM_API MidiPorts &virtualMidiPorts();
 
 } // namespace platform

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -190,6 +191,12 @@ class VirtualInputPort : public MidiInputPort {
     void readFeed() {
         if (feedFd < 0)
             return;
+        // A feed written anew (truncated) is read again from its beginning.
+        struct stat status;
+        if (::fstat(feedFd, &status) == 0 && status.st_size < feedOffset) {
+            feedOffset = 0;
+            pending.clear();
+        }
         bool grew = false;
         char buffer[4096];
         for (;;) {

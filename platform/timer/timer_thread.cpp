@@ -78,7 +78,8 @@ void TimerThread::waitUntilIdle() {
     if (std::this_thread::get_id() == timerThreadId)
         return; // a callback cannot wait for itself
     callbackDone.wait(guard, [this] {
-        return stopping || (runningId == 0 && (timers.empty() || timers.begin()->first > timeSource.nowMicroseconds()));
+        return stopping ||
+               (runningId == 0 && (timers.empty() || timers.begin()->first > timeSource.nowMicroseconds()));
     });
 }
 

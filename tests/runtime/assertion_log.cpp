@@ -62,7 +62,8 @@ void AssertionLog::clear() {
     std::ofstream truncate(logPath, std::ios::trunc);
 }
 
-std::string assertionText(const std::string &expression, const std::string &file, int line, const char *message) {
+std::string assertionText(const std::string &expression, const std::string &file, int line,
+                          const char *message) {
     std::string text;
     if (message != nullptr)
         text = std::string("\"") + message + "\"\n";

@@ -24,13 +24,13 @@ template <class T> std::vector<T *> itemsOf(const PtrList<T> &list) {
     return items;
 }
 
-class ContainersTest : public ::testing::Test {
+class RuntimeContainersTest : public ::testing::Test {
   protected:
     AssertionLog log;
     int a = 1, b = 2, c = 3, d = 4;
 };
 
-TEST_F(ContainersTest, RemoveItemRemovesOneOccurrenceAndCountsTheRest) {
+TEST_F(RuntimeContainersTest, RemoveItemRemovesOneOccurrenceAndCountsTheRest) {
     PtrList<int> list;
     list.addItem(&a);
     list.addItem(&b);
@@ -43,7 +43,7 @@ TEST_F(ContainersTest, RemoveItemRemovesOneOccurrenceAndCountsTheRest) {
     EXPECT_EQ(list.getNumItems(), 2);
 }
 
-TEST_F(ContainersTest, AddAtPositionMovesTheNewElementThere) {
+TEST_F(RuntimeContainersTest, AddAtPositionMovesTheNewElementThere) {
     PtrList<int> list;
     list.addItem(&a);
     list.addItem(&b);
@@ -56,7 +56,7 @@ TEST_F(ContainersTest, AddAtPositionMovesTheNewElementThere) {
     EXPECT_EQ(itemsOf(list), (std::vector<int *>{&a, &d, &c, &b}));
 }
 
-TEST_F(ContainersTest, OutOfRangeReadsAndRemovalsAreHarmless) {
+TEST_F(RuntimeContainersTest, OutOfRangeReadsAndRemovalsAreHarmless) {
     PtrList<int> list;
     EXPECT_EQ(list.enumItem(0), nullptr);
     list.addItem(&a);
@@ -71,7 +71,7 @@ TEST_F(ContainersTest, OutOfRangeReadsAndRemovalsAreHarmless) {
     EXPECT_TRUE(log.assertions().empty());
 }
 
-TEST_F(ContainersTest, CapacityGrowsByTheIncrementAndSetMinimumSizeNeverShrinks) {
+TEST_F(RuntimeContainersTest, CapacityGrowsByTheIncrementAndSetMinimumSizeNeverShrinks) {
     PtrList<int> list;
     EXPECT_EQ(list.getNumSlots(), 0);
     list.addItem(&a);
@@ -90,7 +90,7 @@ TEST_F(ContainersTest, CapacityGrowsByTheIncrementAndSetMinimumSizeNeverShrinks)
     EXPECT_EQ(list.getNumItems(), 0);
 }
 
-TEST_F(ContainersTest, NullIsRefusedWithTheAssertionBox) {
+TEST_F(RuntimeContainersTest, NullIsRefusedWithTheAssertionBox) {
     PtrList<int> list;
     list.addItem(&a);
     EXPECT_EQ(list.addItem(nullptr), nullptr);
@@ -99,12 +99,13 @@ TEST_F(ContainersTest, NullIsRefusedWithTheAssertionBox) {
     EXPECT_EQ(list.getNumItems(), 2);
     std::vector<std::string> texts = log.assertions();
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0].rfind("\"can't put NULLs into ptrlists\"\nExpression: item != NULL\nFile: ptrlist\nLine: ", 0),
+    EXPECT_EQ(texts[0].rfind(
+                  "\"can't put NULLs into ptrlists\"\nExpression: item != NULL\nFile: ptrlist\nLine: ", 0),
               0u);
     EXPECT_EQ(texts[1].rfind("Expression: increment > 0\nFile: ptrlist\nLine: ", 0), 0u);
 }
 
-TEST_F(ContainersTest, SnapshotWalkIsUndisturbedByChanges) {
+TEST_F(RuntimeContainersTest, SnapshotWalkIsUndisturbedByChanges) {
     PtrList<int> list;
     list.addItem(&a);
     list.addItem(&b);
@@ -119,7 +120,7 @@ TEST_F(ContainersTest, SnapshotWalkIsUndisturbedByChanges) {
     EXPECT_EQ(itemsOf(list), (std::vector<int *>{&a, &c, &c}));
 }
 
-TEST_F(ContainersTest, SortedListFindsKeysIgnoringCase) {
+TEST_F(RuntimeContainersTest, SortedListFindsKeysIgnoringCase) {
     Named items[] = {{"delta"}, {"ABC"}, {"charlie"}, {"Bravo"}, {"echo"}};
     SortedPtrList<Named> list;
     for (Named &item : items)
@@ -138,7 +139,7 @@ TEST_F(ContainersTest, SortedListFindsKeysIgnoringCase) {
     EXPECT_TRUE(log.assertions().empty());
 }
 
-TEST_F(ContainersTest, SortedListWithoutAutoSortComplainsButStillSorts) {
+TEST_F(RuntimeContainersTest, SortedListWithoutAutoSortComplainsButStillSorts) {
     Named items[] = {{"b"}, {"a"}};
     SortedPtrList<Named> list;
     list.setAutoSort(false);
@@ -160,7 +161,7 @@ TEST_F(ContainersTest, SortedListWithoutAutoSortComplainsButStillSorts) {
     EXPECT_TRUE(log.assertions().empty());
 }
 
-TEST_F(ContainersTest, SortHandlesDuplicatesAndManyElements) {
+TEST_F(RuntimeContainersTest, SortHandlesDuplicatesAndManyElements) {
     std::vector<Named> items;
     for (int i = 0; i < 500; i++)
         items.push_back(Named{std::to_string((i * 7919) % 250)});
@@ -174,7 +175,7 @@ TEST_F(ContainersTest, SortHandlesDuplicatesAndManyElements) {
         EXPECT_NE(list.findItem(std::to_string(i).c_str()), nullptr) << i;
 }
 
-TEST_F(ContainersTest, TListGrowsBy32AndChecksPositions) {
+TEST_F(RuntimeContainersTest, TListGrowsBy32AndChecksPositions) {
     TList<int> list;
     for (int i = 0; i < 70; i++)
         list.addItem(i * 10);
@@ -194,7 +195,7 @@ TEST_F(ContainersTest, TListGrowsBy32AndChecksPositions) {
     EXPECT_EQ(texts[2].rfind("Expression: n >= 0 && n < nitems\nFile: tlist\n", 0), 0u);
 }
 
-TEST_F(ContainersTest, MultiMapKeepsValuesPerKeyInInsertionOrder) {
+TEST_F(RuntimeContainersTest, MultiMapKeepsValuesPerKeyInInsertionOrder) {
     MultiMap<int, int> map;
     map.multiInsert(&a, &b);
     map.multiInsert(&c, &d);
@@ -215,7 +216,7 @@ TEST_F(ContainersTest, MultiMapKeepsValuesPerKeyInInsertionOrder) {
     EXPECT_EQ(owning.multiDelAll(&a, true), 2); // deletes the values (checked by the leak sanitizer)
 }
 
-TEST_F(ContainersTest, MemBlockKeepsContentsAndZeroFillsGrowth) {
+TEST_F(RuntimeContainersTest, MemBlockKeepsContentsAndZeroFillsGrowth) {
     MemBlock block(4, "abc");
     EXPECT_STREQ(block.as<char>(), "abc");
     block.setSize(1000);

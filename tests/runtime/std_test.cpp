@@ -15,21 +15,24 @@
 
 namespace {
 
-class StdTest : public ::testing::Test {
+class RuntimeStdTest : public ::testing::Test {
   protected:
     AssertionLog log;
 };
 
-int sign(int value) { return (value > 0) - (value < 0); }
+int sign(int value) {
+    return (value > 0) - (value < 0);
+}
 
-TEST_F(StdTest, ComparisonsOfTexts) {
+TEST_F(RuntimeStdTest, ComparisonsOfTexts) {
     struct Case {
         const char *a;
         const char *b;
         int strcmpSign;
         int stricmpSign;
     } cases[] = {
-        {"abc", "abc", 0, 0}, {"abc", "ABC", 1, 0}, {"abc", "abd", -1, -1}, {"", "a", -1, -1}, {"B", "a", -1, 1},
+        {"abc", "abc", 0, 0}, {"abc", "ABC", 1, 0}, {"abc", "abd", -1, -1},
+        {"", "a", -1, -1},    {"B", "a", -1, 1},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(sign(STRCMP(c.a, c.b)), c.strcmpSign) << c.a << " " << c.b;
@@ -47,7 +50,7 @@ TEST_F(StdTest, ComparisonsOfTexts) {
     EXPECT_TRUE(log.assertions().empty());
 }
 
-TEST_F(StdTest, NullTextsRaiseTheBoxAndCompareAsEmpty) {
+TEST_F(RuntimeStdTest, NullTextsRaiseTheBoxAndCompareAsEmpty) {
     EXPECT_EQ(STRCMP(nullptr, ""), 0);
     EXPECT_EQ(STRICMP("", nullptr), 0);
     EXPECT_EQ(STRNINCMP("a", "b", -1), 0);
@@ -58,7 +61,7 @@ TEST_F(StdTest, NullTextsRaiseTheBoxAndCompareAsEmpty) {
     EXPECT_EQ(texts[2].rfind("Expression: l>=0\nFile: std\n", 0), 0u);
 }
 
-TEST_F(StdTest, LengthsAndCopiesOfNull) {
+TEST_F(RuntimeStdTest, LengthsAndCopiesOfNull) {
     EXPECT_EQ(STRLEN(nullptr), 0);
     EXPECT_EQ(STRLEN("four"), 4);
     EXPECT_EQ(STRDUP(nullptr), nullptr);
@@ -83,7 +86,7 @@ TEST_F(StdTest, LengthsAndCopiesOfNull) {
     EXPECT_EQ(texts[1].rfind("Expression: append != NULL\nFile: std\n", 0), 0u);
 }
 
-TEST_F(StdTest, WideTextIsWidenedBytewise) {
+TEST_F(RuntimeStdTest, WideTextIsWidenedBytewise) {
     char16_t *wide = WIDEN("A\xE9z");
     ASSERT_NE(wide, nullptr);
     EXPECT_EQ(WSTRLEN(wide), 3);
@@ -96,7 +99,7 @@ TEST_F(StdTest, WideTextIsWidenedBytewise) {
     EXPECT_EQ(WIDEN(nullptr), nullptr);
 }
 
-TEST_F(StdTest, MallocZeroFillsAndRefusesNonPositiveSizes) {
+TEST_F(RuntimeStdTest, MallocZeroFillsAndRefusesNonPositiveSizes) {
     auto *block = static_cast<unsigned char *>(MALLOC(64));
     ASSERT_NE(block, nullptr);
     for (int i = 0; i < 64; i++)
@@ -120,7 +123,7 @@ TEST_F(StdTest, MallocZeroFillsAndRefusesNonPositiveSizes) {
     EXPECT_EQ(texts[0].rfind("Expression: size > 0\nFile: std\n", 0), 0u);
 }
 
-TEST_F(StdTest, MemcpyMovesOverlappingRanges) {
+TEST_F(RuntimeStdTest, MemcpyMovesOverlappingRanges) {
     char text[] = "abcdefgh";
     MEMCPY(text + 2, text, 5);
     EXPECT_STREQ(text, "ababcdeh");
@@ -141,13 +144,13 @@ TEST_F(StdTest, MemcpyMovesOverlappingRanges) {
 struct DebugCapture {
     std::string text;
     DebugCapture() {
-        platform::setDebugOutputCapture([](const char *t, void *self) { static_cast<DebugCapture *>(self)->text += t; },
-                                        this);
+        platform::setDebugOutputCapture(
+            [](const char *t, void *self) { static_cast<DebugCapture *>(self)->text += t; }, this);
     }
     ~DebugCapture() { platform::setDebugOutputCapture(nullptr, nullptr); }
 };
 
-TEST_F(StdTest, AssertionBoxShowsItsTextsAndContinuesAfterCancel) {
+TEST_F(RuntimeStdTest, AssertionBoxShowsItsTextsAndContinuesAfterCancel) {
     DebugCapture debug;
     int x = 1;
     ASSERT_AT(x == 2, "some/folder/ptrlist.cpp", 42);
@@ -165,7 +168,7 @@ TEST_F(StdTest, AssertionBoxShowsItsTextsAndContinuesAfterCancel) {
     EXPECT_FALSE(findProcessAtom("BYPASS_DEACTIVATE_MGR"));
 }
 
-TEST_F(StdTest, AssertionTextIsCutToItsBuffer) {
+TEST_F(RuntimeStdTest, AssertionTextIsCutToItsBuffer) {
     std::string message(10000, 'm');
     assertionBox("e", message.c_str(), "std", 1);
     std::vector<std::string> texts = log.assertions();
@@ -181,7 +184,7 @@ struct BoxSeen {
     std::string caption;
 };
 
-TEST_F(StdTest, AssertionBoxIsTaskModalOkCancelAndHoldsTheAtomWhileShown) {
+TEST_F(RuntimeStdTest, AssertionBoxIsTaskModalOkCancelAndHoldsTheAtomWhileShown) {
     unsetenv("STUDIO_MESSAGEBOX_LOG"); // let the handler see the box
     BoxSeen seen;
     platform::MessageBoxHandler previous = platform::setMessageBoxHandler(
@@ -198,13 +201,14 @@ TEST_F(StdTest, AssertionBoxIsTaskModalOkCancelAndHoldsTheAtomWhileShown) {
     platform::setMessageBoxHandler(previous, nullptr);
     EXPECT_TRUE(seen.atomPresent);
     EXPECT_EQ(seen.showing, 1);
-    EXPECT_EQ(seen.flags, static_cast<unsigned>(platform::MESSAGEBOX_OKCANCEL | platform::MESSAGEBOX_TASKMODAL));
+    EXPECT_EQ(seen.flags,
+              static_cast<unsigned>(platform::MESSAGEBOX_OKCANCEL | platform::MESSAGEBOX_TASKMODAL));
     EXPECT_EQ(seen.caption, "Assertion failed");
     EXPECT_FALSE(findProcessAtom("BYPASS_DEACTIVATE_MGR"));
     EXPECT_EQ(assertionBoxesShowing(), 0);
 }
 
-TEST_F(StdTest, AssertionBoxOkEndsTheProcessWithExitCodeZero) {
+TEST_F(RuntimeStdTest, AssertionBoxOkEndsTheProcessWithExitCodeZero) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -215,7 +219,7 @@ TEST_F(StdTest, AssertionBoxOkEndsTheProcessWithExitCodeZero) {
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(StdTest, ReentryGuardEntersAKeyOnceAndLeavesIt) {
+TEST_F(RuntimeStdTest, ReentryGuardEntersAKeyOnceAndLeavesIt) {
     ReentryFilter filter;
     {
         ReentryGuard outer(&filter, 5);

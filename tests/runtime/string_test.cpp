@@ -11,20 +11,22 @@
 
 namespace {
 
-class StringTest : public ::testing::Test {
+class RuntimeStringTest : public ::testing::Test {
   protected:
     AssertionLog log;
 };
 
-std::string valueOf(const String &s) { return s.getValue() == nullptr ? "<null>" : s.getValue(); }
+std::string valueOf(const String &s) {
+    return s.getValue() == nullptr ? "<null>" : s.getValue();
+}
 
-TEST_F(StringTest, CatJoinsOnlyNonEmptyTexts) {
+TEST_F(RuntimeStringTest, CatJoinsOnlyNonEmptyTexts) {
     struct Case {
         const char *start;
         const char *appended;
         const char *expected; // nullptr: stays NULL
     } cases[] = {
-        {"abc", nullptr, "abc"}, {"abc", "", "abc"},   {nullptr, "xyz", "xyz"}, {"", "xyz", "xyz"},
+        {"abc", nullptr, "abc"},  {"abc", "", "abc"},          {nullptr, "xyz", "xyz"}, {"", "xyz", "xyz"},
         {"abc", "def", "abcdef"}, {nullptr, nullptr, nullptr}, {nullptr, "", nullptr},
     };
     for (const Case &c : cases) {
@@ -39,7 +41,7 @@ TEST_F(StringTest, CatJoinsOnlyNonEmptyTexts) {
     EXPECT_TRUE(log.assertions().empty());
 }
 
-TEST_F(StringTest, SetValueCopiesAndHandlesNullAndItsOwnText) {
+TEST_F(RuntimeStringTest, SetValueCopiesAndHandlesNullAndItsOwnText) {
     char source[] = "hello";
     String s(source);
     source[0] = 'J';
@@ -57,7 +59,7 @@ TEST_F(StringTest, SetValueCopiesAndHandlesNullAndItsOwnText) {
     EXPECT_TRUE(String("").isempty());
 }
 
-TEST_F(StringTest, IscaseequalTreatsNullAsEmpty) {
+TEST_F(RuntimeStringTest, IscaseequalTreatsNullAsEmpty) {
     EXPECT_TRUE(String("Hello").iscaseequal("hELLO"));
     EXPECT_FALSE(String("Hello").iscaseequal("Hell"));
     EXPECT_TRUE(String().iscaseequal(nullptr));
@@ -66,7 +68,7 @@ TEST_F(StringTest, IscaseequalTreatsNullAsEmpty) {
     EXPECT_FALSE(String().iscaseequal("x"));
 }
 
-TEST_F(StringTest, PrintfFormatsTheSupportedConversions) {
+TEST_F(RuntimeStringTest, PrintfFormatsTheSupportedConversions) {
     const char *missing = std::getenv("RUNTIME_TEST_VARIABLE_THAT_IS_NOT_SET");
     String s;
     s.printf("%d|%i|%u|%x|%X|%c|%s|%s|%%|%f", -5, 12, 3000000000u, 255, 255, 'q', "text", missing, 1.5);
@@ -75,28 +77,30 @@ TEST_F(StringTest, PrintfFormatsTheSupportedConversions) {
     EXPECT_TRUE(log.assertions().empty());
 }
 
-TEST_F(StringTest, PrintfWithWidthsBeyondTheEstimateIsCompleteAndReported) {
+TEST_F(RuntimeStringTest, PrintfWithWidthsBeyondTheEstimateIsCompleteAndReported) {
     // "%40s" is estimated at the argument's length and "%50d" at 32, both short of the result.
     String s;
     s.printf("[%40s][%50d]", "ab", 7);
     EXPECT_EQ(valueOf(s), "[" + std::string(38, ' ') + "ab][" + std::string(49, ' ') + "7]");
     std::vector<std::string> texts = log.assertions();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0].rfind("\"String.printf overflow\"\nExpression: real_len <= length\nFile: string\nLine: ", 0),
-              0u);
+    EXPECT_EQ(
+        texts[0].rfind("\"String.printf overflow\"\nExpression: real_len <= length\nFile: string\nLine: ", 0),
+        0u);
 
     log.clear();
     EXPECT_EQ(valueOf(StringPrintf("%5d", 1)), "    1"); // within the estimate: no box
     EXPECT_TRUE(log.assertions().empty());
 }
 
-TEST_F(StringTest, PrintfWithAnUnknownConversionRaisesTheBoxAndStillFormats) {
+TEST_F(RuntimeStringTest, PrintfWithAnUnknownConversionRaisesTheBoxAndStillFormats) {
     String s;
     s.printf("%ld-%s", 123456789012L, "end");
     EXPECT_EQ(valueOf(s), "123456789012-end");
     std::vector<std::string> texts = log.assertions();
     ASSERT_GE(texts.size(), 1u);
-    EXPECT_EQ(texts[0].rfind("\"undefined format passed to stringprintf!\"\nExpression: 0\nFile: string\n", 0), 0u);
+    EXPECT_EQ(
+        texts[0].rfind("\"undefined format passed to stringprintf!\"\nExpression: 0\nFile: string\n", 0), 0u);
 }
 
 std::vector<std::string> componentsOf(PathParser &parser) {
@@ -106,7 +110,7 @@ std::vector<std::string> componentsOf(PathParser &parser) {
     return parts;
 }
 
-TEST_F(StringTest, PathParserDropsEmptyComponents) {
+TEST_F(RuntimeStringTest, PathParserDropsEmptyComponents) {
     struct Case {
         const char *path;
         const char *separators;
@@ -142,12 +146,12 @@ class UpperCaseParser : public PathParser {
     }
 };
 
-TEST_F(StringTest, PathParserOffersEachComponentToItsHook) {
+TEST_F(RuntimeStringTest, PathParserOffersEachComponentToItsHook) {
     UpperCaseParser parser("a/bc");
     EXPECT_EQ(componentsOf(parser), (std::vector<std::string>{"A", "BC"}));
 }
 
-TEST_F(StringTest, PathParserWithoutSeparatorsRaisesTheBox) {
+TEST_F(RuntimeStringTest, PathParserWithoutSeparatorsRaisesTheBox) {
     PathParser parser("a/b", nullptr);
     EXPECT_EQ(componentsOf(parser), (std::vector<std::string>{"a/b"}));
     std::vector<std::string> texts = log.assertions();

@@ -12,7 +12,9 @@ template <class T> T argument(void **arguments, int argumentCount, int i) {
     return dispatchArgument<T>(arguments, argumentCount, i);
 }
 
-std::string textOf(const char *text) { return text != nullptr ? text : ""; }
+std::string textOf(const char *text) {
+    return text != nullptr ? text : "";
+}
 
 // Copies text into buffer (bounded) and answers its length.
 int32_t copyOut(const std::string &text, char *buffer, int32_t size) {
@@ -78,8 +80,9 @@ int TestHost::dispatch(int message, void *result, void **arguments, int argument
     case HostApiCode::deregisterService:
         call.object = pointer(0);
         if (answered)
-            registeredFactories.erase(std::remove(registeredFactories.begin(), registeredFactories.end(), pointer(0)),
-                                      registeredFactories.end());
+            registeredFactories.erase(
+                std::remove(registeredFactories.begin(), registeredFactories.end(), pointer(0)),
+                registeredFactories.end());
         break;
     case HostApiCode::enumService:
         call.number = integer(1);
@@ -161,7 +164,8 @@ int TestHost::dispatch(int message, void *result, void **arguments, int argument
             break;
         auto stored = settings.find(call.text);
         std::string value = stored != settings.end() ? stored->second : textOf(text(3));
-        dispatchResult<int32_t>(result, copyOut(value, argument<char *>(arguments, argumentCount, 1), integer(2)));
+        dispatchResult<int32_t>(result,
+                                copyOut(value, argument<char *>(arguments, argumentCount, 1), integer(2)));
         break;
     }
     case HostApiCode::settingTextLength: {
@@ -169,7 +173,8 @@ int TestHost::dispatch(int message, void *result, void **arguments, int argument
         if (!answered)
             break;
         auto stored = settings.find(call.text);
-        dispatchResult<int32_t>(result, stored != settings.end() ? static_cast<int32_t>(stored->second.size()) : -1);
+        dispatchResult<int32_t>(result,
+                                stored != settings.end() ? static_cast<int32_t>(stored->second.size()) : -1);
         break;
     }
     case HostApiCode::setPrivateString:
@@ -183,7 +188,8 @@ int TestHost::dispatch(int message, void *result, void **arguments, int argument
             break;
         auto stored = privateStrings.find(call.text);
         std::string value = stored != privateStrings.end() ? stored->second : textOf(text(3));
-        dispatchResult<int32_t>(result, copyOut(value, argument<char *>(arguments, argumentCount, 1), integer(2)));
+        dispatchResult<int32_t>(result,
+                                copyOut(value, argument<char *>(arguments, argumentCount, 1), integer(2)));
         break;
     }
     case HostApiCode::loadXmlFile:
@@ -235,7 +241,8 @@ int TestHost::dispatch(int message, void *result, void **arguments, int argument
         if (!answered || openHandles.count(open) == 0)
             break;
         char *buffer = argument<char *>(arguments, argumentCount, 0);
-        size_t count = std::min(static_cast<size_t>(std::max(integer(1), 0)), open->content.size() - open->position);
+        size_t count =
+            std::min(static_cast<size_t>(std::max(integer(1), 0)), open->content.size() - open->position);
         std::memcpy(buffer, open->content.data() + open->position, count);
         open->position += count;
         dispatchResult<int32_t>(result, static_cast<int32_t>(count));
@@ -270,8 +277,8 @@ int TestHost::dispatch(int message, void *result, void **arguments, int argument
     return answered ? 1 : 0;
 }
 
-HostServiceFactory::HostServiceFactory(int32_t type, const GUID &guid, MakeInstance make, DeleteInstance destroy,
-                                       void *context)
+HostServiceFactory::HostServiceFactory(int32_t type, const GUID &guid, MakeInstance make,
+                                       DeleteInstance destroy, void *context)
     : type(type), guid(guid), make(make), destroy(destroy), context(context) {}
 
 int HostServiceFactory::dispatch(int message, void *result, void **arguments, int argumentCount) {
@@ -335,7 +342,8 @@ int TestCore::dispatch(int message, void *result, void **arguments, int argument
     int32_t first = dispatchArgument<int32_t>(arguments, argumentCount, 0);
     std::vector<int32_t> integers;
     for (int i = 0; i < argumentCount; i++)
-        integers.push_back(message == CoreCode::newToken ? 0 : dispatchArgument<int32_t>(arguments, argumentCount, i));
+        integers.push_back(
+            message == CoreCode::newToken ? 0 : dispatchArgument<int32_t>(arguments, argumentCount, i));
     received.emplace_back(message, integers);
     switch (message) {
     case CoreCode::newToken:

@@ -73,7 +73,8 @@ class HostServiceFactory : public Dispatchable {
   public:
     using MakeInstance = Dispatchable *(*)(void *context);
     using DeleteInstance = void (*)(Dispatchable *instance, void *context);
-    HostServiceFactory(int32_t type, const GUID &guid, MakeInstance make, DeleteInstance destroy, void *context);
+    HostServiceFactory(int32_t type, const GUID &guid, MakeInstance make, DeleteInstance destroy,
+                       void *context);
     int dispatch(int message, void *result, void **arguments, int argumentCount) override;
     int made = 0;
     int released = 0;

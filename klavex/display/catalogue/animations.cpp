@@ -11,7 +11,9 @@ using namespace SuperscanCode;
 
 namespace {
 
-bool odd(std::int64_t seconds) { return seconds % 2 != 0; }
+bool odd(std::int64_t seconds) {
+    return seconds % 2 != 0;
+}
 
 // The named glyph set when it has at least count glyphs, else null (the animation then refuses).
 const std::vector<GlyphBytes> *glyphSet(const char *name, std::size_t count) {
@@ -166,9 +168,13 @@ bool moonLanding(MessageContext &c, bool forced) {
     return true;
 }
 
-bool zigzag(MessageContext &c, bool forced) { return pairStream(c, forced, MessageId::Zigzag, "zigzag"); }
+bool zigzag(MessageContext &c, bool forced) {
+    return pairStream(c, forced, MessageId::Zigzag, "zigzag");
+}
 
-bool wave(MessageContext &c, bool forced) { return pairStream(c, forced, MessageId::Wave, "wave"); }
+bool wave(MessageContext &c, bool forced) {
+    return pairStream(c, forced, MessageId::Wave, "wave");
+}
 
 bool pendulums(MessageContext &c, bool forced) {
     const CatalogueTables &tables = catalogueTables();
@@ -287,9 +293,9 @@ bool hopper(MessageContext &c, bool forced) {
     defineSet(c.out, *glyphs, 8);
     c.out.put(ROLL_DOWN, 7);
     c.out.clearFast();
-    static constexpr uint8_t rightward[6][2] = {{0x80, ' '}, {0x81, ' '}, {0x82, ' '},
+    static constexpr uint8_t rightward[6][2] = {{0x80, ' '},  {0x81, ' '}, {0x82, ' '},
                                                 {0x83, 0x84}, {' ', 0x85}, {' ', 0x86}};
-    static constexpr uint8_t leftward[6][2] = {{' ', 0x87}, {' ', 0x86}, {' ', 0x85},
+    static constexpr uint8_t leftward[6][2] = {{' ', 0x87},  {' ', 0x86}, {' ', 0x85},
                                                {0x83, 0x84}, {0x82, ' '}, {0x81, ' '}};
     int position = c.out.randomInt(0, 16);
     int direction = 1;

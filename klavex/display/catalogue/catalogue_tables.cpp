@@ -61,7 +61,9 @@ bool parseByte(std::string_view word, uint8_t &value) {
     return true;
 }
 
-bool isComment(std::string_view line) { return line.empty() || line.front() == '#'; }
+bool isComment(std::string_view line) {
+    return line.empty() || line.front() == '#';
+}
 
 // A section heading "[name]" gives its name.
 bool sectionName(std::string_view line, std::string_view &name) {
@@ -104,7 +106,8 @@ std::vector<NewYearDate> parseNewYearDates(std::string_view text) {
         std::size_t slash = words[1].find('/');
         NewYearDate date;
         if (slash == std::string_view::npos || !parseInt(words[0], date.year) ||
-            !parseInt(words[1].substr(0, slash), date.month) || !parseInt(words[1].substr(slash + 1), date.day))
+            !parseInt(words[1].substr(0, slash), date.month) ||
+            !parseInt(words[1].substr(slash + 1), date.day))
             return;
         if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31)
             return;
@@ -173,8 +176,9 @@ void parseScripts(std::string_view text, CatalogueTables &tables) {
         auto words = splitWords(line);
         if (section == "arcade") {
             ArcadeStep step;
-            if (words.size() == 4 && parseInt(words[0], step.position) && parseByte(words[1], step.bytes[0]) &&
-                parseByte(words[2], step.bytes[1]) && parseByte(words[3], step.bytes[2]))
+            if (words.size() == 4 && parseInt(words[0], step.position) &&
+                parseByte(words[1], step.bytes[0]) && parseByte(words[2], step.bytes[1]) &&
+                parseByte(words[3], step.bytes[2]))
                 tables.arcadeScript.push_back(step);
         } else if (section == "flock") {
             FlockStep step;
@@ -199,8 +203,8 @@ void parseScripts(std::string_view text, CatalogueTables &tables) {
                     tables.bounceScript.push_back(' ');
                 else if (word == "ROLL_HIDE")
                     tables.bounceScript.push_back(ROLL_HIDE);
-                else if (word.size() > 1 && word[0] == 'w' && parseInt(word.substr(1), frames) && frames > 0 &&
-                         frames < 1000)
+                else if (word.size() > 1 && word[0] == 'w' && parseInt(word.substr(1), frames) &&
+                         frames > 0 && frames < 1000)
                     tables.bounceScript.insert(tables.bounceScript.end(), frames, 0);
                 else if (parseByte(word, byte))
                     tables.bounceScript.push_back(byte);

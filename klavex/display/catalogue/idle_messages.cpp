@@ -23,9 +23,13 @@ std::string formatTime(const char *format, const std::tm &time) {
 }
 
 // "It is 3:07 PM".
-std::string clockText(const std::tm &time) { return formatTime("It is %-I:%M %p", time); }
+std::string clockText(const std::tm &time) {
+    return formatTime("It is %-I:%M %p", time);
+}
 
-bool odd(std::int64_t seconds) { return seconds % 2 != 0; }
+bool odd(std::int64_t seconds) {
+    return seconds % 2 != 0;
+}
 
 } // namespace
 
@@ -188,7 +192,8 @@ bool pianocorderYears(MessageContext &c, bool forced) {
     bool anniversaryReached = month > 7 || (month == 7 && c.local.tm_mday >= 28);
     int years = year - (anniversaryReached ? 1977 : 1978);
     c.out.clearFast();
-    c.out.scrollIn("Did you know the Pianocorder has been around for " + std::to_string(years) + " years?", 4);
+    c.out.scrollIn("Did you know the Pianocorder has been around for " + std::to_string(years) + " years?",
+                   4);
     c.out.scrollOut();
     return true;
 }

@@ -3,7 +3,8 @@
 
 namespace {
 
-#define ENTRY(group, name, function) {MessageId::name, #name, group::function}
+#define ENTRY(group, name, function)                                                                         \
+    { MessageId::name, #name, group::function }
 
 constexpr MessageEntry announcementEntries[] = {
     ENTRY(announcements, NowPlaying, nowPlaying),   ENTRY(announcements, ThisIsCalled, thisIsCalled),
@@ -73,8 +74,12 @@ const MessageEntry *findEntry(MessageId id) {
 
 } // namespace
 
-std::span<const MessageEntry> announcementList() { return announcementEntries; }
-std::span<const MessageEntry> idleList() { return idleEntries; }
+std::span<const MessageEntry> announcementList() {
+    return announcementEntries;
+}
+std::span<const MessageEntry> idleList() {
+    return idleEntries;
+}
 
 bool runMessage(MessageId id, MessageContext &context, bool forced) {
     const MessageEntry *entry = findEntry(id);

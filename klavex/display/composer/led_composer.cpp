@@ -69,9 +69,13 @@ LedComposer::LedComposer(platform::Clock &clock, LedSharedState &shared)
     previousFrame = {};
 }
 
-void LedComposer::setDataRate(int bitsPerSecond) { out.setDataRate(bitsPerSecond); }
+void LedComposer::setDataRate(int bitsPerSecond) {
+    out.setDataRate(bitsPerSecond);
+}
 
-void LedComposer::setUserText(std::string_view text) { song.userText = toLedText(text); }
+void LedComposer::setUserText(std::string_view text) {
+    song.userText = toLedText(text);
+}
 
 void LedComposer::setKeyboardMode(bool on) {
     song.keyboardMode = on;
@@ -176,7 +180,9 @@ void LedComposer::observeFrame(const PianocorderFrame &frame) {
     previousFrame = frame;
 }
 
-int LedComposer::currentActivity() const { return 3 * changeSum + volumeSum / HISTORY_FRAMES; }
+int LedComposer::currentActivity() const {
+    return 3 * changeSum + volumeSum / HISTORY_FRAMES;
+}
 
 void LedComposer::requestInfo() {
     song.infoSelector = (song.infoSelector + 1) % 3;

@@ -136,7 +136,8 @@ void LedComposer::fillGap(int ms, bool midSong) {
     const int frames = static_cast<int>(budget / out.msPerFrame());
 
     if (budget >= 16000) {
-        const char *text = midSong ? midSongFillers[random.randomInt(0, 4)] : endOfLyricsFillers[random.randomInt(0, 4)];
+        const char *text =
+            midSong ? midSongFillers[random.randomInt(0, 4)] : endOfLyricsFillers[random.randomInt(0, 4)];
         if (!song.firstFillerDone) {
             defineNoteGlyphs(out, text);
             song.firstFillerDone = true;

@@ -12,11 +12,15 @@ constexpr char hexDigits[] = "0123456789ABCDEF";
 constexpr char layerACursor[] = "0123456789ABCDEFGHI";
 constexpr char layerBCursor[] = "JKLMNOPQRSTUVWXYZ[]";
 
-int centredStart(std::size_t length) { return length < 18 ? static_cast<int>((19 - length) / 2) : 0; }
+int centredStart(std::size_t length) {
+    return length < 18 ? static_cast<int>((19 - length) / 2) : 0;
+}
 
 } // namespace
 
-LedOutput::LedOutput(LedRandom &random) : random(random) { setDataRate(DEFAULT_DATA_RATE); }
+LedOutput::LedOutput(LedRandom &random) : random(random) {
+    setDataRate(DEFAULT_DATA_RATE);
+}
 
 void LedOutput::setDataRate(int bitsPerSecond) {
     if (bitsPerSecond <= 0)
@@ -82,7 +86,9 @@ void LedOutput::scrollIn(std::string_view text, int gap) {
     putText(text, gap);
 }
 
-void LedOutput::scrollOut() { putText("                             ", 3); }
+void LedOutput::scrollOut() {
+    putText("                             ", 3);
+}
 
 void LedOutput::defineGlyph(int index, const GlyphBytes &columns) {
     put(DEFINE_GLYPH);

@@ -25,8 +25,8 @@ struct LedSong {
     std::string pianistUpper;
     std::string pianistShort; // a short name, or empty
     std::string sourceRoll;
-    std::string pieceWord;    // "song" or "piece"
-    std::string userText;     // the user's message
+    std::string pieceWord; // "song" or "piece"
+    std::string userText;  // the user's message
 
     bool active = false;
     bool firstAfterStart = false;
@@ -39,11 +39,11 @@ struct LedSong {
     bool keyboardLoading = false;
     bool keyboardMode = false;
 
-    int progress = 0;                       // percent 0-100
+    int progress = 0; // percent 0-100
     unsigned elapsedSeconds = 0;
-    int infoSelector = 0;                   // 0 announcement, 1 time, 2 elapsed time
-    std::int64_t lastAnnouncementTime = 0;  // seconds since 1970
-    int activity = 0;                       // how busy the keyboard was lately
+    int infoSelector = 0;                  // 0 announcement, 1 time, 2 elapsed time
+    std::int64_t lastAnnouncementTime = 0; // seconds since 1970
+    int activity = 0;                      // how busy the keyboard was lately
 };
 
 // Shared by every composer of the process.

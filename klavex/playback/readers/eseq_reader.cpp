@@ -16,11 +16,14 @@ constexpr uint32_t TITLE_OFFSET = 48;
 constexpr uint32_t TITLE_BYTES = 32;
 
 uint32_t littleEndian32(const uint8_t *bytes) {
-    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24);
+    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
+           (uint32_t(bytes[3]) << 24);
 }
 
 // Tempo codes: 0 is 120 beats per minute, any other value c is c + 29.
-uint32_t tempoFromCode(uint8_t code) { return code == 0 ? 120 : uint32_t(code) + 29; }
+uint32_t tempoFromCode(uint8_t code) {
+    return code == 0 ? 120 : uint32_t(code) + 29;
+}
 
 // Data bytes of a channel message 0x80..0xEF.
 uint32_t channelDataBytes(uint8_t status) {
@@ -36,7 +39,9 @@ EseqFileReader::EseqFileReader()
       signatureExponent(2), messageBuffer{0, 0}, currentBpm(120), currentTicksPerBeat(384), maxDeltaTicks(0),
       damaged(false), ended(true) {}
 
-EseqFileReader::~EseqFileReader() { close(); }
+EseqFileReader::~EseqFileReader() {
+    close();
+}
 
 void EseqFileReader::close() {
     delete[] info;
@@ -303,7 +308,7 @@ ReaderResult EseqFileReader::nextEvent(SongEvent &event) {
         }
         uint64_t total = carried + delta;
         event.deltaTicks = total > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                                          : static_cast<uint32_t>(total);
+                                                                        : static_cast<uint32_t>(total);
         if (event.kind == SONG_EVENT_CHANNEL && muted[event.status & 0x0F]) {
             carried = total;
             continue;

@@ -12,6 +12,7 @@ namespace {
 
 constexpr uint32_t HEADER_SIZE = 14;
 constexpr uint32_t CHUNK_HEAD_SIZE = 8;
+constexpr uint32_t IMAGE_PADDING = 4;
 
 // Data bytes of a short message, by bits 4..6 of its status.
 constexpr uint8_t DATA_BYTE_COUNT[8] = {2, 2, 2, 2, 1, 1, 2, 0};
@@ -40,16 +41,19 @@ Quantity readQuantity(const uint8_t *image, uint32_t &position, uint32_t end, ui
 
 MidiFileReader::MidiFileReader()
     : image(nullptr), imageSize(0), fileFormat(0), tracks(0), division(0), cursors(nullptr),
-      pendingTicks(nullptr), hasTitle(false), duration(0), totalTrackBytes(0), consumedBytes(0),
-      maxDeltaTicks(0), currentBpm(120), currentTempoMicros(500000), damaged(false), ended(true) {}
+      nextEventOffsets(nullptr), timeBase(0), songTicks(0), lastChosen(0), hasTitle(false), duration(0), totalTrackBytes(0),
+      consumedBytes(0), maxDeltaTicks(0), currentBpm(120), currentTempoMicros(500000), damaged(false),
+      damageAhead(false), ended(true) {}
 
-MidiFileReader::~MidiFileReader() { close(); }
+MidiFileReader::~MidiFileReader() {
+    close();
+}
 
 void MidiFileReader::freeCursors() {
     delete[] cursors;
-    delete[] pendingTicks;
+    delete[] nextEventOffsets;
     cursors = nullptr;
-    pendingTicks = nullptr;
+    nextEventOffsets = nullptr;
 }
 
 void MidiFileReader::close() {
@@ -86,10 +90,12 @@ ReaderResult MidiFileReader::open(const char *path) {
     if (size > MAX_SONG_FILE_BYTES)
         return READER_OUT_OF_MEMORY;
     uint32_t dataSize = size - HEADER_SIZE;
-    // One spare byte keeps an empty image a real allocation.
-    image = new (std::nothrow) uint8_t[size_t(dataSize) + 1];
+    // Zeroed spare bytes after the image let a short message's data bytes be loaded before the
+    // count is known; what is beyond its chunk is never delivered.
+    image = new (std::nothrow) uint8_t[size_t(dataSize) + IMAGE_PADDING];
     if (!image)
         return READER_OUT_OF_MEMORY;
+    std::memset(image + dataSize, 0, IMAGE_PADDING);
     if (!file.read(image, dataSize)) {
         close();
         return READER_CANNOT_READ;
@@ -158,184 +164,281 @@ ReaderResult MidiFileReader::rewind() {
     recomputeTiming();
 
     freeCursors();
+    songTicks = 0;
+    timeBase = 0;
+    lastChosen = 0;
+    damageAhead = false;
     if (tracks > 0) {
         cursors = new (std::nothrow) TrackCursor[tracks];
-        pendingTicks = new (std::nothrow) uint32_t[tracks];
-        if (!cursors || !pendingTicks) {
+        uint32_t padded = (uint32_t(tracks) + 3) & ~3u;
+        nextEventOffsets = new (std::nothrow) int32_t[padded];
+        if (!cursors || !nextEventOffsets) {
             close();
             return READER_OUT_OF_MEMORY;
         }
     }
+    for (uint32_t track = tracks; track < ((uint32_t(tracks) + 3) & ~3u); ++track)
+        nextEventOffsets[track] = std::numeric_limits<int32_t>::max();
     uint32_t chunk = 0;
     for (uint32_t track = 0; track < tracks; ++track) {
         uint32_t length = bigEndian32(image + chunk + 4);
         TrackCursor &cursor = cursors[track];
         cursor.chunkStart = chunk + CHUNK_HEAD_SIZE;
-        cursor.chunkLength = length;
+        cursor.chunkEnd = cursor.chunkStart + length;
         cursor.position = cursor.chunkStart;
         cursor.runningStatus = 0x90;
         cursor.runningCount = 2;
         cursor.buffer[0] = cursor.buffer[1] = 0;
         cursor.ended = false;
-        cursor.deltaPeeked = false;
-        cursor.nextDelta = 0;
-        cursor.deltaEnd = cursor.position;
-        pendingTicks[track] = 0;
+        peekDelta(track);
         totalTrackBytes += length;
         chunk = cursor.chunkStart + length; // the open-time walk proved every chunk fits the image
     }
     return READER_OK;
 }
 
-// A track whose chunk runs out (no End of Track, or an event cut off by the chunk's end) simply ends.
-MidiFileReader::Peek MidiFileReader::peekDelta(TrackCursor &cursor) {
-    if (cursor.deltaPeeked)
-        return Peek::Ready;
-    uint32_t chunkEnd = cursor.chunkStart + cursor.chunkLength;
-    uint32_t position = cursor.position;
-    switch (readQuantity(image, position, chunkEnd, cursor.nextDelta)) {
-    case Quantity::Ok:
-        cursor.deltaEnd = position;
-        cursor.deltaPeeked = true;
-        return Peek::Ready;
-    case Quantity::Truncated:
-        cursor.ended = true;
-        return Peek::TrackEnded;
-    case Quantity::TooLong:
-        break;
-    }
-    return Peek::Damaged;
+void MidiFileReader::endTrack(uint32_t track) {
+    cursors[track].ended = true;
+    nextEventOffsets[track] = std::numeric_limits<int32_t>::max();
 }
 
-MidiFileReader::Peek MidiFileReader::readEvent(TrackCursor &cursor, SongEvent &event, uint32_t &consumed) {
-    uint32_t chunkEnd = cursor.chunkStart + cursor.chunkLength;
-    uint32_t position = cursor.deltaEnd;
-    cursor.deltaPeeked = false;
-    if (position >= chunkEnd) {
-        cursor.ended = true;
-        return Peek::TrackEnded;
+// A track whose chunk runs out (no End of Track, or an event cut off by the chunk's end) simply ends.
+inline void MidiFileReader::peekDelta(uint32_t track) {
+    TrackCursor &cursor = cursors[track];
+    uint32_t position = cursor.position;
+    uint32_t delta = 0;
+    if (position < cursor.chunkEnd && image[position] < 0x80) [[likely]] {
+        cursor.deltaEnd = position + 1;
+        setNextEventTicks(track, songTicks + image[position]);
+        return;
     }
-    uint8_t byte = image[position++];
-    if (byte == 0xF0 || byte == 0xF7 || byte == 0xFF) {
-        bool meta = byte == 0xFF;
-        uint8_t status = byte;
-        if (meta) {
-            if (position >= chunkEnd) {
-                cursor.ended = true;
-                return Peek::TrackEnded;
-            }
-            status = image[position++];
-        }
-        uint32_t length = 0;
-        switch (readQuantity(image, position, chunkEnd, length)) {
-        case Quantity::Ok:
-            break;
-        case Quantity::Truncated:
-            cursor.ended = true;
-            return Peek::TrackEnded;
-        case Quantity::TooLong:
-            return Peek::Damaged;
-        }
-        if (length > chunkEnd - position) {
-            cursor.ended = true;
-            return Peek::TrackEnded;
-        }
-        event.kind = meta ? SONG_EVENT_META : SONG_EVENT_SYSEX;
-        event.status = status;
-        event.data = image + position;
-        // The event record counts at most 65535 bytes; longer payloads are delivered cut to that.
-        event.length = static_cast<uint16_t>(length > 0xFFFF ? 0xFFFF : length);
-        position += length;
-        if (meta && status == META_END_OF_TRACK)
-            cursor.ended = true;
-    } else {
-        uint32_t count;
-        uint32_t copied = 0;
-        if (byte & 0x80) {
-            cursor.runningStatus = byte;
-            cursor.runningCount = DATA_BYTE_COUNT[(byte >> 4) & 7];
-            count = cursor.runningCount;
-        } else {
-            // Running status: this byte is the first data byte.
-            count = cursor.runningCount;
-            if (count > 0)
-                cursor.buffer[copied++] = byte;
-        }
-        if (count - copied > chunkEnd - position) {
-            cursor.ended = true;
-            return Peek::TrackEnded;
-        }
-        while (copied < count)
-            cursor.buffer[copied++] = image[position++];
-        event.kind = SONG_EVENT_CHANNEL;
-        event.status = cursor.runningStatus;
-        event.data = cursor.buffer;
-        event.length = static_cast<uint16_t>(count);
+    switch (readQuantity(image, position, cursor.chunkEnd, delta)) {
+    case Quantity::Ok:
+        cursor.deltaEnd = position;
+        setNextEventTicks(track, songTicks + delta);
+        return;
+    case Quantity::Truncated:
+        break;
+    case Quantity::TooLong:
+        damageAhead = true;
+        break;
     }
-    consumed = position - cursor.position;
-    cursor.position = position;
-    return Peek::Ready;
+    endTrack(track);
+}
+
+void MidiFileReader::rebaseTimes() {
+    int32_t shift = static_cast<int32_t>(songTicks - timeBase);
+    for (uint32_t track = 0; track < tracks; ++track)
+        if (nextEventOffsets[track] != std::numeric_limits<int32_t>::max())
+            nextEventOffsets[track] -= shift;
+    timeBase = songTicks;
+}
+
+// The track whose next event comes first, ties going to the lowest track; none left gives
+// earliestTicks UINT64_MAX. A linear scan in two interleaved halves (even and odd tracks) so that
+// the comparisons do not wait on each other; the padding entries never win.
+inline uint32_t MidiFileReader::earliestTrack(uint64_t &earliestTicks) const {
+    const int32_t *const offsets = nextEventOffsets;
+    const uint32_t padded = (uint32_t(tracks) + 3) & ~3u;
+    int32_t even = offsets[0];
+    uint32_t evenTrack = 0;
+    int32_t odd = offsets[1];
+    uint32_t oddTrack = 1;
+    for (uint32_t track = 2; track < padded; track += 2) {
+        int32_t nextEven = offsets[track];
+        int32_t nextOdd = offsets[track + 1];
+        bool evenEarlier = nextEven < even;
+        bool oddEarlier = nextOdd < odd;
+        even = evenEarlier ? nextEven : even;
+        evenTrack = evenEarlier ? track : evenTrack;
+        odd = oddEarlier ? nextOdd : odd;
+        oddTrack = oddEarlier ? track + 1 : oddTrack;
+    }
+    bool oddFirst = odd < even || (odd == even && oddTrack < evenTrack);
+    int32_t earliest = oddFirst ? odd : even;
+    earliestTicks = earliest == std::numeric_limits<int32_t>::max() ? std::numeric_limits<uint64_t>::max()
+                                                                      : timeBase + static_cast<uint32_t>(earliest);
+    return oddFirst ? oddTrack : evenTrack;
 }
 
 ReaderResult MidiFileReader::nextEvent(SongEvent &event) {
+    if (ended || damageAhead || tracks == 0) [[unlikely]]
+        return nextEventGeneral(event);
+    uint32_t chosen;
+    uint64_t chosenTicks;
+    if (nextEventOffsets[lastChosen] == static_cast<int32_t>(songTicks - timeBase)) {
+        // The last track has another event at the same tick. Every track before it is later
+        // (it won the last choice), none is earlier, so it goes first again.
+        chosen = lastChosen;
+        chosenTicks = songTicks;
+    } else {
+        chosen = earliestTrack(chosenTicks);
+    }
+    TrackCursor &cursor = cursors[chosen];
+    const uint32_t chunkEnd = cursor.chunkEnd;
+    uint32_t position = cursor.deltaEnd;
+    uint64_t advance = chosenTicks - songTicks;
+    // Everything is worked out in locals first; any uncommon case goes to the general path with
+    // nothing changed yet. Three bytes inside the chunk hold any short message.
+    if (chunkEnd < 3 || position > chunkEnd - 3 || advance > maxDeltaTicks) [[unlikely]]
+        return nextEventGeneral(event);
+    uint8_t byte = image[position];
+    if (byte >= 0xF0) [[unlikely]]
+        return nextEventGeneral(event);
+    uint8_t running = cursor.runningStatus;
+    uint32_t count = cursor.runningCount;
+    uint8_t first;
+    uint8_t second;
+    if (byte & 0x80) {
+        running = byte;
+        count = DATA_BYTE_COUNT[(byte >> 4) & 7];
+        first = image[position + 1];
+        second = image[position + 2];
+        position += 1 + count;
+    } else {
+        // Running status: this byte is the first data byte.
+        first = byte;
+        second = image[position + 1];
+        position += count > 0 ? count : 1;
+    }
+    if (muted[running & 0x0F]) [[unlikely]]
+        return nextEventGeneral(event);
+
+    cursor.runningStatus = running;
+    cursor.runningCount = static_cast<uint8_t>(count);
+    cursor.buffer[0] = first;
+    cursor.buffer[1] = second;
+    consumedBytes += position - cursor.position;
+    cursor.position = position;
+    songTicks = chosenTicks;
+    lastChosen = chosen;
+    if (songTicks - timeBase > (1u << 30)) [[unlikely]]
+        rebaseTimes();
+    peekDelta(chosen);
+    event.kind = SONG_EVENT_CHANNEL;
+    event.status = running;
+    event.data = cursor.buffer;
+    event.length = static_cast<uint16_t>(count);
+    event.tempoMicros = static_cast<int32_t>(currentTempoMicros);
+    event.deltaTicks = static_cast<uint32_t>(advance); // at most maxDeltaTicks
+    return READER_OK;
+}
+
+__attribute__((noinline)) ReaderResult MidiFileReader::nextEventGeneral(SongEvent &event) {
     if (ended)
         return READER_END;
+    // Locals throughout: byte stores may alias any field, so fields are written once at the end.
+    const uint8_t *const bytes = image;
+    const uint64_t none = std::numeric_limits<uint64_t>::max();
     uint64_t carried = 0;
     for (;;) {
-        int chosen = -1;
-        uint32_t chosenAdvance = 0;
-        for (uint32_t track = 0; track < tracks; ++track) {
-            TrackCursor &cursor = cursors[track];
-            if (cursor.ended)
-                continue;
-            Peek peek = peekDelta(cursor);
-            if (peek == Peek::TrackEnded)
-                continue;
-            if (peek == Peek::Damaged) {
-                damaged = true;
-                break;
-            }
-            uint32_t advance = cursor.nextDelta - pendingTicks[track];
-            if (chosen < 0 || advance < chosenAdvance) {
-                chosen = int(track);
-                chosenAdvance = advance;
-            }
-        }
-        if (damaged)
+        if (damageAhead) [[unlikely]] {
+            damaged = true;
             break;
-        if (chosen < 0) {
+        }
+        uint64_t chosenTicks = none;
+        uint32_t chosen = tracks > 0 ? earliestTrack(chosenTicks) : 0;
+        if (chosenTicks == none) {
             ended = true;
             return READER_END;
         }
 
         TrackCursor &cursor = cursors[chosen];
-        uint32_t delta = cursor.nextDelta;
-        uint32_t consumed = 0;
-        Peek read = readEvent(cursor, event, consumed);
-        if (read == Peek::TrackEnded)
+        const uint32_t chunkEnd = cursor.chunkEnd;
+        uint32_t position = cursor.deltaEnd;
+        if (position >= chunkEnd) [[unlikely]] {
+            endTrack(chosen);
             continue;
-        if (read == Peek::Damaged) {
+        }
+        uint8_t byte = bytes[position++];
+        int32_t kind;
+        uint8_t status;
+        const uint8_t *data;
+        uint32_t length;
+        bool endOfTrack = false;
+        if (byte < 0xF0 || (byte != 0xF0 && byte != 0xF7 && byte != 0xFF)) [[likely]] {
+            // A short message. Both possible data bytes are loaded at once (the image is padded);
+            // only `length` of them belong to it.
+            uint8_t running = cursor.runningStatus;
+            uint32_t count = cursor.runningCount;
+            uint32_t taken;
+            uint8_t first;
+            uint8_t second;
+            if (byte & 0x80) {
+                running = byte;
+                count = DATA_BYTE_COUNT[(byte >> 4) & 7];
+                taken = count;
+                first = bytes[position];
+                second = bytes[position + 1];
+            } else {
+                // Running status: this byte is the first data byte.
+                taken = count > 0 ? count - 1 : 0;
+                first = byte;
+                second = bytes[position];
+            }
+            if (taken > chunkEnd - position) [[unlikely]] {
+                endTrack(chosen);
+                continue;
+            }
+            position += taken;
+            cursor.runningStatus = running;
+            cursor.runningCount = static_cast<uint8_t>(count);
+            cursor.buffer[0] = first;
+            cursor.buffer[1] = second;
+            kind = SONG_EVENT_CHANNEL;
+            status = running;
+            data = cursor.buffer;
+            length = count;
+        } else {
+            // System exclusive (0xF0, 0xF7) or meta (0xFF and its type): a length, then the
+            // payload. Neither changes the running status.
+            kind = byte == 0xFF ? SONG_EVENT_META : SONG_EVENT_SYSEX;
+            status = byte;
+            if (byte == 0xFF) {
+                if (position >= chunkEnd) {
+                    endTrack(chosen);
+                    continue;
+                }
+                status = bytes[position++];
+            }
+            Quantity quantity = readQuantity(bytes, position, chunkEnd, length);
+            if (quantity == Quantity::TooLong)
+                damageAhead = true;
+            if (quantity != Quantity::Ok || length > chunkEnd - position) {
+                endTrack(chosen);
+                continue;
+            }
+            data = bytes + position;
+            position += length;
+            // The event record counts at most 65535 bytes; longer payloads are delivered cut to that.
+            if (length > 0xFFFF)
+                length = 0xFFFF;
+            endOfTrack = kind == SONG_EVENT_META && status == META_END_OF_TRACK;
+        }
+
+        consumedBytes += position - cursor.position;
+        cursor.position = position;
+        uint64_t advance = chosenTicks - songTicks;
+        if (advance > maxDeltaTicks && !endOfTrack) [[unlikely]] {
             damaged = true;
             break;
         }
-        consumedBytes += consumed;
+        songTicks = chosenTicks;
+        lastChosen = chosen;
+        if (songTicks - timeBase > (1u << 30))
+            rebaseTimes();
+        if (endOfTrack)
+            endTrack(chosen);
+        else
+            peekDelta(chosen);
 
-        uint32_t pending = pendingTicks[chosen];
-        uint32_t advance = delta - pending;
-        bool endOfTrack = event.kind == SONG_EVENT_META && event.status == META_END_OF_TRACK;
-        if (pending > delta || (advance > maxDeltaTicks && !endOfTrack)) {
-            damaged = true;
-            break;
-        }
-        if (advance > 0)
-            for (uint32_t track = 0; track < tracks; ++track)
-                if (int(track) != chosen)
-                    pendingTicks[track] += advance;
-        pendingTicks[chosen] = 0;
-
+        event.kind = kind;
+        event.status = status;
+        event.data = data;
+        event.length = static_cast<uint16_t>(length);
         event.tempoMicros = static_cast<int32_t>(currentTempoMicros);
-        if (event.kind == SONG_EVENT_META && event.status == META_SET_TEMPO && event.length >= 3) {
-            uint32_t tempo = (uint32_t(event.data[0]) << 16) | (uint32_t(event.data[1]) << 8) | event.data[2];
+        if (kind == SONG_EVENT_META && status == META_SET_TEMPO && length >= 3) [[unlikely]] {
+            uint32_t tempo = (uint32_t(data[0]) << 16) | (uint32_t(data[1]) << 8) | data[2];
             if (tempo == 0)
                 tempo = 1;
             currentTempoMicros = tempo;
@@ -347,8 +450,8 @@ ReaderResult MidiFileReader::nextEvent(SongEvent &event) {
 
         uint64_t total = carried + advance;
         event.deltaTicks = total > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                                          : static_cast<uint32_t>(total);
-        if (event.kind == SONG_EVENT_CHANNEL && muted[event.status & 0x0F]) {
+                                                                        : static_cast<uint32_t>(total);
+        if (kind == SONG_EVENT_CHANNEL && muted[status & 0x0F]) {
             carried = total;
             continue;
         }

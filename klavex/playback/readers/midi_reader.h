@@ -27,23 +27,29 @@ class MidiFileReader : public SongReader {
 
   private:
     struct TrackCursor {
-        uint32_t position;     // read position in the image
+        uint32_t position;     // read position in the image (start of the next event's delta)
+        uint32_t deltaEnd;     // where the next event's status or data begins
         uint32_t chunkStart;   // first event byte of the chunk
-        uint32_t chunkLength;  // declared length
+        uint32_t chunkEnd;     // chunk start plus its declared length
         uint8_t runningStatus; // 0x90 after reset
         uint8_t runningCount;  // 2 after reset
         uint8_t buffer[2];     // data bytes of the current channel message
         bool ended;            // End of Track read, or the chunk ran out
-        bool deltaPeeked;      // nextDelta / deltaEnd hold the decoded delta at position
-        uint32_t nextDelta;
-        uint32_t deltaEnd;
     };
 
-    enum class Peek { Ready, TrackEnded, Damaged };
-
-    Peek peekDelta(TrackCursor &cursor);
-    // Reads the event after the peeked delta; false when it does not fit in the chunk.
-    Peek readEvent(TrackCursor &cursor, SongEvent &event, uint32_t &consumed);
+    // Decodes the delta at the cursor's position and sets the track's next event time; ends the
+    // track when the chunk runs out. A delta longer than four bytes makes the next call damaged.
+    void peekDelta(uint32_t track);
+    void endTrack(uint32_t track);
+    uint32_t earliestTrack(uint64_t &earliestTicks) const;
+    void setNextEventTicks(uint32_t track, uint64_t ticks) {
+        nextEventOffsets[track] = static_cast<int32_t>(ticks - timeBase);
+    }
+    // Moves timeBase up to songTicks when the offsets grow large.
+    void rebaseTimes();
+    // Handles every case; nextEvent itself takes the common one (a short message of an unmuted
+    // channel well inside its chunk) and leaves the rest to this.
+    ReaderResult nextEventGeneral(SongEvent &event);
     void recomputeTiming();
     void freeCursors();
 
@@ -53,7 +59,15 @@ class MidiFileReader : public SongReader {
     uint16_t tracks;
     uint16_t division;
     TrackCursor *cursors;
-    uint32_t *pendingTicks;
+    // Each track's next event time as an offset from timeBase (INT32_MAX once the track ended),
+    // padded with INT32_MAX to a multiple of four entries for the scan. The ticks a track has
+    // pending, the time passed since its last event, are songTicks minus its last event's time, so
+    // the track with the earliest next event is the one with the smallest delta minus pending ticks.
+    // Offsets stay below 2^31: a delta is below 2^28 and timeBase follows songTicks.
+    int32_t *nextEventOffsets;
+    uint64_t timeBase;
+    uint64_t songTicks;  // absolute tick of the last event taken from any track
+    uint32_t lastChosen; // the track that event came from
     std::string titleText;
     bool hasTitle;
     uint32_t duration;
@@ -63,5 +77,6 @@ class MidiFileReader : public SongReader {
     int32_t currentBpm;          // 0 when the tempo is not a whole number of beats per minute
     uint32_t currentTempoMicros; // microseconds per quarter note
     bool damaged;
+    bool damageAhead; // a track's next delta is longer than four bytes
     bool ended;
 };

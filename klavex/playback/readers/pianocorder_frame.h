@@ -11,11 +11,11 @@ struct PianocorderFrame {
     // Bit numbers of the fields.
     static constexpr int SOFT_PEDAL_BIT = 0;
     static constexpr int SUSTAIN_PEDAL_BIT = 1;
-    static constexpr int BASS_VOLUME_FIRST_BIT = 3;   // 5 bits, value bit 0 in bit 3
-    static constexpr int LOWER_KEYS_FIRST_BIT = 16;   // MIDI note 25 .. 64
-    static constexpr int SPLIT_MODE_FIRST_BIT = 64;   // bits 64, 65
+    static constexpr int BASS_VOLUME_FIRST_BIT = 3;    // 5 bits, value bit 0 in bit 3
+    static constexpr int LOWER_KEYS_FIRST_BIT = 16;    // MIDI note 25 .. 64
+    static constexpr int SPLIT_MODE_FIRST_BIT = 64;    // bits 64, 65
     static constexpr int TREBLE_VOLUME_FIRST_BIT = 67; // 5 bits, value bit 0 in bit 67
-    static constexpr int UPPER_KEYS_FIRST_BIT = 72;   // MIDI note 65 .. 104
+    static constexpr int UPPER_KEYS_FIRST_BIT = 72;    // MIDI note 65 .. 104
 
     // Byte positions.
     static constexpr int DISPLAY_BYTE = 1;

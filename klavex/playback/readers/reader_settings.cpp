@@ -2,6 +2,10 @@
 #include "klavex/playback/component/settings.h"
 #include "klavex/playback/readers/reader_factory.h"
 
-SongReader *openSongReader(const char *path) { return openSongReader(path, HandleMIDIFiles.getValueAsBool()); }
+SongReader *openSongReader(const char *path) {
+    return openSongReader(path, HandleMIDIFiles.getValueAsBool());
+}
 
-bool isPlayableSongFile(const char *path) { return isPlayableSongFile(path, HandleMIDIFiles.getValueAsBool()); }
+bool isPlayableSongFile(const char *path) {
+    return isPlayableSongFile(path, HandleMIDIFiles.getValueAsBool());
+}

@@ -32,10 +32,10 @@ enum SongMetaType : uint8_t {
 
 // One event as delivered by SongReader::nextEvent, filled into a record owned by the caller.
 struct SongEvent {
-    int32_t kind;         // SongEventKind
-    uint32_t deltaTicks;  // ticks since the previously delivered event, muted events' deltas included
-    int32_t tempoMicros;  // microseconds per beat in force before this event was read
-    uint8_t status;       // channel status byte, 0xF0/0xF7 for system exclusive, or the meta type
-    const uint8_t *data;  // data bytes (channel), bytes after the length (sysex), payload (meta)
-    uint16_t length;      // number of bytes at data
+    int32_t kind;        // SongEventKind
+    uint32_t deltaTicks; // ticks since the previously delivered event, muted events' deltas included
+    int32_t tempoMicros; // microseconds per beat in force before this event was read
+    uint8_t status;      // channel status byte, 0xF0/0xF7 for system exclusive, or the meta type
+    const uint8_t *data; // data bytes (channel), bytes after the length (sysex), payload (meta)
+    uint16_t length;     // number of bytes at data
 };

@@ -13,7 +13,9 @@ class SongFile {
 
     bool isOpen() const { return handle != platform::INVALID_FILE_HANDLE; }
     uint32_t size() const { return platform::fileSize(handle); }
-    bool read(void *buffer, uint32_t count) { return count == 0 || platform::readExact(handle, buffer, count); }
+    bool read(void *buffer, uint32_t count) {
+        return count == 0 || platform::readExact(handle, buffer, count);
+    }
     void close() {
         if (isOpen())
             platform::closeFile(handle);

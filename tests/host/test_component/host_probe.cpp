@@ -104,8 +104,8 @@ void probeData() {
     int32_t tempo = 87;
     api->setMetaData("file:/songs/probe.sine", "TempoPercent", &tempo, 4, 2);
     int32_t read = 0;
-    logLine("meta_found", std::to_string(api->getMetaData("file:/songs/probe.sine", "TempoPercent", &read, 4, 2)) +
-                              ":" + std::to_string(read));
+    int32_t found = api->getMetaData("file:/songs/probe.sine", "TempoPercent", &read, 4, 2);
+    logLine("meta_found", std::to_string(found) + ":" + std::to_string(read));
     logLine("meta_missing", std::to_string(api->getMetaData("file:/songs/other.sine", "TempoPercent", &read, 4, 2)));
 
     void *memory = api->sysMalloc(64);

@@ -4,6 +4,7 @@
 #include "runtime/corehandle.h"
 #include "runtime/dispatchcall.h"
 #include "runtime/host_codes.h"
+#include "runtime/hostapi.h"
 #include "tests/host/test_component/test_component.h"
 
 #include <cmath>
@@ -80,6 +81,15 @@ bool SineConverter::open(const std::string &path) {
     totalFrames = static_cast<int64_t>(value("length_ms", 1000)) * srate / 1000;
     frame = 0;
     opened = true;
+    if (value("remember", 0) == 1) {
+        // Per-song data kept by the host between runs, as a player keeps per-song preferences.
+        int32_t count = 0;
+        if (api->getMetaData(path.c_str(), "PlayCount", &count, 4, 2) != 1)
+            count = 0;
+        logLine("play_count", std::to_string(count));
+        count++;
+        api->setMetaData(path.c_str(), "PlayCount", &count, 4, 2);
+    }
     return true;
 }
 

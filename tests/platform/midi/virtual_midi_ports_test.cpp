@@ -175,6 +175,12 @@ TEST_F(VirtualMidiPortsTest, FeedArrivesAfterStartOnTheLayersThread) {
     ASSERT_EQ(messages.size(), 4u);
     EXPECT_EQ(messages[2], (std::vector<uint8_t>{0x80, 0x3C, 0x00}));
     EXPECT_EQ(messages[3], (std::vector<uint8_t>{0xB0, 0x40, 0x7F}));
+
+    // A feed written anew is read from its beginning again.
+    write(path("feed"), "C0 07\n");
+    messages = received.waitFor(5);
+    ASSERT_EQ(messages.size(), 5u);
+    EXPECT_EQ(messages[4], (std::vector<uint8_t>{0xC0, 0x07}));
 }
 
 TEST_F(VirtualMidiPortsTest, StoppedInputDeliversNothingUntilStartedAgain) {

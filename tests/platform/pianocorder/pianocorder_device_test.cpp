@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <thread>
 
 namespace {
 
@@ -72,18 +72,16 @@ TEST_F(PianocorderDeviceTest, FramesReachAReaderThroughAFifo) {
     // No rate log: the request is skipped and answers true.
     EXPECT_TRUE(opened->setDataRate(5000));
 
-    std::string received;
-    std::thread reader([&] {
-        std::ifstream in(fifo, std::ios::binary);
-        char bytes[48];
-        in.read(bytes, sizeof bytes);
-        received.assign(bytes, static_cast<size_t>(in.gcount()));
-    });
+    // The FIFO's buffer holds the frames until the test reads them.
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     for (uint8_t first : {0x00, 0x20, 0x40})
         EXPECT_TRUE(opened->writeFrame(frame(first).data()));
-    // Closing ends the reader's wait even when a write went wrong.
     opened.reset();
-    reader.join();
+    char bytes[64];
+    ssize_t count = read(reader, bytes, sizeof bytes);
+    close(reader);
+    std::string received(bytes, count > 0 ? static_cast<size_t>(count) : 0);
     ASSERT_EQ(received.size(), 48u);
     EXPECT_EQ(static_cast<uint8_t>(received[16]), 0x20);
     EXPECT_EQ(static_cast<uint8_t>(received[47]), 0xFD);

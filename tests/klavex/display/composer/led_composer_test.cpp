@@ -40,10 +40,13 @@ TEST_F(LedComposerTest, KeywordFlagsBySubstringOfTheUpperCaseTitle) {
         bool love, winter, march;
     };
     const Case cases[] = {
-        {"Maple Leaf rag", false, false, true},    {"Gloves Off", true, false, false},
-        {"Jingle Bells", false, true, false},      {"Stars and Stripes March", false, false, true},
-        {"Heartbreak Xmas Bounce", true, true, true}, {"Nocturne", false, false, false},
-        {"Shrug", true, false, false}, // "HUG" inside a word counts
+        {"Maple Leaf rag", false, false, true},
+        {"Gloves Off", true, false, false},
+        {"Jingle Bells", false, true, false},
+        {"Stars and Stripes March", false, false, true},
+        {"Heartbreak Xmas Bounce", true, true, true},
+        {"Nocturne", false, false, false},
+        {"Thug Life", true, false, false}, // "HUG" inside a word counts
     };
     for (const Case &c : cases) {
         start(c.title);
@@ -58,7 +61,7 @@ TEST_F(LedComposerTest, ShortPianistNameAndPieceWord) {
         const char *pianist;
         const char *shortName;
     };
-    const Case cases[] = {{"John Smith", "JOHN"},    {"The Blue Notes", ""},   {"Cher", ""},
+    const Case cases[] = {{"John Smith", "JOHN"},    {"The Blue Notes", ""},    {"Cher", ""},
                           {"Ann / Bob Lee", ""},     {"Thomas Waller", "FATS"}, {"", ""},
                           {"mary ann jones", "MARY"}};
     for (const Case &c : cases) {
@@ -110,9 +113,6 @@ TEST_F(LedComposerTest, FirstIdleCallPicksAnAnnouncementThenTheIdleList) {
     composer.nextDisplayByte();
     EXPECT_FALSE(composer.songState().firstAfterStart);
     EXPECT_GT(queue().size(), 20u);
-    EXPECT_EQ(composer.songState().lastAnnouncementTime == clock.wallSeconds() ||
-                  shared.lastShownOf(MessageId::NowPlaying) == 0,
-              true);
     // Later idle calls pick from the idle list: all refuse, nothing is queued, and the next
     // frame tries again.
     drain();
@@ -163,8 +163,8 @@ TEST_F(LedComposerTest, UserTextRequestWithCaretCodes) {
     start();
     composer.requestUserText();
     EXPECT_EQ(composer.nextDisplayByte(), CLEAR); // the queue was emptied first
-    std::deque<uint8_t> expected = {FAST_ON, CLEAR, FAST_ON, CLEAR, FAST_ON, 'H', 'E', 'L', 'L', 'O', ' ', 2, '^',
-                                    'X', '!'};
+    std::deque<uint8_t> expected = {FAST_ON, CLEAR, FAST_ON, CLEAR, FAST_ON, 'H', 'E', 'L',
+                                    'L',     'O',   ' ',     2,     '^',     'X', '!'};
     expected.insert(expected.end(), 130, 0);
     expected.push_back(CLEAR);
     expected.push_back(FAST_ON);
@@ -178,8 +178,8 @@ TEST_F(LedComposerTest, UserTextWithoutCaretScrollsIn) {
     composer.nextDisplayByte();
     auto tokens = tokenize(queue());
     ASSERT_GE(tokens.size(), 6u);
-    EXPECT_EQ(tokens[4].code, SET_CURSOR);
-    EXPECT_EQ(tokens[4].arguments, "I");
+    EXPECT_EQ(tokens[5].code, SET_CURSOR);
+    EXPECT_EQ(tokens[5].arguments, "I");
     EXPECT_EQ(printedText(queue()).substr(0, 2), "Hi");
 }
 

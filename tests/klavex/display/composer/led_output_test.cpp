@@ -33,7 +33,9 @@ TEST_F(LedOutputTest, QueueBoundIsTestedOncePerPut) {
     EXPECT_EQ(out.size(), 50007u);
 }
 
-TEST_F(LedOutputTest, TakeFromEmptyQueueGivesZero) { EXPECT_EQ(out.take(), 0); }
+TEST_F(LedOutputTest, TakeFromEmptyQueueGivesZero) {
+    EXPECT_EQ(out.take(), 0);
+}
 
 TEST_F(LedOutputTest, CursorCharactersOfBothLayers) {
     struct Case {
@@ -55,7 +57,8 @@ TEST_F(LedOutputTest, CursorCharactersOfBothLayers) {
 
 TEST_F(LedOutputTest, ShowAtOnceCentresShortTexts) {
     out.showAtOnce("HELLO"); // (19 - 5) / 2 = 7
-    EXPECT_EQ(out.bytes(), bytesOf({CLEAR, FAST_ON, ROLL_HIDE, SET_CURSOR, '7', 'H', 'E', 'L', 'L', 'O', EFFECTS_OFF}));
+    EXPECT_EQ(out.bytes(),
+              bytesOf({CLEAR, FAST_ON, ROLL_HIDE, SET_CURSOR, '7', 'H', 'E', 'L', 'L', 'O', EFFECTS_OFF}));
     out.clear();
     out.putCentered("ABCDEFGHIJKLMNOPQ"); // 17 characters: (19 - 17) / 2 = 1
     EXPECT_EQ(out.bytes()[1], '1');

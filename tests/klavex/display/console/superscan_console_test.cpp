@@ -39,6 +39,16 @@ void feedBytes(SuperscanConsole &console, std::initializer_list<int> bytes) {
         console.feedByte(static_cast<uint8_t>(b));
 }
 
+// Which columns of a full-block position are lit: "#" lit, "." dark, "?" partly lit.
+std::string visibleColumns(const LedPanel &panel, int position) {
+    std::string shown;
+    for (int k = 0; k < 6; k++) {
+        uint8_t column = columnAt(panel, position * 6 + k);
+        shown += column == 0x7F ? '#' : column == 0 ? '.' : '?';
+    }
+    return shown;
+}
+
 const GlyphColumns BLANK{};
 const GlyphColumns FULL{0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F};
 
@@ -287,17 +297,29 @@ TEST_F(ConsoleTest, WipesRevealAndHideColumnsOfEveryPosition) {
                 wipe.tick();
                 LedPanel panel = wipe.panel();
                 for (int p : {0, 1}) {
-                    std::string shown;
-                    for (int k = 0; k < 6; k++)
-                        shown += columnAt(panel, p * 6 + k) == 0x7F ? '#'
-                                 : columnAt(panel, p * 6 + k) == 0  ? '.'
-                                                                    : '?';
-                    ASSERT_EQ(shown, c.visible[t]) << "position " << p << ", tick " << t;
+                    ASSERT_EQ(visibleColumns(panel, p), c.visible[t]) << "position " << p << ", tick " << t;
                 }
                 ASSERT_EQ(positionAt(panel, 2), FULL) << "the overlay is never wiped";
             }
         }
     }
+}
+
+TEST_F(ConsoleTest, WipedOutTextComesBackFromTheSameSide) {
+    defineGlyph(0, "7F7F7F7F7F7F");
+    feed({0x80, STEP_OFF, WIPE_RIGHTWARD});
+    ticks(8);
+    ASSERT_EQ(visibleColumns(console.panel(), 0), "......");
+    feed({WIPE_RIGHTWARD});
+    console.tick();
+    EXPECT_EQ(visibleColumns(console.panel(), 0), "#.....");
+    ticks(6);
+    feed({WIPE_LEFTWARD});
+    ticks(6);
+    ASSERT_EQ(visibleColumns(console.panel(), 0), "......");
+    feed({WIPE_LEFTWARD});
+    console.tick();
+    EXPECT_EQ(visibleColumns(console.panel(), 0), ".....#");
 }
 
 TEST_F(ConsoleTest, EffectsOffShowsLayerAAgain) {

@@ -349,6 +349,10 @@ struct ConverterCase {
     int reregistered;                // index of the factory registered anew, -1 for none
 };
 
+void PrintTo(const ConverterCase &testCase, std::ostream *out) {
+    *out << testCase.label;
+}
+
 class MidiPlayerTest : public KlavexComponentTest, public ::testing::WithParamInterface<ConverterCase> {};
 
 TEST_P(MidiPlayerTest, HostMidiConverterRegisteredAnew) {
@@ -397,6 +401,10 @@ struct EnqueueCase {
     const char *expected;
     int writes;
 };
+
+void PrintTo(const EnqueueCase &testCase, std::ostream *out) {
+    *out << testCase.label;
+}
 
 class EnqueueTest : public KlavexComponentTest, public ::testing::WithParamInterface<EnqueueCase> {};
 

@@ -9,7 +9,7 @@
 #include "runtime/hostapi.h"
 
 // A converter factory of the host, answering only its service name (or nothing, for NULL).
-class NamedFactory : public Dispatchable {
+class NamedFactory final : public Dispatchable {
   public:
     explicit NamedFactory(const char *name) : name(name) {}
     int dispatch(int message, void *result, void **arguments, int argumentCount) override;
@@ -19,7 +19,7 @@ class NamedFactory : public Dispatchable {
 };
 
 // One host configuration item with text attributes, answering 810 and 820.
-class HostItem : public Dispatchable {
+class HostItem final : public Dispatchable {
   public:
     int dispatch(int message, void *result, void **arguments, int argumentCount) override;
     std::map<std::string, std::string> values;
@@ -33,7 +33,7 @@ struct PrefsPageCall {
     GUID parent;
 };
 
-class RecordingHost : public HostApi {
+class RecordingHost final : public HostApi {
   public:
     int dispatch(int message, void *result, void **arguments, int argumentCount) override;
 

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -43,23 +44,21 @@ TEST_F(PianocorderInterfaceTest, OpensSetsTheRateAndWritesFrames) {
     EXPECT_TRUE(interface.isOpen());
     EXPECT_TRUE(interface.setDataRate(4500));
 
-    std::string received;
-    std::thread reader([&] {
-        std::ifstream in(fifo, std::ios::binary);
-        char bytes[32];
-        in.read(bytes, sizeof bytes);
-        received.assign(bytes, static_cast<size_t>(in.gcount()));
-    });
+    // The FIFO's buffer holds the frames until the test reads them.
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     PianocorderFrame frame = PianocorderFrame::blank();
     frame.bytes[1] = 0x42;
     EXPECT_TRUE(interface.writeFrame(frame));
     frame.bytes[1] = 0x43;
     EXPECT_TRUE(interface.writeFrame(frame.bytes));
-    // Closing ends the reader's wait even when a write went wrong.
     interface.close();
     EXPECT_FALSE(interface.isOpen());
-    reader.join();
 
+    char bytes[64];
+    ssize_t count = read(reader, bytes, sizeof bytes);
+    close(reader);
+    std::string received(bytes, count > 0 ? static_cast<size_t>(count) : 0);
     ASSERT_EQ(received.size(), 32u);
     EXPECT_EQ(received[1], 0x42);
     EXPECT_EQ(received[17], 0x43);

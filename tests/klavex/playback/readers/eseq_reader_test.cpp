@@ -34,11 +34,15 @@ std::vector<Delivered> readAll(SongReader &reader, ReaderResult *last = nullptr)
 }
 
 // Ticks per second at 100 % and 384 ticks per beat.
-double rateAt(double bpm) { return bpm * 100 * 384 / 6000; }
+double rateAt(double bpm) {
+    return bpm * 100 * 384 / 6000;
+}
 
 class EseqReaderTest : public ::testing::Test {
   protected:
-    ReaderResult openBytes(const Bytes &bytes) { return reader.open(folder.write("song.fil", bytes).c_str()); }
+    ReaderResult openBytes(const Bytes &bytes) {
+        return reader.open(folder.write("song.fil", bytes).c_str());
+    }
     ReaderResult openEvents(uint8_t sectionCount, const Bytes &events) {
         return openBytes(eseqFile(sectionCount, 0, {}, events));
     }
@@ -84,8 +88,12 @@ TEST_F(EseqReaderTest, StartTempo) {
         double bpm;
     };
     const Case cases[] = {
-        {0, {}, 120}, {91, {}, 120}, {1, {}, 30}, {71, Bytes(79, 0), 100}, // only an 80-byte block is read
-        {0, eseqInfo(71, "", ""), 100},                                   {71, eseqInfo(0, "", ""), 120},
+        {0, {}, 120},
+        {91, {}, 120},
+        {1, {}, 30},
+        {71, Bytes(79, 0), 100}, // only an 80-byte block is read
+        {0, eseqInfo(71, "", ""), 100},
+        {71, eseqInfo(0, "", ""), 120},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.headerCode) << " info " << c.info.size());
@@ -121,9 +129,10 @@ TEST_F(EseqReaderTest, TitleRepair) {
 }
 
 TEST_F(EseqReaderTest, SectionsPlayUpToTheirCount) {
-    Bytes events = {0x90, 1, 1, // before the first section: never delivered
-                    0xF1, 0x00, 0x90, 60, 64, 0xF3, 16, 0x80, 60, 0, 0xF2, 0x90, 2, 2, // between sections
-                    0xF1, 0x00, 0xF3, 5, 0x90, 62, 64, 0xF2, 0xF1, 0x00, 0x90, 64, 64, 0xF2};
+    Bytes events = {
+        0x90, 1,    1, // before the first section: never delivered
+        0xF1, 0x00, 0x90, 60, 64,   0xF3, 16, 0x80, 60,   0,    0xF2, 0x90, 2,  2, // between sections
+        0xF1, 0x00, 0xF3, 5,  0x90, 62,   64, 0xF2, 0xF1, 0x00, 0x90, 64,   64, 0xF2};
     struct Case {
         uint8_t sectionCount;
         std::vector<uint8_t> statuses;
@@ -160,10 +169,10 @@ TEST_F(EseqReaderTest, SectionsPlayUpToTheirCount) {
 }
 
 TEST_F(EseqReaderTest, DeltasTempoAndTimeSignature) {
-    Bytes events = {0xF1, 0x00, 0xF4, 0x00, 0x01, 0x90, 60, 64, // 128 ticks
-                    0xFB, 0x68, 0x07,                           // 1000: start tempo
-                    0xF3, 10, 0x80, 60, 0, 0xFB, 0x74, 0x03,    // 500: half
-                    0xF9, 0x04, 0x03, 0xFB, 0x68, 0x07,         // eighth-note beats, then 1000
+    Bytes events = {0xF1, 0x00, 0xF4, 0x00, 0x01, 0x90, 60,   64,   // 128 ticks
+                    0xFB, 0x68, 0x07,                               // 1000: start tempo
+                    0xF3, 10,   0x80, 60,   0,    0xFB, 0x74, 0x03, // 500: half
+                    0xF9, 0x04, 0x03, 0xFB, 0x68, 0x07,             // eighth-note beats, then 1000
                     0xF2};
     ASSERT_EQ(openEvents(1, events), READER_OK);
     std::vector<Delivered> got = readAll(reader);
@@ -194,11 +203,11 @@ TEST_F(EseqReaderTest, DeltasTempoAndTimeSignature) {
 }
 
 TEST_F(EseqReaderTest, MessageKinds) {
-    Bytes events = {0xF1, 0x00, 0xF0, 0x43, 0x10, 0x4C, 0xF7, // system exclusive
-                    0xF7,                                     // lone end of exclusive
-                    0xFE, 0x92, 60, 70,                       // escaped status
+    Bytes events = {0xF1, 0x00, 0xF0, 0x43, 0x10, 0x4C, 0xF7,       // system exclusive
+                    0xF7,                                           // lone end of exclusive
+                    0xFE, 0x92, 60,   70,                           // escaped status
                     0xFF, 0x05, 0xF5, 0xF6, 0xF8, 0xFA, 0xFC, 0xFD, // ignored
-                    0xC3, 5, 0xD2, 7, 0xE1, 0x00, 0x40, 0xF2};
+                    0xC3, 5,    0xD2, 7,    0xE1, 0x00, 0x40, 0xF2};
     ASSERT_EQ(openEvents(0, events), READER_OK);
     std::vector<Delivered> got = readAll(reader);
     ASSERT_EQ(got.size(), 6u);
@@ -219,15 +228,16 @@ TEST_F(EseqReaderTest, MessageKinds) {
 TEST_F(EseqReaderTest, MalformedEventsAnswerDamagedOnceAndReadingGoesOn) {
     Bytes events = {0xF1, 0x00, 0x90, 60, 64, //
                     60,                       // a data byte where an event belongs
-                    0x80, 60, 0,              //
+                    0x80, 60,   0,            //
                     0xF3,                     // a delta whose byte has the top bit set: it is
-                    0x80, 62, 0,              // left for the next event
+                    0x80, 62,   0,            // left for the next event
                     0xFE, 0x40,               // an escape without a status
                     0xF0, 0x41};              // system exclusive without its end
     ASSERT_EQ(openEvents(1, events), READER_OK);
     EXPECT_EQ(reader.durationMs(), 0u);
-    const ReaderResult expected[] = {READER_OK,      READER_DAMAGED, READER_OK,      READER_DAMAGED, READER_OK,
-                                     READER_DAMAGED, READER_DAMAGED, READER_DAMAGED, READER_END};
+    const ReaderResult expected[] = {READER_OK,      READER_DAMAGED, READER_OK,
+                                     READER_DAMAGED, READER_OK,      READER_DAMAGED,
+                                     READER_DAMAGED, READER_DAMAGED, READER_END};
     for (int pass = 0; pass < 2; ++pass) {
         SongEvent event;
         std::vector<ReaderResult> results;
@@ -239,7 +249,8 @@ TEST_F(EseqReaderTest, MalformedEventsAnswerDamagedOnceAndReadingGoesOn) {
 }
 
 TEST_F(EseqReaderTest, TruncatedEventsAtTheEnd) {
-    const Bytes tails[] = {{0x90, 60}, {0xF3}, {0xF4, 1}, {0xFB, 0x68}, {0xF9, 4}, {0xFF}, {0xFE}, {0xFE, 0x90, 1}};
+    const Bytes tails[] = {{0x90, 60}, {0xF3}, {0xF4, 1}, {0xFB, 0x68},
+                           {0xF9, 4},  {0xFF}, {0xFE},    {0xFE, 0x90, 1}};
     for (const Bytes &tail : tails) {
         SCOPED_TRACE(testing::PrintToString(tail));
         ASSERT_EQ(openEvents(1, Bytes{0xF1, 0x00} + tail), READER_OK);
@@ -301,7 +312,8 @@ TEST_F(EseqReaderTest, MutedChannelsCarryTheirDeltas) {
 }
 
 TEST_F(EseqReaderTest, ProgressAndSeek) {
-    Bytes events = {0xF1, 0x00, 0x90, 60, 64, 0xF4, 0x00, 0x06, 0x80, 60, 0, 0xF4, 0x00, 0x06, 0x90, 62, 64, 0xF2};
+    Bytes events = {0xF1, 0x00, 0x90, 60,   64,   0xF4, 0x00, 0x06, 0x80,
+                    60,   0,    0xF4, 0x00, 0x06, 0x90, 62,   64,   0xF2};
     ASSERT_EQ(openEvents(1, events), READER_OK);
     EXPECT_EQ(reader.progressPercent(), 0);
     EXPECT_EQ(reader.durationMs(), 2000u); // 2 x 768 ticks

@@ -35,7 +35,9 @@ std::vector<Delivered> readAll(SongReader &reader, ReaderResult *last = nullptr)
 
 class MidiReaderTest : public ::testing::Test {
   protected:
-    ReaderResult openBytes(const Bytes &bytes) { return reader.open(folder.write("song.mid", bytes).c_str()); }
+    ReaderResult openBytes(const Bytes &bytes) {
+        return reader.open(folder.write("song.mid", bytes).c_str());
+    }
 
     TempFolder folder;
     MidiFileReader reader;
@@ -61,7 +63,8 @@ TEST_F(MidiReaderTest, HeaderRules) {
         {"wrong tag", textBytes("RIFF") + Bytes(10, 0) + oneTrack, READER_WRONG_FORMAT},
         {"shorter than a header", Bytes{'M', 'T', 'h', 'd', 0, 0}, READER_CANNOT_READ},
         {"more tracks declared than present", midiHeader(1, 2, 96) + oneTrack, READER_DAMAGED},
-        {"chunk tag wrong", midiHeader(0, 1, 96) + textBytes("MTrx") + Bytes(oneTrack.begin() + 4, oneTrack.end()),
+        {"chunk tag wrong",
+         midiHeader(0, 1, 96) + textBytes("MTrx") + Bytes(oneTrack.begin() + 4, oneTrack.end()),
          READER_DAMAGED},
         {"chunk longer than the file", midiHeader(0, 1, 96) + midiTrack(endOfTrack(), 100), READER_DAMAGED},
         {"chunk head cut off", midiHeader(0, 1, 96) + textBytes("MTrk") + Bytes{0, 0}, READER_DAMAGED},
@@ -86,9 +89,9 @@ TEST_F(MidiReaderTest, ZeroTracksOpenEmpty) {
 
 TEST_F(MidiReaderTest, RunningStatusSurvivesMetaAndSysexAndDefaultsToNoteOn) {
     Bytes events = shortEvent(0, {60, 100}) // data byte first: Note On, channel 1
-                   + shortEvent(0, {0xB3, 7, 90}) + metaEvent(0, 0x01, textBytes("hi")) +
-                   vlq(0) + Bytes{0xF0, 3, 0x41, 0x10, 0xF7} + shortEvent(0, {10, 20}) // still 0xB3
-                   + shortEvent(0, {0xC5, 12}) + shortEvent(0, {13})                   // one data byte
+                   + shortEvent(0, {0xB3, 7, 90}) + metaEvent(0, 0x01, textBytes("hi")) + vlq(0) +
+                   Bytes{0xF0, 3, 0x41, 0x10, 0xF7} + shortEvent(0, {10, 20}) // still 0xB3
+                   + shortEvent(0, {0xC5, 12}) + shortEvent(0, {13})          // one data byte
                    + endOfTrack();
     ASSERT_EQ(openBytes(midiFile(0, 96, {events})), READER_OK);
     std::vector<Delivered> got = readAll(reader);
@@ -110,10 +113,10 @@ TEST_F(MidiReaderTest, RunningStatusSurvivesMetaAndSysexAndDefaultsToNoteOn) {
 
 TEST_F(MidiReaderTest, MergesTracksInTimeOrderWithTiesToTheLowerTrack) {
     // Track 0 at ticks 0, 100, 300; track 1 at 50, 100, 300.
-    Bytes first = shortEvent(0, {0x90, 1, 1}) + shortEvent(100, {0x90, 2, 1}) + shortEvent(200, {0x90, 3, 1}) +
-                  endOfTrack();
-    Bytes second = shortEvent(50, {0x91, 11, 1}) + shortEvent(50, {0x91, 12, 1}) + shortEvent(200, {0x91, 13, 1}) +
-                   endOfTrack(10);
+    Bytes first = shortEvent(0, {0x90, 1, 1}) + shortEvent(100, {0x90, 2, 1}) +
+                  shortEvent(200, {0x90, 3, 1}) + endOfTrack();
+    Bytes second = shortEvent(50, {0x91, 11, 1}) + shortEvent(50, {0x91, 12, 1}) +
+                   shortEvent(200, {0x91, 13, 1}) + endOfTrack(10);
     ASSERT_EQ(openBytes(midiFile(1, 100, {first, second})), READER_OK);
     std::vector<Delivered> got = readAll(reader);
     struct Expected {
@@ -147,7 +150,7 @@ TEST_F(MidiReaderTest, TempoChangesAndFormulas) {
     ASSERT_EQ(got.size(), 6u);
     EXPECT_EQ(got[1].tempoMicros, 500000);
     EXPECT_DOUBLE_EQ(got[1].ticksPerSecond, 192.0); // 120 beats per minute, whole
-    EXPECT_EQ(got[2].tempoMicros, 500000);           // the tempo before this event
+    EXPECT_EQ(got[2].tempoMicros, 500000);          // the tempo before this event
     EXPECT_DOUBLE_EQ(got[2].ticksPerSecond, 96.0);
     EXPECT_EQ(got[3].tempoMicros, 1000000);
     // 133.33 beats per minute: the microsecond formula.
@@ -169,8 +172,8 @@ TEST_F(MidiReaderTest, TempoChangesAndFormulas) {
 
 TEST_F(MidiReaderTest, MutedChannelsCarryTheirDeltas) {
     Bytes melody = shortEvent(0, {0x90, 60, 1}) + shortEvent(100, {0x80, 60, 0}) + endOfTrack(100);
-    Bytes drums = shortEvent(20, {0x99, 36, 1}) + shortEvent(30, {0x89, 36, 0}) + shortEvent(70, {0x99, 38, 1}) +
-                  endOfTrack();
+    Bytes drums = shortEvent(20, {0x99, 36, 1}) + shortEvent(30, {0x89, 36, 0}) +
+                  shortEvent(70, {0x99, 38, 1}) + endOfTrack();
     reader.muteChannel(9);
     reader.muteChannel(16); // ignored
     reader.muteChannel(-1);
@@ -229,9 +232,10 @@ TEST_F(MidiReaderTest, TitleIsTheFirstNameAtTickZero) {
          "Second"},
         {"first track wins", metaEvent(0, 0x03, textBytes("First")) + endOfTrack(),
          metaEvent(0, 0x03, textBytes("Second")) + endOfTrack(), "First"},
-        {"a name after tick 0 is ignored", note + metaEvent(5, 0x03, textBytes("Late")) + endOfTrack(), endOfTrack(),
+        {"a name after tick 0 is ignored", note + metaEvent(5, 0x03, textBytes("Late")) + endOfTrack(),
+         endOfTrack(), nullptr},
+        {"a text event is not a name", metaEvent(0, 0x01, textBytes("Text")) + endOfTrack(), endOfTrack(),
          nullptr},
-        {"a text event is not a name", metaEvent(0, 0x01, textBytes("Text")) + endOfTrack(), endOfTrack(), nullptr},
         {"an empty name is a title", metaEvent(0, 0x03, {}) + endOfTrack(), endOfTrack(), ""},
     };
     for (const Case &c : cases) {
@@ -258,7 +262,8 @@ TEST_F(MidiReaderTest, LyricsTest) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(openBytes(midiFile(0, 96, {shortEvent(0, {0x90, 60, 1}) + c.meta + endOfTrack()})), READER_OK);
+        ASSERT_EQ(openBytes(midiFile(0, 96, {shortEvent(0, {0x90, 60, 1}) + c.meta + endOfTrack()})),
+                  READER_OK);
         SongEvent event;
         ASSERT_EQ(reader.nextEvent(event), READER_OK);
         EXPECT_EQ(reader.hasLyrics(), c.lyrics);

@@ -15,8 +15,8 @@ struct FileDeleter {
 };
 using LoadedFile = std::unique_ptr<PianocorderFile, FileDeleter>;
 
-Bytes pianocorderHeader(uint32_t frameCount, uint16_t dataRate, uint8_t rollType, uint8_t treble, uint8_t bass,
-                        const std::string &tag = "PIANOCORDER") {
+Bytes pianocorderHeader(uint32_t frameCount, uint16_t dataRate, uint8_t rollType, uint8_t treble,
+                        uint8_t bass, const std::string &tag = "PIANOCORDER") {
     Bytes header = textBytes(tag) + bigEndian(frameCount, 4) + bigEndian(dataRate, 2) + Bytes{0x12, 0x34};
     header = header + Bytes{rollType, treble, bass} + Bytes(4, 'x') + Bytes{'y', 0} + Bytes(4, 'z');
     return header;
@@ -31,7 +31,8 @@ Bytes frameBytes(uint8_t fill) {
 TEST(PianocorderFileTest, LoadsHeaderFieldsAndWholeFrames) {
     TempFolder folder;
     // Two whole frames and five bytes that do not make a third.
-    Bytes file = pianocorderHeader(1000, 4500, 7, 0x1F, 0x7F) + frameBytes(0x11) + frameBytes(0x22) + Bytes(5, 0x33);
+    Bytes file =
+        pianocorderHeader(1000, 4500, 7, 0x1F, 0x7F) + frameBytes(0x11) + frameBytes(0x22) + Bytes(5, 0x33);
     std::string path = folder.write("song.pc", file);
 
     LoadedFile loaded(loadPianocorderFile(path.c_str()));
@@ -58,7 +59,8 @@ TEST(PianocorderFileTest, WholeFramesOnlyCount) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.frameBytes);
         // The declared count is larger than what is present: it stays as declared.
-        std::string path = folder.write("song.pc", pianocorderHeader(50, 4500, 0, 0x20, 0x20) + Bytes(c.frameBytes, 0));
+        std::string path =
+            folder.write("song.pc", pianocorderHeader(50, 4500, 0, 0x20, 0x20) + Bytes(c.frameBytes, 0));
         LoadedFile loaded(loadPianocorderFile(path.c_str()));
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->framesLoaded, c.framesLoaded);

@@ -18,7 +18,8 @@ class ReaderFactoryTest : public ::testing::Test {
     }
 
     TempFolder folder;
-    const std::string midi = folder.write("a.mid", midiFile(0, 96, {shortEvent(0, {0x90, 60, 1}) + endOfTrack(96)}));
+    const std::string midi =
+        folder.write("a.mid", midiFile(0, 96, {shortEvent(0, {0x90, 60, 1}) + endOfTrack(96)}));
     const std::string eseq = folder.write("a.fil", eseqFile(1, 0, {}, {0xF1, 0, 0x90, 60, 1, 0xF2}));
     const std::string pianocorder =
         folder.write("a.pc", textBytes("PIANOCORDER") + Bytes(21, 0) + Bytes(15, 0) + Bytes{0xFD});

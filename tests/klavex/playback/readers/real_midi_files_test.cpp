@@ -99,7 +99,8 @@ TEST(RealMidiFilesTest, AgreeWithAnIndependentParser) {
     });
     if (files.size() > 16)
         files.resize(16);
-    if (commandLines("/usr/bin/python3 -c 'import mido; print(1)' 2>/dev/null") != std::vector<std::string>{"1"})
+    if (commandLines("/usr/bin/python3 -c 'import mido; print(1)' 2>/dev/null") !=
+        std::vector<std::string>{"1"})
         GTEST_SKIP() << "/usr/bin/python3 with mido (python3-mido) is not available";
 
     std::string command = "/usr/bin/python3 '" READERS_MIDO_SCRIPT "'";

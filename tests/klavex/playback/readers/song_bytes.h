@@ -16,7 +16,9 @@ inline Bytes operator+(Bytes left, const Bytes &right) {
     return left;
 }
 
-inline Bytes textBytes(const std::string &text) { return Bytes(text.begin(), text.end()); }
+inline Bytes textBytes(const std::string &text) {
+    return Bytes(text.begin(), text.end());
+}
 
 class TempFolder {
   public:
@@ -40,7 +42,9 @@ class TempFolder {
         }
         return path;
     }
-    std::string path(const std::string &name) const { return (std::filesystem::path(folder) / name).string(); }
+    std::string path(const std::string &name) const {
+        return (std::filesystem::path(folder) / name).string();
+    }
 
   private:
     std::string folder;
@@ -80,13 +84,17 @@ inline Bytes midiFile(uint16_t format, uint16_t division, std::initializer_list<
     return file;
 }
 
-inline Bytes endOfTrack(uint32_t delta = 0) { return vlq(delta) + Bytes{0xFF, 0x2F, 0x00}; }
+inline Bytes endOfTrack(uint32_t delta = 0) {
+    return vlq(delta) + Bytes{0xFF, 0x2F, 0x00};
+}
 
 inline Bytes metaEvent(uint32_t delta, uint8_t type, const Bytes &payload) {
     return vlq(delta) + Bytes{0xFF, type} + vlq(static_cast<uint32_t>(payload.size())) + payload;
 }
 
-inline Bytes setTempo(uint32_t delta, uint32_t micros) { return metaEvent(delta, 0x51, bigEndian(micros, 3)); }
+inline Bytes setTempo(uint32_t delta, uint32_t micros) {
+    return metaEvent(delta, 0x51, bigEndian(micros, 3));
+}
 
 inline Bytes shortEvent(uint32_t delta, std::initializer_list<uint8_t> message) {
     return vlq(delta) + Bytes(message);

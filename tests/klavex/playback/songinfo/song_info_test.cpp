@@ -225,7 +225,7 @@ TEST_F(GetInfosTest, CharacterRepairGivesTheHostUtf8) {
     int index = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(index);
-        std::string name = "repair" + std::to_string(index++);
+        std::string name = std::string("repair") + static_cast<char>('a' + index++);
         writeText(folder / (name + ".txt"), std::string(c.line) + "\n");
         writePianocorderFile(folder / (name + ".pc"), 10, 4500);
         std::vector<std::string> calls = infos(folder / (name + ".pc"), 1);

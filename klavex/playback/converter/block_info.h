@@ -1,0 +1,45 @@
+// BlockInfo: the ordered (name, integer) list handed to the host with every audio block.
+#pragma once
+
+#include "runtime/dispatchable.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace BlockInfoCode {
+enum : int {
+    setInfo = 10,   // name, value
+    getInfo = 20,   // name -> value, 0 when absent
+    enumName = 100, // index -> name, "" past the end
+    enumValue = 110, // index -> value, 0 past the end
+    count = 200,
+};
+} // namespace BlockInfoCode
+
+class BlockInfo final : public Dispatchable {
+  public:
+    // Holds "srate", "bps" and "nch" of the converter's audio, in that order.
+    static BlockInfo *forConverterAudio();
+
+    int dispatch(int message, void *result, void **arguments, int argumentCount) override;
+
+    // Replaces the value of the entry whose name equals name without regard to case, else appends.
+    void setInfo(const char *name, int32_t value);
+    int32_t getInfo(const char *name) const;
+    const char *enumName(int32_t index) const;
+    int32_t enumValue(int32_t index) const;
+    int32_t count() const { return static_cast<int32_t>(entries.size()); }
+
+    virtual ~BlockInfo() = default;
+
+  private:
+    struct Entry {
+        std::string name;
+        int32_t value;
+    };
+    // Index of the entry with that name (without regard to case), -1 when none.
+    int find(const char *name) const;
+
+    std::vector<Entry> entries;
+};

@@ -1,0 +1,23 @@
+// The tape signal: one Pianocorder frame modulated into one channel of a stereo audio block.
+//
+// A 1 bit is one full sine period at the bit rate with amplitude 8192, a 0 bit one half period with
+// amplitude 16384. Every 0 bit reverses the polarity used by the bits after it, so the half waves of
+// 0 bits alternate in sign. The polarity lives as long as the writer: it carries over from frame to
+// frame and from song to song.
+#pragma once
+
+#include "klavex/playback/readers/pianocorder_frame.h"
+
+#include <cstdint>
+
+class TapeSignal {
+  public:
+    // Writes sampleFrames stereo sample frames (left sample first) into block: the signal on the
+    // right channel and silence on the left, or the other way round with swapChannels.
+    void write(const PianocorderFrame &frame, int16_t *block, int sampleFrames, bool swapChannels);
+
+    int polarity() const { return tapePolarity; }
+
+  private:
+    int tapePolarity = 0;
+};

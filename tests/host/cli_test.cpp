@@ -1,0 +1,145 @@
+// studio as a new user runs it: help, rendering a song to WAV, settings and song data across
+// runs, bad options and files nothing plays. The program, the kernel and the platform library are
+// copied beside the test component, so the program's folder is the test's data folder.
+#include "tests/host/host_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <chrono>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char **environ;
+
+namespace hosttest {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+std::string shellQuote(const std::string &text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+class StudioProgram : public testing::Test {
+  protected:
+    void SetUp() override {
+        const char *bin = std::getenv("STUDIO_BIN_DIR");
+        ASSERT_NE(bin, nullptr) << "STUDIO_BIN_DIR is not set";
+        ASSERT_TRUE(fs::exists(fs::path(bin) / "studio")) << "the studio program is not built";
+        for (const char *file : {"studio", "libzentil.so", "libplatform.so"})
+            fs::copy_file(fs::path(bin) / file, folder.data / file);
+        setenv("STUDIO_PROFILE", folder.profile.c_str(), 1);
+    }
+    void TearDown() override { unsetenv("STUDIO_PROFILE"); }
+
+    RunResult studio(const std::vector<std::string> &arguments) {
+        std::string command = shellQuote((folder.data / "studio").string());
+        for (const std::string &argument : arguments)
+            command += " " + shellQuote(argument);
+        fs::path out = folder.root / "stdout.txt", err = folder.root / "stderr.txt";
+        command += " </dev/null >" + shellQuote(out.string()) + " 2>" + shellQuote(err.string());
+        int status = std::system(command.c_str());
+        int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return {exitCode, readText(out), readText(err)};
+    }
+
+    HostFolder folder;
+};
+
+TEST_F(StudioProgram, HelpAndVersion) {
+    RunResult help = studio({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.out, HasSubstr("Usage: studio [options] FILE|FOLDER..."));
+    EXPECT_THAT(help.out, HasSubstr("--output"));
+    RunResult version = studio({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_THAT(version.out, testing::StartsWith("studio "));
+}
+
+TEST_F(StudioProgram, RendersASongToWav) {
+    std::string song = folder.writeSong("My Songs/first tone.sine", {{"length_ms", "250"}, {"frequency", "220"}});
+    std::string output = (folder.work / "rendered song.wav").string();
+    RunResult run = studio({"-o", output, song});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    SoundFile sound;
+    ASSERT_TRUE(readSoundFile(output, sound));
+    EXPECT_EQ(sound.sampleRate, 48000);
+    EXPECT_EQ(sound.channels, 2);
+    EXPECT_EQ(sound.frames, 12000);
+    EXPECT_NEAR(sound.samples[2 * 100], expectedSine(220, 48000, 100), 1 << 16);
+}
+
+TEST_F(StudioProgram, SettingsSurviveARestart) {
+    RunResult set = studio({"--set", "TestGreeting=guten Tag", "--set", "Output=null"});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    RunResult list = studio({"--settings"});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_THAT(list.out, HasSubstr("TestGreeting (str, studio.configgroup.string) = guten Tag"));
+    EXPECT_THAT(list.out, HasSubstr("Output (str, studio.configgroup.string) = null"));
+    // The stored output is used when -o is not given.
+    std::string song = folder.writeSong("quiet.sine", {{"length_ms", "50"}});
+    EXPECT_EQ(studio({song}).exitCode, 0);
+}
+
+TEST_F(StudioProgram, SongDataSurvivesARestart) {
+    std::string song = folder.writeSong("counted.sine", {{"length_ms", "50"}, {"remember", "1"}});
+    ASSERT_EQ(studio({"-o", "null", song}).exitCode, 0);
+    ASSERT_EQ(studio({"-o", "null", song}).exitCode, 0);
+    EXPECT_THAT(folder.logged("play_count"), ElementsAre("0", "1"));
+}
+
+TEST_F(StudioProgram, BadCommandLinesAndUnplayableFilesFailClearly) {
+    std::ofstream(folder.work / "letter.txt") << "Dear user";
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char *message;
+    };
+    for (const Case &c : std::vector<Case>{
+             {{"--bogus"}, 2, "studio: unknown option --bogus"},
+             {{}, 2, "nothing to play"},
+             {{"-o", "out.ogg", "x.sine"}, 2, "unknown output \"out.ogg\""},
+             {{"-o", "null", (folder.work / "absent.sine").string()}, 1, "absent.sine: no such file or folder"},
+             {{"-o", "null", (folder.work / "letter.txt").string()}, 1, "no component plays this kind of file"},
+             {{"--set", "Missing=1"}, 1, "there is no setting \"Missing\""}}) {
+        RunResult run = studio(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.message;
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+    }
+}
+
+TEST_F(StudioProgram, AnInterruptStopsPlaybackCleanly) {
+    std::string song = folder.writeSong("long.sine", {{"length_ms", "60000"}});
+    std::string program = (folder.data / "studio").string();
+    std::vector<std::string> arguments = {program, "-q", "-o", "null", "--realtime", song};
+    std::vector<char *> argv;
+    for (std::string &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    // Wait until the song plays, then interrupt once.
+    for (int i = 0; i < 200 && folder.logged("title_seen").empty(); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the program was killed by the signal instead of stopping";
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    // The component was shut down as at any other end.
+    EXPECT_THAT(folder.logged("event"), ElementsAre("200", "400", "410"));
+}
+
+} // namespace
+} // namespace hosttest

@@ -1,0 +1,60 @@
+// Splitting the launcher's joined text and reading the options.
+#include "host/command_line.h"
+#include "tests/host/host_fixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace host {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+TEST(SplitCommandLine, UndoesTheLaunchersJoining) {
+    std::vector<std::string> arguments = {"-o", "my song.wav", "say \"hi\"", "C:\\Rolls\\a.pc", "plain", "\"", "a\\b"};
+    EXPECT_EQ(splitCommandLine(hosttest::joinArguments(arguments)), arguments);
+    EXPECT_THAT(splitCommandLine("  one   two\tthree "), ElementsAre("one", "two", "three"));
+    EXPECT_THAT(splitCommandLine("\"\" x"), ElementsAre("", "x"));
+    EXPECT_TRUE(splitCommandLine("").empty());
+}
+
+TEST(ParseOptions, ReadsEveryOption) {
+    ParseResult parsed = parseOptions({"-o", "out.flac", "--set", "Shuffle=1", "--set=TestGreeting=a=b", "--realtime",
+                                       "-v", "--profile", "/tmp/p", "song.pc", "--", "-odd.pc"});
+    ASSERT_EQ(parsed.error, "");
+    const Options &options = parsed.options;
+    EXPECT_EQ(options.command, Command::play);
+    EXPECT_EQ(options.output, "out.flac");
+    EXPECT_THAT(options.settings, ElementsAre(std::pair<std::string, std::string>{"Shuffle", "1"},
+                                              std::pair<std::string, std::string>{"TestGreeting", "a=b"}));
+    EXPECT_TRUE(options.realtime);
+    EXPECT_TRUE(options.verbose);
+    EXPECT_EQ(options.profile, "/tmp/p");
+    EXPECT_THAT(options.inputs, ElementsAre("song.pc", "-odd.pc"));
+
+    EXPECT_EQ(parseOptions({"--info", "a.pc"}).options.infoFile, "a.pc");
+    EXPECT_EQ(parseOptions({"--output=null"}).options.output, "null");
+    EXPECT_EQ(parseOptions({"-h"}).options.command, Command::help);
+    EXPECT_EQ(parseOptions({"--settings"}).options.command, Command::listSettings);
+}
+
+TEST(ParseOptions, RejectsWhatItCannotUse) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char *message;
+    };
+    for (const Case &c : std::vector<Case>{{{"--frobnicate"}, "unknown option --frobnicate"},
+                                           {{"-x", "a.pc"}, "unknown option -x"},
+                                           {{"-o"}, "option -o needs a value"},
+                                           {{"--set", "novalue"}, "--set needs NAME=VALUE"},
+                                           {{"--set", "=1"}, "--set needs NAME=VALUE"},
+                                           {{"--info"}, "option --info needs a value"},
+                                           {{"--info", "a.pc", "b.pc"}, "--info takes one file"},
+                                           {{"--help", "--version"}, "cannot be combined"},
+                                           {{"-q", "-v", "a.pc"}, "-q and -v cannot be combined"}})
+        EXPECT_THAT(parseOptions(c.arguments).error, HasSubstr(c.message)) << c.arguments[0];
+}
+
+} // namespace
+} // namespace host

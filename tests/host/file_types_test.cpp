@@ -1,0 +1,55 @@
+// Registered file types: matching, folder expansion and the filter list.
+#include "host/file_types.h"
+#include "host/playlist_builder.h"
+#include "tests/host/host_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace host {
+namespace {
+
+using testing::ElementsAre;
+
+TEST(FileTypes, MatchesRegisteredPatternsIgnoringCase) {
+    FileTypes types;
+    types.add("*.fil; *.esq; *.evt", "Yamaha ESEQ files");
+    types.add("*.pc", "Pianocorder files");
+    struct Case {
+        const char *path;
+        bool matches;
+    };
+    for (const Case &c : {Case{"/a/song.PC", true}, Case{"x.esq", true}, Case{"/a.pc/readme.txt", false},
+                          Case{"song.pcm", false}, Case{"evt", false}, Case{"/r/song.evt", true}})
+        EXPECT_EQ(types.matches(c.path), c.matches) << c.path;
+    std::string expected = std::string("Yamaha ESEQ files (*.fil;*.esq;*.evt)") + '\0' + "*.fil;*.esq;*.evt" + '\0' +
+                           "Pianocorder files (*.pc)" + '\0' + "*.pc" + '\0' + '\0';
+    EXPECT_EQ(types.filterList(), expected);
+    EXPECT_TRUE(wildcardMatch("a?c*", "abcdef"));
+    EXPECT_FALSE(wildcardMatch("a?c", "ac"));
+}
+
+TEST(BuildPlaylist, ExpandsFoldersInNameOrderAndReportsWhatIsMissing) {
+    hosttest::HostFolder folder(false);
+    namespace fs = std::filesystem;
+    for (const char *name : {"b.pc", "a.PC", "sub/c.pc", "notes.txt"}) {
+        fs::create_directories((folder.work / name).parent_path());
+        std::ofstream(folder.work / name) << "x";
+    }
+    fs::create_directories(folder.work / "empty");
+    std::ofstream(folder.work / "single.txt") << "x";
+    FileTypes types;
+    types.add("*.pc", "Pianocorder files");
+    std::string root = folder.work.string();
+    BuiltPlaylist built = buildPlaylist({root, root + "/single.txt", root + "/gone.pc", root + "/empty"}, types);
+    EXPECT_THAT(built.entries, ElementsAre("file:" + root + "/a.PC", "file:" + root + "/b.pc",
+                                           "file:" + root + "/sub/c.pc", "file:" + root + "/single.txt"));
+    ASSERT_EQ(built.problems.size(), 2u);
+    EXPECT_NE(built.problems[0].find("gone.pc: no such file or folder"), std::string::npos);
+    EXPECT_NE(built.problems[1].find("holds no playable files"), std::string::npos);
+}
+
+} // namespace
+} // namespace host
