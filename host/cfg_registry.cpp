@@ -23,7 +23,8 @@ void CfgRegistry::registerItem(Dispatchable *item) {
 
 void CfgRegistry::deregisterItem(Dispatchable *item) {
     std::lock_guard<std::mutex> guard(lock);
-    componentItems.erase(std::remove(componentItems.begin(), componentItems.end(), item), componentItems.end());
+    componentItems.erase(std::remove(componentItems.begin(), componentItems.end(), item),
+                         componentItems.end());
 }
 
 std::vector<Dispatchable *> CfgRegistry::items() const {
@@ -52,7 +53,8 @@ Dispatchable *CfgRegistry::findByGuid(const GUID &guid) const {
         return nullptr;
     std::vector<Dispatchable *> all = items();
     // The host's own items answer first, so a component cannot stand in for them.
-    std::rotate(all.begin(), all.end() - static_cast<long>(std::min(all.size(), hostItems.size())), all.end());
+    std::rotate(all.begin(), all.end() - static_cast<long>(std::min(all.size(), hostItems.size())),
+                all.end());
     for (Dispatchable *item : all)
         for (Dispatchable *candidate : withChildren(item))
             if (dispatchCall<GUID>(candidate, CfgItemCode::getGuid, INVALID_GUID) == guid)

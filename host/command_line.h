@@ -14,11 +14,11 @@ enum class Command { play, help, version, listSettings, info };
 
 struct Options {
     Command command = Command::play;
-    std::vector<std::string> inputs;                             // files and folders to play
-    std::string output;                                          // -o: "audio", "null" or a file path
-    std::vector<std::pair<std::string, std::string>> settings;   // --set NAME=VALUE, in order
-    std::string infoFile;                                        // --info FILE
-    std::string profile;                                         // --profile DIR
+    std::vector<std::string> inputs;                           // files and folders to play
+    std::string output;                                        // -o: "audio", "null" or a file path
+    std::vector<std::pair<std::string, std::string>> settings; // --set NAME=VALUE, in order
+    std::string infoFile;                                      // --info FILE
+    std::string profile;                                       // --profile DIR
     bool realtime = false;
     bool quiet = false;
     bool verbose = false;

@@ -31,7 +31,9 @@ std::vector<std::string> componentFiles(const std::string &folder) {
     return files;
 }
 
-ComponentLoader::~ComponentLoader() { unloadAll(); }
+ComponentLoader::~ComponentLoader() {
+    unloadAll();
+}
 
 bool ComponentLoader::load(const std::string &path) {
     platform::ModuleHandle module = platform::loadLibrary(path.c_str());
@@ -43,8 +45,9 @@ bool ComponentLoader::load(const std::string &path) {
     auto init = reinterpret_cast<Init>(platform::findSymbol(module, "ZOC_init"));
     auto enumComponent = reinterpret_cast<EnumComponent>(platform::findSymbol(module, "ZOC_enumComponent"));
     if (getVersion == nullptr || init == nullptr || enumComponent == nullptr) {
-        console.error("skipping " + path + ": it is not a component library (ZOC_getVersion, ZOC_init or "
-                                           "ZOC_enumComponent is missing)");
+        console.error("skipping " + path +
+                      ": it is not a component library (ZOC_getVersion, ZOC_init or "
+                      "ZOC_enumComponent is missing)");
         platform::unloadLibrary(module);
         return false;
     }
@@ -63,7 +66,8 @@ bool ComponentLoader::load(const std::string &path) {
         return false;
     }
     const char *name = dispatchCall<const char *>(client, ComponentClientCode::getName, nullptr);
-    loaded.push_back({path, name != nullptr ? name : std::filesystem::path(path).stem().string(), module, client});
+    loaded.push_back(
+        {path, name != nullptr ? name : std::filesystem::path(path).stem().string(), module, client});
     console.detail("Loaded component " + loaded.back().name + " from " + path);
     return true;
 }
@@ -80,9 +84,11 @@ int ComponentLoader::loadAll(const std::string &folder, Dispatchable *hostApi) {
     for (LoadedComponent &component : loaded)
         dispatchSend(component.client, ComponentClientCode::onCreate);
     const int32_t zero = 0;
-    for (int32_t notice : {int32_t{ComponentNotify::loadDefinitions}, int32_t{ComponentNotify::definitionsLoaded}})
+    for (int32_t notice :
+         {int32_t{ComponentNotify::loadDefinitions}, int32_t{ComponentNotify::definitionsLoaded}})
         for (LoadedComponent &component : loaded)
-            dispatchCall<int32_t>(component.client, ComponentClientCode::onNotify, 0, notice, zero, zero, zero, zero);
+            dispatchCall<int32_t>(component.client, ComponentClientCode::onNotify, 0, notice, zero, zero,
+                                  zero, zero);
     return failures;
 }
 

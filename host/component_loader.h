@@ -1,9 +1,9 @@
 // Loading the component libraries of the data folder and driving them through their lifecycle.
 #pragma once
 
-#include "runtime/dispatchable.h"
 #include "host/console.h"
 #include "platform/dynlib/dynamic_library.h"
+#include "runtime/dispatchable.h"
 
 #include <string>
 #include <vector>

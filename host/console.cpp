@@ -15,7 +15,9 @@ void Console::writeLine(const std::string &text) {
     std::fflush(stderr);
 }
 
-void Console::error(const std::string &text) { writeLine("studio: " + text); }
+void Console::error(const std::string &text) {
+    writeLine("studio: " + text);
+}
 
 void Console::note(const std::string &text) {
     if (verbosity != Verbosity::quiet)

@@ -24,7 +24,8 @@ HostApiObject::~HostApiObject() {
 }
 
 int HostApiObject::dispatch(int message, void *result, void **arguments, int argumentCount) {
-    if (services(message, result, arguments, argumentCount) || configuration(message, result, arguments, argumentCount) ||
+    if (services(message, result, arguments, argumentCount) ||
+        configuration(message, result, arguments, argumentCount) ||
         data(message, result, arguments, argumentCount) || files(message, result, arguments, argumentCount) ||
         userInterface(message, result, arguments, argumentCount))
         return 1;

@@ -2,7 +2,6 @@
 // message to the group that answers it (host_api_*.cpp).
 #pragma once
 
-#include "runtime/hostapi.h"
 #include "host/cfg_registry.h"
 #include "host/console.h"
 #include "host/file_types.h"
@@ -11,6 +10,7 @@
 #include "host/settings_store.h"
 #include "host/text_pool.h"
 #include "host/xml_files.h"
+#include "runtime/hostapi.h"
 
 #include <cstdio>
 #include <map>

@@ -5,7 +5,9 @@ namespace host {
 
 namespace {
 
-std::string textOf(const char *text) { return text != nullptr ? text : ""; }
+std::string textOf(const char *text) {
+    return text != nullptr ? text : "";
+}
 
 } // namespace
 
@@ -18,8 +20,8 @@ int HostApiObject::configuration(int message, void *result, void **arguments, in
         parts.cfgItems.deregisterItem(dispatchArgument<Dispatchable *>(arguments, argumentCount, 0));
         return 1;
     case HostApiCode::getCfgItemByGuid:
-        dispatchResult<Dispatchable *>(result,
-                                       parts.cfgItems.findByGuid(dispatchArgument<GUID>(arguments, argumentCount, 0)));
+        dispatchResult<Dispatchable *>(
+            result, parts.cfgItems.findByGuid(dispatchArgument<GUID>(arguments, argumentCount, 0)));
         return 1;
     default:
         break;
@@ -43,8 +45,10 @@ int HostApiObject::configuration(int message, void *result, void **arguments, in
     case HostApiCode::storeSettingText:
     case HostApiCode::setPrivateString:
         if (name != nullptr && name[0] != 0 &&
-            !parts.settings.set(section, name, textOf(dispatchArgument<const char *>(arguments, argumentCount, 1))))
-            parts.console.error("cannot keep the setting " + std::string(name) + ": " + parts.settings.lastError());
+            !parts.settings.set(section, name,
+                                textOf(dispatchArgument<const char *>(arguments, argumentCount, 1))))
+            parts.console.error("cannot keep the setting " + std::string(name) + ": " +
+                                parts.settings.lastError());
         return 1;
     case HostApiCode::readSettingText:
     case HostApiCode::getPrivateString: {

@@ -7,7 +7,9 @@ namespace host {
 
 namespace {
 
-std::string textOf(const char *text) { return text != nullptr ? text : ""; }
+std::string textOf(const char *text) {
+    return text != nullptr ? text : "";
+}
 
 } // namespace
 
@@ -19,7 +21,8 @@ int HostApiObject::data(int message, void *result, void **arguments, int argumen
         void *buffer = dispatchArgument<void *>(arguments, argumentCount, 2);
         int32_t size = dispatchArgument<int32_t>(arguments, argumentCount, 3);
         int32_t type = dispatchArgument<int32_t>(arguments, argumentCount, 4);
-        bool found = item != nullptr && field != nullptr && parts.metadata.get(item, field, buffer, size, type);
+        bool found =
+            item != nullptr && field != nullptr && parts.metadata.get(item, field, buffer, size, type);
         dispatchResult<int32_t>(result, found ? 1 : 0);
         return 1;
     }
@@ -36,7 +39,8 @@ int HostApiObject::data(int message, void *result, void **arguments, int argumen
     }
     case HostApiCode::loadXmlFile: {
         std::string error;
-        int32_t handle = parts.xmlFiles.load(textOf(dispatchArgument<const char *>(arguments, argumentCount, 0)), error);
+        int32_t handle =
+            parts.xmlFiles.load(textOf(dispatchArgument<const char *>(arguments, argumentCount, 0)), error);
         if (handle == 0)
             parts.console.error(error);
         dispatchResult<int32_t>(result, handle);

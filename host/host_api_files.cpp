@@ -9,8 +9,8 @@ namespace host {
 namespace {
 
 bool acceptedMode(const char *mode) {
-    static const char *modes[] = {"r", "rb", "w", "wb", "a", "ab", "r+", "rb+", "r+b", "w+", "wb+", "w+b", "a+", "ab+",
-                                  "a+b"};
+    static const char *modes[] = {"r",   "rb", "w",   "wb",  "a",  "ab",  "r+", "rb+",
+                                  "r+b", "w+", "wb+", "w+b", "a+", "ab+", "a+b"};
     if (mode == nullptr)
         return false;
     for (const char *accepted : modes)
@@ -80,8 +80,8 @@ int HostApiObject::files(int message, void *result, void **arguments, int argume
             moved = !code;
             if (code == std::errc::cross_device_link) {
                 // Another file system: copy, then delete the original only when the copy is whole.
-                moved = std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing,
-                                                   code) &&
+                moved = std::filesystem::copy_file(source, target,
+                                                   std::filesystem::copy_options::overwrite_existing, code) &&
                         std::filesystem::remove(source, code);
             }
         }

@@ -15,9 +15,9 @@ int HostApiObject::services(int message, void *result, void **arguments, int arg
         parts.services.deregisterFactory(first());
         return 1;
     case HostApiCode::enumService:
-        dispatchResult<Dispatchable *>(result,
-                                       parts.services.enumerate(dispatchArgument<int32_t>(arguments, argumentCount, 0),
-                                                                dispatchArgument<int32_t>(arguments, argumentCount, 1)));
+        dispatchResult<Dispatchable *>(
+            result, parts.services.enumerate(dispatchArgument<int32_t>(arguments, argumentCount, 0),
+                                             dispatchArgument<int32_t>(arguments, argumentCount, 1)));
         return 1;
     case HostApiCode::lockService:
         parts.services.lockInstance(first(), dispatchArgument<Dispatchable *>(arguments, argumentCount, 1));
@@ -29,8 +29,8 @@ int HostApiObject::services(int message, void *result, void **arguments, int arg
         parts.services.claimInstance(first());
         return 1;
     case HostApiCode::getServiceByGuid:
-        dispatchResult<Dispatchable *>(result,
-                                       parts.services.findByGuid(dispatchArgument<GUID>(arguments, argumentCount, 0)));
+        dispatchResult<Dispatchable *>(
+            result, parts.services.findByGuid(dispatchArgument<GUID>(arguments, argumentCount, 0)));
         return 1;
     default:
         return 0;

@@ -9,7 +9,9 @@ namespace host {
 
 namespace {
 
-std::string textOf(const char *text) { return text != nullptr ? text : ""; }
+std::string textOf(const char *text) {
+    return text != nullptr ? text : "";
+}
 
 } // namespace
 
@@ -59,8 +61,9 @@ int HostApiObject::userInterface(int message, void *result, void **arguments, in
     }
     case HostApiCode::notifyFileAdded:
     case HostApiCode::notifyFileRemoved:
-        parts.console.detail(std::string(message == HostApiCode::notifyFileAdded ? "File added: " : "File removed: ") +
-                             textOf(dispatchArgument<const char *>(arguments, argumentCount, 0)));
+        parts.console.detail(
+            std::string(message == HostApiCode::notifyFileAdded ? "File added: " : "File removed: ") +
+            textOf(dispatchArgument<const char *>(arguments, argumentCount, 0)));
         return 1;
     default:
         return 0;

@@ -32,7 +32,8 @@ int32_t copyText(const std::string &text, char *buffer, int32_t size) {
 
 } // namespace
 
-HostCfgItem::HostCfgItem(std::string name, GUID guid, std::vector<HostAttribute> attributes, SettingsStore &store)
+HostCfgItem::HostCfgItem(std::string name, GUID guid, std::vector<HostAttribute> attributes,
+                         SettingsStore &store)
     : itemName(std::move(name)), itemGuid(guid), attributes(std::move(attributes)), store(store) {}
 
 const HostAttribute *HostCfgItem::find(const char *attribute) const {
@@ -70,7 +71,8 @@ int HostCfgItem::dispatch(int message, void *result, void **arguments, int argum
     case CfgItemCode::enumAttribute: {
         int32_t index = dispatchArgument<int32_t>(arguments, argumentCount, 0);
         bool inRange = index >= 0 && static_cast<size_t>(index) < attributes.size();
-        dispatchResult<const char *>(result, inRange ? attributes[static_cast<size_t>(index)].name.c_str() : nullptr);
+        dispatchResult<const char *>(result,
+                                     inRange ? attributes[static_cast<size_t>(index)].name.c_str() : nullptr);
         return 1;
     }
     case CfgItemCode::getDependencyPtr:
@@ -111,7 +113,8 @@ int HostCfgItem::dispatch(int message, void *result, void **arguments, int argum
         int32_t length = -1;
         if (entry != nullptr) {
             auto stored = store.get(SettingsSection::settings, entry->name);
-            length = stored ? static_cast<int32_t>(stored->size()) : static_cast<int32_t>(entry->defaultValue.size()) + 1;
+            length = stored ? static_cast<int32_t>(stored->size())
+                            : static_cast<int32_t>(entry->defaultValue.size()) + 1;
         }
         dispatchResult<int32_t>(result, length);
         return 1;
@@ -144,14 +147,14 @@ std::vector<std::unique_ptr<HostCfgItem>> makeHostCfgItems(SettingsStore &store)
         items.push_back(std::make_unique<HostCfgItem>(name, guid, std::move(attributes), store));
     };
     add("Playlist", HOST_PLAYLIST_CFGITEM_GUID,
-                        {{"Enqueue as default action", boolean, "0"}, {"Shuffle", boolean, "0"}, {"Repeat", boolean, "0"}});
+        {{"Enqueue as default action", boolean, "0"}, {"Shuffle", boolean, "0"}, {"Repeat", boolean, "0"}});
     add("Fading", HOST_FADING_CFGITEM_GUID,
-                        {{"Use fades", boolean, "0"},
-                         {"Fade on start enabled", boolean, "0"},
-                         {"Fade on end of track enabled", boolean, "0"},
-                         {"Fade on first start enabled", boolean, "0"},
-                         {"Fade on stop/pause enabled", boolean, "0"},
-                         {"Fade on seek enabled", boolean, "0"}});
+        {{"Use fades", boolean, "0"},
+         {"Fade on start enabled", boolean, "0"},
+         {"Fade on end of track enabled", boolean, "0"},
+         {"Fade on first start enabled", boolean, "0"},
+         {"Fade on stop/pause enabled", boolean, "0"},
+         {"Fade on seek enabled", boolean, "0"}});
     add("Crossfading", HOST_CROSSFADE_CFGITEM_GUID, {{"Enable crossfading", boolean, "0"}});
     add("Crossfade timing", HOST_CROSSFADE_TIMING_CFGITEM_GUID, {{"Crossfade on next", integer, "0"}});
     add("Output", HOST_OUTPUT_CFGITEM_GUID, {{"Output", text, "DirectSound"}});

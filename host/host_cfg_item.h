@@ -2,8 +2,8 @@
 // live in the settings store under their names, like every component setting.
 #pragma once
 
-#include "runtime/dispatchable.h"
 #include "host/settings_store.h"
+#include "runtime/dispatchable.h"
 
 #include <memory>
 #include <string>

@@ -2,9 +2,9 @@
 // the host owns, and announces every instance like a component's factory does.
 #pragma once
 
+#include "host/service_registry.h"
 #include "runtime/dispatchcall.h"
 #include "runtime/host_codes.h"
-#include "host/service_registry.h"
 
 #include <string>
 
@@ -12,7 +12,8 @@ namespace host {
 
 class HostServiceFactory : public Dispatchable {
   public:
-    HostServiceFactory(int32_t type, std::string name, GUID guid, Dispatchable *instance, ServiceRegistry &registry)
+    HostServiceFactory(int32_t type, std::string name, GUID guid, Dispatchable *instance,
+                       ServiceRegistry &registry)
         : type(type), name(std::move(name)), guid(guid), instance(instance), registry(registry) {}
     virtual ~HostServiceFactory() = default;
 
@@ -32,8 +33,8 @@ class HostServiceFactory : public Dispatchable {
             dispatchResult<Dispatchable *>(result, instance);
             return 1;
         case ServiceFactoryCode::releaseInterface:
-            dispatchResult<int32_t>(result,
-                                    dispatchArgument<Dispatchable *>(arguments, argumentCount, 0) == instance ? 1 : 0);
+            dispatchResult<int32_t>(
+                result, dispatchArgument<Dispatchable *>(arguments, argumentCount, 0) == instance ? 1 : 0);
             return 1;
         case ServiceFactoryCode::noArguments:
         case ServiceFactoryCode::threeIntegers:

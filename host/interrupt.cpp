@@ -21,7 +21,9 @@ void onInterrupt(int signal) {
 
 } // namespace
 
-bool interrupted() { return interruptSeen.load(); }
+bool interrupted() {
+    return interruptSeen.load();
+}
 
 InterruptGuard::InterruptGuard() {
     interruptSeen = false;

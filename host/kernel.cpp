@@ -1,8 +1,8 @@
 // The launcher's messages to the kernel.
 #include "host/kernel.h"
 
-#include "runtime/dispatchcall.h"
 #include "platform/dynlib/dynamic_library.h"
+#include "runtime/dispatchcall.h"
 
 namespace host {
 

@@ -1,8 +1,8 @@
 // The kernel object that studio obtains from zentil_getKernel and runs.
 #pragma once
 
-#include "runtime/dispatchable.h"
 #include "host/session.h"
+#include "runtime/dispatchable.h"
 
 namespace host {
 

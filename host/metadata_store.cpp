@@ -32,7 +32,8 @@ bool MetadataStore::open(const std::string &path) {
         sqlite3_close(database);
         database = nullptr;
     }
-    if (sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    if (sqlite3_open_v2(path.c_str(), &database,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         fail(("cannot open the song database " + path).c_str());
         sqlite3_close(database);
@@ -76,15 +77,17 @@ bool MetadataStore::get(const std::string &item, const std::string &field, void 
     return true;
 }
 
-bool MetadataStore::set(const std::string &item, const std::string &field, const void *data, int size, int type) {
+bool MetadataStore::set(const std::string &item, const std::string &field, const void *data, int size,
+                        int type) {
     std::lock_guard<std::mutex> guard(lock);
     if (database == nullptr || size < 0 || (data == nullptr && size > 0))
         return false;
     Statement statement;
-    if (sqlite3_prepare_v2(database,
-                           "INSERT INTO metadata (item, field, type, value) VALUES (?1, ?2, ?3, ?4)"
-                           " ON CONFLICT (item, field) DO UPDATE SET type = excluded.type, value = excluded.value",
-                           -1, &statement.handle, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(
+            database,
+            "INSERT INTO metadata (item, field, type, value) VALUES (?1, ?2, ?3, ?4)"
+            " ON CONFLICT (item, field) DO UPDATE SET type = excluded.type, value = excluded.value",
+            -1, &statement.handle, nullptr) != SQLITE_OK)
         return fail("cannot store song data");
     sqlite3_bind_text(statement.handle, 1, item.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(statement.handle, 2, field.c_str(), -1, SQLITE_TRANSIENT);
@@ -101,8 +104,9 @@ std::vector<MetadataStore::Entry> MetadataStore::entries(const std::string &item
     if (database == nullptr)
         return result;
     Statement statement;
-    if (sqlite3_prepare_v2(database, "SELECT item, field, type, value FROM metadata WHERE item = ?1 ORDER BY field",
-                           -1, &statement.handle, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(database,
+                           "SELECT item, field, type, value FROM metadata WHERE item = ?1 ORDER BY field", -1,
+                           &statement.handle, nullptr) != SQLITE_OK)
         return result;
     sqlite3_bind_text(statement.handle, 1, item.c_str(), -1, SQLITE_TRANSIENT);
     while (sqlite3_step(statement.handle) == SQLITE_ROW) {

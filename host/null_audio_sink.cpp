@@ -25,7 +25,8 @@ class NullAudioSink : public AudioSink {
             playedUntil = now;
         }
         // Sleep until the audio handed over so far would have been heard.
-        double seconds = static_cast<double>(bytes / static_cast<size_t>(format.frameBytes())) / format.sampleRate;
+        double seconds =
+            static_cast<double>(bytes / static_cast<size_t>(format.frameBytes())) / format.sampleRate;
         playedUntil += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(seconds));
         if (playedUntil > now)
@@ -43,6 +44,8 @@ class NullAudioSink : public AudioSink {
 
 } // namespace
 
-std::unique_ptr<AudioSink> makeNullSink(bool realtime) { return std::make_unique<NullAudioSink>(realtime); }
+std::unique_ptr<AudioSink> makeNullSink(bool realtime) {
+    return std::make_unique<NullAudioSink>(realtime);
+}
 
 } // namespace host

@@ -1,10 +1,10 @@
 // The playback loop and the core messages.
 #include "host/playback_core.h"
 
-#include "runtime/dispatchcall.h"
-#include "runtime/host_codes.h"
 #include "host/interrupt.h"
 #include "host/sample_convert.h"
+#include "runtime/dispatchcall.h"
+#include "runtime/host_codes.h"
 
 #include <chrono>
 #include <filesystem>
@@ -52,8 +52,9 @@ Dispatchable *PlaybackCore::findConverter(const std::string &path) {
         Dispatchable *instance = parts.services.takeInstance(factory);
         if (instance == nullptr)
             continue;
-        int32_t accepted = dispatchCall<int32_t>(instance, ConverterCode::canConvertFrom, 0,
-                                                 static_cast<Dispatchable *>(nullptr), path.c_str(), int32_t{0});
+        int32_t accepted =
+            dispatchCall<int32_t>(instance, ConverterCode::canConvertFrom, 0,
+                                  static_cast<Dispatchable *>(nullptr), path.c_str(), int32_t{0});
         parts.services.releaseInstance(instance);
         if (accepted != 0)
             return factory;
@@ -68,7 +69,8 @@ bool PlaybackCore::readInfo(const std::string &path, TrackInfo &info, bool &answ
     Dispatchable *instance = parts.services.takeInstance(factory);
     if (instance == nullptr)
         return false;
-    answered = dispatchCall<int32_t>(instance, ConverterCode::getInfos, 0, static_cast<Dispatchable *>(&info)) == 1;
+    answered =
+        dispatchCall<int32_t>(instance, ConverterCode::getInfos, 0, static_cast<Dispatchable *>(&info)) == 1;
     parts.services.releaseInstance(instance);
     return true;
 }
@@ -132,7 +134,8 @@ void PlaybackCore::run(AudioSink &sink, ProgressBar &progress, Outcome &outcome)
     currentEntry.clear();
 }
 
-PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSink &sink, ProgressBar &progress) {
+PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSink &sink,
+                                              ProgressBar &progress) {
     if (!isLocalEntry(entry)) {
         parts.console.error("cannot play " + entry + ": only local files can be played");
         return SongEnd::failed;
@@ -199,7 +202,8 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
             if (chunk.data == nullptr || chunk.size <= 0)
                 continue;
             if (!chunk.format.valid()) {
-                parts.console.error("cannot play " + path + ": the converter sent audio of an unusable format (" +
+                parts.console.error("cannot play " + path +
+                                    ": the converter sent audio of an unusable format (" +
                                     describe(chunk.format) + ")");
                 end = SongEnd::failed;
                 sinkOk = false;
@@ -250,19 +254,32 @@ int PlaybackCore::status() const {
     return paused ? 3 : 1;
 }
 
-int PlaybackCore::volume() const { return volumeLevel; }
+int PlaybackCore::volume() const {
+    return volumeLevel;
+}
 
 void PlaybackCore::pressButton(int button) {
     std::lock_guard<std::mutex> guard(stateLock);
     if (!playing)
         return;
     switch (button) {
-    case CoreButton::previous: command = Command::previous; break;
-    case CoreButton::play: paused = false; break;
-    case CoreButton::pause: paused = true; break;
-    case CoreButton::stop: command = Command::stop; break;
-    case CoreButton::next: command = Command::next; break;
-    default: return;
+    case CoreButton::previous:
+        command = Command::previous;
+        break;
+    case CoreButton::play:
+        paused = false;
+        break;
+    case CoreButton::pause:
+        paused = true;
+        break;
+    case CoreButton::stop:
+        command = Command::stop;
+        break;
+    case CoreButton::next:
+        command = Command::next;
+        break;
+    default:
+        return;
     }
     changed.notify_all();
 }
@@ -271,8 +288,8 @@ bool PlaybackCore::seek(int milliseconds) {
     std::lock_guard<std::mutex> guard(converterLock);
     if (coreCallback == nullptr || milliseconds < 0)
         return false;
-    int32_t answer = dispatchCall<int32_t>(coreCallback, CoreCallbackCode::onCoreEvent, 1, int32_t{CoreEvent::seek},
-                                           int32_t{milliseconds}, int32_t{0});
+    int32_t answer = dispatchCall<int32_t>(coreCallback, CoreCallbackCode::onCoreEvent, 1,
+                                           int32_t{CoreEvent::seek}, int32_t{milliseconds}, int32_t{0});
     if (answer != 0)
         return false;
     positionBaseMs = milliseconds;

@@ -3,7 +3,6 @@
 // messages components send (tokens, buttons, status, playstring, position, seek, volume, filter).
 #pragma once
 
-#include "runtime/dispatchable.h"
 #include "host/audio_sink.h"
 #include "host/chunk_list.h"
 #include "host/console.h"
@@ -15,6 +14,7 @@
 #include "host/settings_store.h"
 #include "host/text_pool.h"
 #include "host/track_info.h"
+#include "runtime/dispatchable.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -41,8 +41,8 @@ class PlaybackCore : public Dispatchable {
     int dispatch(int message, void *result, void **arguments, int argumentCount) override;
 
     struct Outcome {
-        int played = 0;         // songs that ran to their end or were left by a button
-        int failed = 0;         // entries that could not be played
+        int played = 0;          // songs that ran to their end or were left by a button
+        int failed = 0;          // entries that could not be played
         bool sinkFailed = false; // the output stopped taking audio; playback was ended
     };
     // Plays the playlist from its start to the sink on a playback thread and waits for the end.

@@ -5,7 +5,9 @@
 
 namespace host {
 
-bool isLocalEntry(const std::string &entryName) { return strncasecmp(entryName.c_str(), "file:", 5) == 0; }
+bool isLocalEntry(const std::string &entryName) {
+    return strncasecmp(entryName.c_str(), "file:", 5) == 0;
+}
 
 std::string localPath(const std::string &entryName) {
     return isLocalEntry(entryName) ? entryName.substr(5) : entryName;

@@ -2,9 +2,9 @@
 // one playlist, number 0, whose handle is its number.
 #pragma once
 
-#include "runtime/dispatchable.h"
 #include "host/playlist.h"
 #include "host/text_pool.h"
+#include "runtime/dispatchable.h"
 
 namespace host {
 
@@ -12,14 +12,14 @@ namespace host {
 namespace PlaylistCode {
 enum : int {
     getPlaylistCount = 201,
-    enumPlaylist = 301,     // index, 0 -> handle
-    getPlaylist = 400,      // number or handle -> playlist object
+    enumPlaylist = 301, // index, 0 -> handle
+    getPlaylist = 400,  // number or handle -> playlist object
     getCurrentPlaylist = 1220,
 
-    getEntryCount = 400,    // on a playlist object
-    getEntryName = 600,     // index -> "file:" + path
-    insertEntry = 2100,     // name, position
-    removeEntry = 2300,     // index
+    getEntryCount = 400, // on a playlist object
+    getEntryName = 600,  // index -> "file:" + path
+    insertEntry = 2100,  // name, position
+    removeEntry = 2300,  // index
     getCurrentEntry = 2700,
 };
 }

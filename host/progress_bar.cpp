@@ -58,7 +58,8 @@ void ProgressBar::update(long doneMs) {
     if (now - lastDrawn < std::chrono::milliseconds(100))
         return;
     lastDrawn = now;
-    console.status(formatProgress(name, doneMs, totalMs, std::chrono::duration<double>(now - started).count()));
+    console.status(
+        formatProgress(name, doneMs, totalMs, std::chrono::duration<double>(now - started).count()));
 }
 
 void ProgressBar::finish() {

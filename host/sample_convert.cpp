@@ -17,7 +17,8 @@ int32_t readSample(const unsigned char *p, int bits) {
         return static_cast<int32_t>(static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) << 8);
     default:
         return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                    (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+                                    (static_cast<uint32_t>(p[2]) << 16) |
+                                    (static_cast<uint32_t>(p[3]) << 24));
     }
 }
 
@@ -44,7 +45,8 @@ void writeSample(int32_t value, int bits, unsigned char *p) {
 
 } // namespace
 
-void toInt32(const AudioFormat &format, const void *data, size_t bytes, int channels, std::vector<int32_t> &out) {
+void toInt32(const AudioFormat &format, const void *data, size_t bytes, int channels,
+             std::vector<int32_t> &out) {
     out.clear();
     int sampleBytes = (format.bitsPerSample + 7) / 8;
     size_t frameBytes = static_cast<size_t>(format.frameBytes());

@@ -1,7 +1,6 @@
 // A run of the host: stores, host services, components, then the command the user gave.
 #include "host/session.h"
 
-#include "runtime/host_codes.h"
 #include "host/audio_sink.h"
 #include "host/cfg_registry.h"
 #include "host/command_line.h"
@@ -27,6 +26,7 @@
 #include "host/text_service.h"
 #include "host/track_info.h"
 #include "host/xml_files.h"
+#include "runtime/host_codes.h"
 
 #include <cstdio>
 #include <memory>
@@ -50,7 +50,9 @@ std::string lengthText(int ms) {
     return text;
 }
 
-std::string orUnknown(const std::string &text) { return text.empty() ? "(unknown)" : text; }
+std::string orUnknown(const std::string &text) {
+    return text.empty() ? "(unknown)" : text;
+}
 
 // The host's objects for one run, in the order they must be built (and the reverse of teardown).
 struct Host {
@@ -75,20 +77,19 @@ struct Host {
         hostItems = makeHostCfgItems(settings);
         for (auto &item : hostItems)
             cfgItems.addHostItem(item.get());
-        core = std::make_unique<PlaybackCore>(PlaybackCore::Parts{services, playlist, fileTypes, texts, settings,
-                                                                   console, hostItems[0].get()});
+        core = std::make_unique<PlaybackCore>(
+            PlaybackCore::Parts{services, playlist, fileTypes, texts, settings, console, hostItems[0].get()});
         playlistService = std::make_unique<PlaylistService>(playlist, texts);
-        factories.push_back(std::make_unique<HostServiceFactory>(ServiceType::cadm, "Playback core", INVALID_GUID,
-                                                                 core.get(), services));
-        factories.push_back(std::make_unique<HostServiceFactory>(ServiceType::utf8, "Text conversion", INVALID_GUID,
-                                                                 &textService, services));
-        factories.push_back(std::make_unique<HostServiceFactory>(ServiceType::none, "Playlists",
-                                                                 HOST_PLAYLISTS_SERVICE_GUID, playlistService.get(),
-                                                                 services));
+        factories.push_back(std::make_unique<HostServiceFactory>(ServiceType::cadm, "Playback core",
+                                                                 INVALID_GUID, core.get(), services));
+        factories.push_back(std::make_unique<HostServiceFactory>(ServiceType::utf8, "Text conversion",
+                                                                 INVALID_GUID, &textService, services));
+        factories.push_back(std::make_unique<HostServiceFactory>(
+            ServiceType::none, "Playlists", HOST_PLAYLISTS_SERVICE_GUID, playlistService.get(), services));
         for (auto &factory : factories)
             services.registerFactory(factory.get());
-        api = std::make_unique<HostApiObject>(HostApiObject::Parts{services, cfgItems, settings, metadata, xmlFiles,
-                                                                   fileTypes, texts, console, dataFolder});
+        api = std::make_unique<HostApiObject>(HostApiObject::Parts{
+            services, cfgItems, settings, metadata, xmlFiles, fileTypes, texts, console, dataFolder});
     }
 };
 
@@ -122,8 +123,8 @@ int play(Host &host, const Options &options) {
         host.console.note("Interrupted; playback was stopped.");
         exitCode = EXIT_INTERRUPTED;
     }
-    host.console.detail("Played " + std::to_string(outcome.played) + " song(s), " + std::to_string(outcome.failed) +
-                        " could not be played");
+    host.console.detail("Played " + std::to_string(outcome.played) + " song(s), " +
+                        std::to_string(outcome.failed) + " could not be played");
     return exitCode;
 }
 
@@ -170,7 +171,9 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
         console.print(std::string("studio ") + STUDIO_VERSION_TEXT + "\n");
         return EXIT_OK;
     }
-    console.setLevel(options.quiet ? Verbosity::quiet : options.verbose ? Verbosity::verbose : Verbosity::normal);
+    console.setLevel(options.quiet     ? Verbosity::quiet
+                     : options.verbose ? Verbosity::verbose
+                                       : Verbosity::normal);
     if (options.command == Command::play && options.inputs.empty() && options.settings.empty()) {
         console.error("nothing to play: give files or folders (see --help)");
         return EXIT_USAGE;

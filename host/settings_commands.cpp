@@ -42,9 +42,9 @@ std::string attributeValue(Dispatchable *item, const char *name) {
 
 std::string guidText(const GUID &guid) {
     char text[40];
-    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", guid.Data1, guid.Data2,
-                  guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
-                  guid.Data4[6], guid.Data4[7]);
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", guid.Data1,
+                  guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3],
+                  guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
     return text;
 }
 
@@ -57,15 +57,16 @@ std::string listSettings(const CfgRegistry &registry) {
             out += std::string(name != nullptr ? name : "(unnamed)") + " " + guidText(guid) + "\n";
             int32_t count = dispatchCall<int32_t>(item, CfgItemCode::getNumAttributes, 0);
             for (int32_t i = 0; i < count; i++) {
-                const char *attribute = dispatchCall<const char *>(item, CfgItemCode::enumAttribute, nullptr, i);
+                const char *attribute =
+                    dispatchCall<const char *>(item, CfgItemCode::enumAttribute, nullptr, i);
                 if (attribute == nullptr)
                     continue;
                 int32_t type = dispatchCall<int32_t>(item, CfgItemCode::getAttributeType, 0, attribute);
-                const char *group = dispatchCall<const char *>(item, CfgItemCode::getAttributeConfigGroup, nullptr,
-                                                               attribute);
+                const char *group = dispatchCall<const char *>(item, CfgItemCode::getAttributeConfigGroup,
+                                                               nullptr, attribute);
                 out += "  " + std::string(attribute) + " (" + typeName(type) +
-                       (group != nullptr ? ", " + std::string(group) : "") + ") = " + attributeValue(item, attribute) +
-                       "\n";
+                       (group != nullptr ? ", " + std::string(group) : "") +
+                       ") = " + attributeValue(item, attribute) + "\n";
             }
         }
     }

@@ -12,7 +12,8 @@ std::string listSettings(const CfgRegistry &registry);
 
 // Changes NAME through the item that has it (message 820), so its component hears of the change.
 // False with a reason when no item has the setting or the item refuses the value.
-bool changeSetting(const CfgRegistry &registry, const std::string &name, const std::string &value, std::string &error);
+bool changeSetting(const CfgRegistry &registry, const std::string &name, const std::string &value,
+                   std::string &error);
 
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
 std::string guidText(const GUID &guid);

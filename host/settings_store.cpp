@@ -49,11 +49,22 @@ bool unescape(const std::string &text, std::string &out) {
         if (++i >= text.size())
             return false;
         switch (text[i]) {
-        case '\\': out += '\\'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case '=': case '[': case '#': out += text[i]; break;
-        default: return false;
+        case '\\':
+            out += '\\';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '=':
+        case '[':
+        case '#':
+            out += text[i];
+            break;
+        default:
+            return false;
         }
     }
     return true;
@@ -73,7 +84,8 @@ std::string SettingsStore::format(const Values &settings, const Values &privateC
     return text;
 }
 
-bool SettingsStore::parse(const std::string &text, Values &settings, Values &privateConfiguration, int &badLine) {
+bool SettingsStore::parse(const std::string &text, Values &settings, Values &privateConfiguration,
+                          int &badLine) {
     settings.clear();
     privateConfiguration.clear();
     Values *section = nullptr;
@@ -151,8 +163,8 @@ bool SettingsStore::load(std::string &notice) {
                 ") and cannot be moved aside: " + code.message();
         return false;
     }
-    notice = "the settings file " + path + " is damaged (line " + std::to_string(badLine) + "); it was kept as " +
-             aside + " and the defaults are used";
+    notice = "the settings file " + path + " is damaged (line " + std::to_string(badLine) +
+             "); it was kept as " + aside + " and the defaults are used";
     return true;
 }
 

@@ -62,15 +62,20 @@ class SoundCardSink : public AudioSink {
         wanted.freq = format.sampleRate;
         wanted.channels = static_cast<Uint8>(format.channels);
         wanted.samples = 2048;
-        wanted.format = format.bitsPerSample == 8 ? AUDIO_U8 : format.bitsPerSample == 16 ? AUDIO_S16LSB : AUDIO_S32LSB;
+        wanted.format = format.bitsPerSample == 8    ? AUDIO_U8
+                        : format.bitsPerSample == 16 ? AUDIO_S16LSB
+                                                     : AUDIO_S32LSB;
         SDL_AudioSpec obtained{};
         device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
         if (device == 0) {
-            errorText = std::string("cannot open the sound card for ") + describe(format) + ": " + SDL_GetError();
+            errorText =
+                std::string("cannot open the sound card for ") + describe(format) + ": " + SDL_GetError();
             return false;
         }
         deviceFormat = format;
-        deviceFrameBytes = format.channels * (format.bitsPerSample == 8 ? 1 : format.bitsPerSample == 16 ? 2 : 4);
+        deviceFrameBytes = format.channels * (format.bitsPerSample == 8    ? 1
+                                              : format.bitsPerSample == 16 ? 2
+                                                                           : 4);
         SDL_PauseAudioDevice(device, 0);
         return true;
     }
@@ -104,6 +109,8 @@ class SoundCardSink : public AudioSink {
 
 } // namespace
 
-std::unique_ptr<AudioSink> makeSoundCardSink() { return std::make_unique<SoundCardSink>(); }
+std::unique_ptr<AudioSink> makeSoundCardSink() {
+    return std::make_unique<SoundCardSink>();
+}
 
 } // namespace host

@@ -43,7 +43,8 @@ class SoundFileSink : public AudioSink {
             return true;
         }
         toInt32(format, data, bytes, fileFormat.channels, samples);
-        if (sf_writef_int(file, samples.data(), static_cast<sf_count_t>(frames)) != static_cast<sf_count_t>(frames))
+        if (sf_writef_int(file, samples.data(), static_cast<sf_count_t>(frames)) !=
+            static_cast<sf_count_t>(frames))
             return failed();
         return true;
     }
@@ -67,10 +68,18 @@ class SoundFileSink : public AudioSink {
         info.channels = format.channels;
         int subtype;
         switch (format.bitsPerSample) {
-        case 8: subtype = flac ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_U8; break;
-        case 16: subtype = SF_FORMAT_PCM_16; break;
-        case 24: subtype = SF_FORMAT_PCM_24; break;
-        default: subtype = flac ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_32; break;
+        case 8:
+            subtype = flac ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_U8;
+            break;
+        case 16:
+            subtype = SF_FORMAT_PCM_16;
+            break;
+        case 24:
+            subtype = SF_FORMAT_PCM_24;
+            break;
+        default:
+            subtype = flac ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_32;
+            break;
         }
         info.format = (flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | subtype;
         file = sf_open(path.c_str(), SFM_WRITE, &info);

@@ -31,10 +31,14 @@ std::string terminalText(const char *text) {
 
 const char *choices(unsigned flags) {
     switch (flags & 0xF) {
-    case platform::MESSAGEBOX_OKCANCEL: return "[o]k or [c]ancel";
-    case platform::MESSAGEBOX_YESNO: return "[y]es or [n]o";
-    case platform::MESSAGEBOX_YESNOCANCEL: return "[y]es, [n]o or [c]ancel";
-    default: return nullptr;
+    case platform::MESSAGEBOX_OKCANCEL:
+        return "[o]k or [c]ancel";
+    case platform::MESSAGEBOX_YESNO:
+        return "[y]es or [n]o";
+    case platform::MESSAGEBOX_YESNOCANCEL:
+        return "[y]es, [n]o or [c]ancel";
+    default:
+        return nullptr;
     }
 }
 
@@ -42,7 +46,9 @@ const char *choices(unsigned flags) {
 
 int answerForReply(const std::string &reply, unsigned flags) {
     size_t first = reply.find_first_not_of(" \t");
-    char c = first == std::string::npos ? 0 : static_cast<char>(std::tolower(static_cast<unsigned char>(reply[first])));
+    char c = first == std::string::npos
+                 ? 0
+                 : static_cast<char>(std::tolower(static_cast<unsigned char>(reply[first])));
     unsigned buttons = flags & 0xF;
     bool hasCancel = buttons == platform::MESSAGEBOX_OKCANCEL || buttons == platform::MESSAGEBOX_YESNOCANCEL;
     bool hasYesNo = buttons == platform::MESSAGEBOX_YESNO || buttons == platform::MESSAGEBOX_YESNOCANCEL;

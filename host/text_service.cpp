@@ -79,9 +79,8 @@ int TextService::dispatch(int message, void *result, void **arguments, int argum
         const char *text = dispatchArgument<const char *>(arguments, argumentCount, 1);
         int32_t length = dispatchArgument<int32_t>(arguments, argumentCount, 2);
         std::string converted;
-        dispatchResult<int32_t>(result, convert(encoding, text, length, converted)
-                                            ? static_cast<int32_t>(converted.size())
-                                            : -1);
+        dispatchResult<int32_t>(
+            result, convert(encoding, text, length, converted) ? static_cast<int32_t>(converted.size()) : -1);
         return 1;
     }
     case Utf8ServiceCode::convert: {

@@ -16,7 +16,9 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
-std::string textOf(const char *text) { return text != nullptr ? text : ""; }
+std::string textOf(const char *text) {
+    return text != nullptr ? text : "";
+}
 
 } // namespace
 
@@ -58,7 +60,8 @@ int TrackInfo::dispatch(int message, void *result, void **arguments, int argumen
         dispatchResult<const char *>(result, titleText.c_str());
         return 1;
     case TrackInfoCode::getTextField: {
-        auto found = fields.find(lowerCase(textOf(dispatchArgument<const char *>(arguments, argumentCount, 0))));
+        auto found =
+            fields.find(lowerCase(textOf(dispatchArgument<const char *>(arguments, argumentCount, 0))));
         dispatchResult<const char *>(result, found != fields.end() ? found->second.c_str() : "");
         return 1;
     }

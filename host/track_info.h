@@ -13,13 +13,13 @@ namespace host {
 namespace TrackInfoCode {
 enum : int {
     getPlaystring = 100,
-    setTextField = 205,   // name, text, size, 0, 0
-    declareNumber = 215,  // name, value, 0, 0, 0
-    getTextField = 220,   // name -> text
+    setTextField = 205,  // name, text, size, 0, 0
+    declareNumber = 215, // name, value, 0, 0, 0
+    getTextField = 220,  // name -> text
     getTitle = 300,
     setTitle = 310,
     setFormat = 350,
-    setLength = 390,      // milliseconds
+    setLength = 390, // milliseconds
 };
 }
 

@@ -25,7 +25,8 @@ PLATFORM_API std::string serialPortPath(unsigned number);
 // port does not exist, is no serial port, or is in use. With STUDIO_SERIAL=virtual every port
 // opens as a line-state log instead: each line operation appends
 // "<ms since open>\tRTS=<0|1> DTR=<0|1>" (the states after it, both lines starting high as on a
-// freshly opened port) to the file STUDIO_SERIAL_LOG, the time measured on the given clock.
+// freshly opened port) to the file STUDIO_SERIAL_LOG (nothing is logged when that is unset), the
+// time measured on the given clock.
 PLATFORM_API std::unique_ptr<SerialPort> openSerialPort(unsigned number, Clock &clock = systemClock());
 
 } // namespace platform

@@ -107,7 +107,8 @@ TEST(SoundCardSink, PlaysBlocksThroughTheAudioDevice) {
     ASSERT_TRUE(finished);
     std::string bytes = hosttest::readText(played);
     ASSERT_GE(bytes.size(), 2 * block.size() * 2);
-    EXPECT_EQ(bytes.substr(0, block.size() * 2), std::string(reinterpret_cast<const char *>(block.data()), block.size() * 2));
+    EXPECT_EQ(bytes.substr(0, block.size() * 2),
+              std::string(reinterpret_cast<const char *>(block.data()), block.size() * 2));
 }
 
 } // namespace

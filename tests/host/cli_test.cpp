@@ -3,13 +3,13 @@
 // copied beside the test component, so the program's folder is the test's data folder.
 #include "tests/host/host_fixture.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <chrono>
-#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -67,7 +67,8 @@ TEST_F(StudioProgram, HelpAndVersion) {
 }
 
 TEST_F(StudioProgram, RendersASongToWav) {
-    std::string song = folder.writeSong("My Songs/first tone.sine", {{"length_ms", "250"}, {"frequency", "220"}});
+    std::string song =
+        folder.writeSong("My Songs/first tone.sine", {{"length_ms", "250"}, {"frequency", "220"}});
     std::string output = (folder.work / "rendered song.wav").string();
     RunResult run = studio({"-o", output, song});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -105,13 +106,16 @@ TEST_F(StudioProgram, BadCommandLinesAndUnplayableFilesFailClearly) {
         int exitCode;
         const char *message;
     };
-    for (const Case &c : std::vector<Case>{
-             {{"--bogus"}, 2, "studio: unknown option --bogus"},
-             {{}, 2, "nothing to play"},
-             {{"-o", "out.ogg", "x.sine"}, 2, "unknown output \"out.ogg\""},
-             {{"-o", "null", (folder.work / "absent.sine").string()}, 1, "absent.sine: no such file or folder"},
-             {{"-o", "null", (folder.work / "letter.txt").string()}, 1, "no component plays this kind of file"},
-             {{"--set", "Missing=1"}, 1, "there is no setting \"Missing\""}}) {
+    for (const Case &c : std::vector<Case>{{{"--bogus"}, 2, "studio: unknown option --bogus"},
+                                           {{}, 2, "nothing to play"},
+                                           {{"-o", "out.ogg", "x.sine"}, 2, "unknown output \"out.ogg\""},
+                                           {{"-o", "null", (folder.work / "absent.sine").string()},
+                                            1,
+                                            "absent.sine: no such file or folder"},
+                                           {{"-o", "null", (folder.work / "letter.txt").string()},
+                                            1,
+                                            "no component plays this kind of file"},
+                                           {{"--set", "Missing=1"}, 1, "there is no setting \"Missing\""}}) {
         RunResult run = studio(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.message;
         EXPECT_THAT(run.err, HasSubstr(c.message));

@@ -12,7 +12,8 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 
 TEST(SplitCommandLine, UndoesTheLaunchersJoining) {
-    std::vector<std::string> arguments = {"-o", "my song.wav", "say \"hi\"", "C:\\Rolls\\a.pc", "plain", "\"", "a\\b"};
+    std::vector<std::string> arguments = {"-o",    "my song.wav", "say \"hi\"", "C:\\Rolls\\a.pc",
+                                          "plain", "\"",          "a\\b"};
     EXPECT_EQ(splitCommandLine(hosttest::joinArguments(arguments)), arguments);
     EXPECT_THAT(splitCommandLine("  one   two\tthree "), ElementsAre("one", "two", "three"));
     EXPECT_THAT(splitCommandLine("\"\" x"), ElementsAre("", "x"));
@@ -20,8 +21,9 @@ TEST(SplitCommandLine, UndoesTheLaunchersJoining) {
 }
 
 TEST(ParseOptions, ReadsEveryOption) {
-    ParseResult parsed = parseOptions({"-o", "out.flac", "--set", "Shuffle=1", "--set=TestGreeting=a=b", "--realtime",
-                                       "-v", "--profile", "/tmp/p", "song.pc", "--", "-odd.pc"});
+    ParseResult parsed =
+        parseOptions({"-o", "out.flac", "--set", "Shuffle=1", "--set=TestGreeting=a=b", "--realtime", "-v",
+                      "--profile", "/tmp/p", "song.pc", "--", "-odd.pc"});
     ASSERT_EQ(parsed.error, "");
     const Options &options = parsed.options;
     EXPECT_EQ(options.command, Command::play);

@@ -24,8 +24,8 @@ TEST(FileTypes, MatchesRegisteredPatternsIgnoringCase) {
     for (const Case &c : {Case{"/a/song.PC", true}, Case{"x.esq", true}, Case{"/a.pc/readme.txt", false},
                           Case{"song.pcm", false}, Case{"evt", false}, Case{"/r/song.evt", true}})
         EXPECT_EQ(types.matches(c.path), c.matches) << c.path;
-    std::string expected = std::string("Yamaha ESEQ files (*.fil;*.esq;*.evt)") + '\0' + "*.fil;*.esq;*.evt" + '\0' +
-                           "Pianocorder files (*.pc)" + '\0' + "*.pc" + '\0' + '\0';
+    std::string expected = std::string("Yamaha ESEQ files (*.fil;*.esq;*.evt)") + '\0' + "*.fil;*.esq;*.evt" +
+                           '\0' + "Pianocorder files (*.pc)" + '\0' + "*.pc" + '\0' + '\0';
     EXPECT_EQ(types.filterList(), expected);
     EXPECT_TRUE(wildcardMatch("a?c*", "abcdef"));
     EXPECT_FALSE(wildcardMatch("a?c", "ac"));
@@ -43,7 +43,8 @@ TEST(BuildPlaylist, ExpandsFoldersInNameOrderAndReportsWhatIsMissing) {
     FileTypes types;
     types.add("*.pc", "Pianocorder files");
     std::string root = folder.work.string();
-    BuiltPlaylist built = buildPlaylist({root, root + "/single.txt", root + "/gone.pc", root + "/empty"}, types);
+    BuiltPlaylist built =
+        buildPlaylist({root, root + "/single.txt", root + "/gone.pc", root + "/empty"}, types);
     EXPECT_THAT(built.entries, ElementsAre("file:" + root + "/a.PC", "file:" + root + "/b.pc",
                                            "file:" + root + "/sub/c.pc", "file:" + root + "/single.txt"));
     ASSERT_EQ(built.problems.size(), 2u);

@@ -1,8 +1,8 @@
 // Fixture helpers for the host's tests.
 #include "tests/host/host_fixture.h"
 
-#include "runtime/dispatchcall.h"
 #include "host/kernel.h"
+#include "runtime/dispatchcall.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -32,7 +32,8 @@ HostFolder::HostFolder(bool withComponent) {
     fs::create_directories(work);
     if (withComponent)
         fs::copy_file(HOST_TEST_COMPONENT, data / "zocs" / "hosttest.zoc");
-    std::ofstream(data / "zocs/xml/hosttest/definitions.xml") << "<definitions><page id=\"test\"/></definitions>\n";
+    std::ofstream(data / "zocs/xml/hosttest/definitions.xml")
+        << "<definitions><page id=\"test\"/></definitions>\n";
     std::ofstream(data / "zocs/xml/hosttest/good.xml") << "<?xml version=\"1.0\"?><root><item/></root>\n";
     std::ofstream(data / "zocs/xml/hosttest/bad.xml") << "<root><item></root>\n";
     setenv("STUDIO_TEST_COMPONENT_LOG", (root / "component.log").c_str(), 1);
@@ -48,7 +49,8 @@ HostFolder::~HostFolder() {
     fs::remove_all(root, code);
 }
 
-std::string HostFolder::writeSong(const std::string &relativePath, const std::map<std::string, std::string> &values) {
+std::string HostFolder::writeSong(const std::string &relativePath,
+                                  const std::map<std::string, std::string> &values) {
     fs::path path = work / relativePath;
     fs::create_directories(path.parent_path());
     std::ofstream file(path);
@@ -77,7 +79,9 @@ std::vector<std::string> HostFolder::loggedKeys() const {
     return keys;
 }
 
-std::string HostFolder::messageBoxes() const { return readText(root / "boxes.log"); }
+std::string HostFolder::messageBoxes() const {
+    return readText(root / "boxes.log");
+}
 
 std::string joinArguments(const std::vector<std::string> &arguments) {
     std::string line;
@@ -105,7 +109,8 @@ RunResult runKernel(const fs::path &dataFolder, const std::vector<std::string> &
     testing::internal::CaptureStderr();
     int32_t exitCode = dispatchCall<int32_t>(&kernel, host::KernelCode::run, -1, line.c_str(),
                                              static_cast<Dispatchable *>(nullptr));
-    RunResult result{exitCode, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+    RunResult result{exitCode, testing::internal::GetCapturedStdout(),
+                     testing::internal::GetCapturedStderr()};
     return result;
 }
 
@@ -125,7 +130,8 @@ bool readSoundFile(const std::string &path, SoundFile &sound) {
 }
 
 int expectedSine(double frequency, int sampleRate, long frame) {
-    return static_cast<int>(std::lround(0.5 * std::sin(2 * M_PI * frequency * frame / sampleRate) * 2147483647.0));
+    return static_cast<int>(
+        std::lround(0.5 * std::sin(2 * M_PI * frequency * frame / sampleRate) * 2147483647.0));
 }
 
 } // namespace hosttest

@@ -105,7 +105,8 @@ TEST(KernelHostApi, AnswersEveryGroupOfHostMessages) {
     };
     for (const auto &[key, value] : expected)
         EXPECT_THAT(folder.logged(key), ElementsAre(value)) << key;
-    EXPECT_THAT(folder.logged("host_item"), ElementsAre("Fading", "Crossfading", "Crossfade timing", "Tooltips"));
+    EXPECT_THAT(folder.logged("host_item"),
+                ElementsAre("Fading", "Crossfading", "Crossfade timing", "Tooltips"));
     EXPECT_NE(folder.logged("xml_good"), std::vector<std::string>{"0"});
     EXPECT_THAT(run.err, HasSubstr("bad.xml is not valid XML"));
     EXPECT_THAT(run.err, HasSubstr("none.xml does not exist"));
@@ -119,8 +120,11 @@ TEST(KernelHostApi, AnswersEveryGroupOfHostMessages) {
 
 TEST(KernelPlayback, RendersASongToWavAsTheConverterDelivers) {
     HostFolder folder;
-    std::string song = folder.writeSong("tone.sine", {{"title", "Tone"}, {"composer", "Someone"}, {"length_ms", "500"},
-                                                      {"frequency", "441"}, {"block_frames", "960"}});
+    std::string song = folder.writeSong("tone.sine", {{"title", "Tone"},
+                                                      {"composer", "Someone"},
+                                                      {"length_ms", "500"},
+                                                      {"frequency", "441"},
+                                                      {"block_frames", "960"}});
     std::string output = (folder.work / "out.wav").string();
     RunResult run = runKernel(folder.data, withProfile(folder, {"-q", "-o", output, song}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -131,7 +135,8 @@ TEST(KernelPlayback, RendersASongToWavAsTheConverterDelivers) {
     EXPECT_EQ(sound.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     ASSERT_EQ(sound.frames, 24000);
     for (long frame : {0L, 1L, 999L, 12345L, 23999L})
-        EXPECT_NEAR(sound.samples[static_cast<size_t>(frame * 2 + 1)], expectedSine(441, 48000, frame), 1 << 16)
+        EXPECT_NEAR(sound.samples[static_cast<size_t>(frame * 2 + 1)], expectedSine(441, 48000, frame),
+                    1 << 16)
             << frame;
     // The track info answered from what getInfos set; the converter got the core token.
     EXPECT_THAT(folder.logged("title_seen"), ElementsAre("Tone"));
@@ -148,8 +153,9 @@ TEST(KernelPlayback, OutputFollowsEachSongsBlockFormat) {
                           Case{"24", "2", "44100", "deep.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
                           Case{"32", "1", "8000", "wide.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32}}) {
         HostFolder folder;
-        std::string song = folder.writeSong("tone.sine", {{"bps", c.bps}, {"nch", c.nch}, {"srate", c.srate},
-                                                          {"length_ms", "200"}, {"frequency", "300"}});
+        std::string song = folder.writeSong(
+            "tone.sine",
+            {{"bps", c.bps}, {"nch", c.nch}, {"srate", c.srate}, {"length_ms", "200"}, {"frequency", "300"}});
         std::string output = (folder.work / c.file).string();
         RunResult run = runKernel(folder.data, withProfile(folder, {"-q", "-o", output, song}));
         ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -160,7 +166,8 @@ TEST(KernelPlayback, OutputFollowsEachSongsBlockFormat) {
         EXPECT_EQ(sound.channels, std::atoi(c.nch)) << c.file;
         EXPECT_EQ(sound.format, c.expectedFormat) << c.file;
         EXPECT_EQ(sound.frames, rate / 5) << c.file;
-        EXPECT_NEAR(sound.samples[static_cast<size_t>(7 * sound.channels)], expectedSine(300, rate, 7), 1 << 25)
+        EXPECT_NEAR(sound.samples[static_cast<size_t>(7 * sound.channels)], expectedSine(300, rate, 7),
+                    1 << 25)
             << c.file;
     }
 }
@@ -168,8 +175,9 @@ TEST(KernelPlayback, OutputFollowsEachSongsBlockFormat) {
 TEST(KernelPlayback, SeekFromTheCoreReachesTheConverterAsEvent900) {
     HostFolder folder;
     // At 100 ms the converter asks the core to seek to 900 ms of a 1000 ms song.
-    std::string song = folder.writeSong("seek.sine", {{"length_ms", "1000"}, {"block_frames", "480"},
-                                                      {"seek_at_ms", "100"}, {"seek_to_ms", "900"}});
+    std::string song = folder.writeSong(
+        "seek.sine",
+        {{"length_ms", "1000"}, {"block_frames", "480"}, {"seek_at_ms", "100"}, {"seek_to_ms", "900"}});
     std::string output = (folder.work / "seek.wav").string();
     RunResult run = runKernel(folder.data, withProfile(folder, {"-q", "-o", output, song}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -186,11 +194,13 @@ TEST(KernelPlayback, PlaysFoldersInNameOrderAndObeysTheNextButton) {
     HostFolder folder;
     folder.writeSong("set/b.sine", {{"length_ms", "100"}});
     // The first song presses "next" after 50 ms; the rest of it is not played.
-    std::string first = folder.writeSong("set/a.sine", {{"length_ms", "1000"}, {"block_frames", "480"},
-                                                        {"button_at_ms", "50"}, {"button", "4"}});
+    std::string first = folder.writeSong(
+        "set/a.sine",
+        {{"length_ms", "1000"}, {"block_frames", "480"}, {"button_at_ms", "50"}, {"button", "4"}});
     std::ofstream(folder.work / "set" / "notes.txt") << "not a song";
     std::string output = (folder.work / "set.wav").string();
-    RunResult run = runKernel(folder.data, withProfile(folder, {"-q", "-o", output, (folder.work / "set").string()}));
+    RunResult run =
+        runKernel(folder.data, withProfile(folder, {"-q", "-o", output, (folder.work / "set").string()}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(folder.logged("status"), ElementsAre("1"));
     EXPECT_THAT(folder.logged("playstring"), ElementsAre("file:" + first));
@@ -206,8 +216,8 @@ TEST(KernelPlayback, ReportsFilesNothingPlaysAndPlaysTheRest) {
     std::string good = folder.writeSong("good.sine", {{"length_ms", "100"}});
     std::string missing = (folder.work / "missing.sine").string();
     std::string output = (folder.work / "rest.wav").string();
-    RunResult run = runKernel(folder.data, withProfile(folder, {"-o", output, (folder.work / "song.mid").string(),
-                                                                missing, good}));
+    RunResult run = runKernel(
+        folder.data, withProfile(folder, {"-o", output, (folder.work / "song.mid").string(), missing, good}));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.err, HasSubstr("song.mid: no component plays this kind of file"));
     EXPECT_THAT(run.err, HasSubstr("missing.sine: no such file or folder"));
@@ -218,8 +228,8 @@ TEST(KernelPlayback, ReportsFilesNothingPlaysAndPlaysTheRest) {
 
 TEST(KernelPlayback, ShuffleStillPlaysEverySongOnce) {
     HostFolder folder;
-    std::vector<std::string> arguments = withProfile(folder, {"-q", "--set", "Shuffle=1", "-o",
-                                                              (folder.work / "mix.wav").string()});
+    std::vector<std::string> arguments =
+        withProfile(folder, {"-q", "--set", "Shuffle=1", "-o", (folder.work / "mix.wav").string()});
     for (const char *name : {"one.sine", "two.sine", "three.sine"})
         arguments.push_back(folder.writeSong(name, {{"length_ms", "100"}, {"title", name}}));
     RunResult run = runKernel(folder.data, arguments);
@@ -231,8 +241,10 @@ TEST(KernelPlayback, ShuffleStillPlaysEverySongOnce) {
 
 TEST(KernelInfo, PrintsWhatGetInfosReports) {
     HostFolder folder;
-    std::string song = folder.writeSong("info.sine", {{"title", "Maple Leaf"}, {"composer", "S. Joplin"},
-                                                      {"pianist", "Roll Artist"}, {"length_ms", "65000"}});
+    std::string song = folder.writeSong("info.sine", {{"title", "Maple Leaf"},
+                                                      {"composer", "S. Joplin"},
+                                                      {"pianist", "Roll Artist"},
+                                                      {"length_ms", "65000"}});
     RunResult run = runKernel(folder.data, withProfile(folder, {"--info", song}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("Title: Maple Leaf\n"));
@@ -243,15 +255,17 @@ TEST(KernelInfo, PrintsWhatGetInfosReports) {
     EXPECT_THAT(run.out, HasSubstr("Format: Sine tone\n"));
 
     std::ofstream(folder.work / "plain.txt") << "text";
-    RunResult refused = runKernel(folder.data, withProfile(folder, {"--info", (folder.work / "plain.txt").string()}));
+    RunResult refused =
+        runKernel(folder.data, withProfile(folder, {"--info", (folder.work / "plain.txt").string()}));
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_THAT(refused.err, HasSubstr("no component plays this kind of file"));
 }
 
 TEST(KernelSettings, SetReachesTheComponentAndOutlivesTheRun) {
     HostFolder folder;
-    RunResult set = runKernel(folder.data, withProfile(folder, {"--set", "TestGreeting=bonjour tout le monde",
-                                                                "--set", "Repeat=1"}));
+    RunResult set =
+        runKernel(folder.data,
+                  withProfile(folder, {"--set", "TestGreeting=bonjour tout le monde", "--set", "Repeat=1"}));
     ASSERT_EQ(set.exitCode, 0) << set.err;
     EXPECT_THAT(folder.logged("changed"), ElementsAre("TestGreeting=bonjour tout le monde"));
     RunResult list = runKernel(folder.data, withProfile(folder, {"--settings"}));
@@ -264,9 +278,9 @@ TEST(KernelSettings, RefusesUnknownSettingsAndValuesOfTheWrongType) {
     struct Case {
         const char *assignment, *message;
     };
-    for (const Case &c : {Case{"NoSuchSetting=1", "there is no setting \"NoSuchSetting\""},
-                          Case{"TestToneVolume=loud", "takes a whole number"},
-                          Case{"TestProbeEnabled=2", "takes 0 or 1"}}) {
+    for (const Case &c :
+         {Case{"NoSuchSetting=1", "there is no setting \"NoSuchSetting\""},
+          Case{"TestToneVolume=loud", "takes a whole number"}, Case{"TestProbeEnabled=2", "takes 0 or 1"}}) {
         RunResult run = runKernel(folder.data, withProfile(folder, {"--set", c.assignment}));
         EXPECT_EQ(run.exitCode, 1) << c.assignment;
         EXPECT_THAT(run.err, HasSubstr(c.message)) << c.assignment;
@@ -294,8 +308,10 @@ TEST(KernelSettings, ADamagedSettingsFileIsSetAsideAndReported) {
 TEST(KernelMetadata, SongDataOutlivesTheRun) {
     HostFolder folder;
     std::string song = folder.writeSong("count.sine", {{"length_ms", "50"}, {"remember", "1"}});
-    for (int run = 0; run < 2; run++)
-        ASSERT_EQ(runKernel(folder.data, withProfile(folder, {"-q", "-o", "null", song})).exitCode, 0);
+    for (int run = 0; run < 2; run++) {
+        RunResult result = runKernel(folder.data, withProfile(folder, {"-q", "-o", "null", song}));
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+    }
     EXPECT_THAT(folder.logged("play_count"), ElementsAre("0", "1"));
 }
 

@@ -2,7 +2,13 @@
 #include "runtime/dispatchable.h"
 
 extern "C" {
-__attribute__((visibility("default"))) int ZOC_getVersion() { return 6; }
-__attribute__((visibility("default"))) int ZOC_init(void *) { return 1; }
-__attribute__((visibility("default"))) Dispatchable *ZOC_enumComponent(int) { return nullptr; }
+__attribute__((visibility("default"))) int ZOC_getVersion() {
+    return 6;
+}
+__attribute__((visibility("default"))) int ZOC_init(void *) {
+    return 1;
+}
+__attribute__((visibility("default"))) Dispatchable *ZOC_enumComponent(int) {
+    return nullptr;
+}
 }

@@ -32,7 +32,8 @@ TEST(Playlist, PlaysInOrderAndRepeatStartsOver) {
     Playlist playlist;
     fill(playlist, {"a", "b", "c"});
     EXPECT_THAT(playAll(playlist, false, false, 10), ElementsAre("file:/a", "file:/b", "file:/c"));
-    EXPECT_THAT(playAll(playlist, false, true, 5), ElementsAre("file:/a", "file:/b", "file:/c", "file:/a", "file:/b"));
+    EXPECT_THAT(playAll(playlist, false, true, 5),
+                ElementsAre("file:/a", "file:/b", "file:/c", "file:/a", "file:/b"));
     Playlist empty;
     EXPECT_TRUE(playAll(empty, false, true, 5).empty());
 }
@@ -74,7 +75,8 @@ TEST(PlaylistService, EditsThePlaylistThroughItsMessages) {
     int32_t handle = dispatchCall<int32_t>(&service, PlaylistCode::enumPlaylist, -1, int32_t{0}, int32_t{0});
     Dispatchable *list = dispatchCall<Dispatchable *>(&service, PlaylistCode::getPlaylist, nullptr, handle);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(dispatchCall<Dispatchable *>(&service, PlaylistCode::getPlaylist, nullptr, int32_t{3}), nullptr);
+    EXPECT_EQ(dispatchCall<Dispatchable *>(&service, PlaylistCode::getPlaylist, nullptr, int32_t{3}),
+              nullptr);
     playlist.start(false);
     // The way a move renames an entry: remove it, insert the new name with position j - 1.
     dispatchSend(list, PlaylistCode::removeEntry, int32_t{1});

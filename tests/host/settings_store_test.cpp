@@ -20,8 +20,12 @@ TEST(SettingsStore, ValuesOutliveTheStoreAndKeepAwkwardText) {
     fs::create_directories(folder.profile);
     std::string path = (folder.profile / "settings.txt").string();
     const std::vector<std::pair<std::string, std::string>> values = {
-        {"Plain", "1"}, {"With=equals", "a=b"}, {"[Bracketed", "#not a comment"},
-        {"Lines", "one\r\ntwo\\three"}, {"Empty", ""}, {"Fade on stop/pause enabled", " spaced "}};
+        {"Plain", "1"},
+        {"With=equals", "a=b"},
+        {"[Bracketed", "#not a comment"},
+        {"Lines", "one\r\ntwo\\three"},
+        {"Empty", ""},
+        {"Fade on stop/pause enabled", " spaced "}};
     {
         SettingsStore store(path);
         std::string notice;

@@ -15,10 +15,12 @@ TEST(TerminalMessageBox, RepliesPickOfferedButtonsElseTheDefault) {
         unsigned flags;
         int answer;
     };
-    for (const Case &c : {Case{"y", MESSAGEBOX_YESNO, ANSWER_YES}, Case{" No", MESSAGEBOX_YESNO, ANSWER_NO},
-                          Case{"c", MESSAGEBOX_YESNO, ANSWER_YES}, Case{"", MESSAGEBOX_YESNO | MESSAGEBOX_DEFBUTTON2, ANSWER_NO},
-                          Case{"cancel", MESSAGEBOX_YESNOCANCEL, ANSWER_CANCEL}, Case{"o", MESSAGEBOX_OKCANCEL, ANSWER_OK},
-                          Case{"y", MESSAGEBOX_OKCANCEL, ANSWER_OK}, Case{"c", MESSAGEBOX_OKCANCEL, ANSWER_CANCEL}})
+    for (const Case &c :
+         {Case{"y", MESSAGEBOX_YESNO, ANSWER_YES}, Case{" No", MESSAGEBOX_YESNO, ANSWER_NO},
+          Case{"c", MESSAGEBOX_YESNO, ANSWER_YES},
+          Case{"", MESSAGEBOX_YESNO | MESSAGEBOX_DEFBUTTON2, ANSWER_NO},
+          Case{"cancel", MESSAGEBOX_YESNOCANCEL, ANSWER_CANCEL}, Case{"o", MESSAGEBOX_OKCANCEL, ANSWER_OK},
+          Case{"y", MESSAGEBOX_OKCANCEL, ANSWER_OK}, Case{"c", MESSAGEBOX_OKCANCEL, ANSWER_CANCEL}})
         EXPECT_EQ(answerForReply(c.reply, c.flags), c.answer) << c.reply << " " << c.flags;
 }
 

@@ -10,7 +10,7 @@
 struct X10Settings {
     bool enableX10 = false;               // EnableX10: switch the piano
     bool enableSuperscanX10 = false;      // EnableSSX10: switch the Superscan
-    bool pianocorderMidiOut = false;      // PCMIDIOut: songs go to MIDI; no switching when a song starts
+    bool pianocorderMidiOut = false;      // PCMIDIOut: no switching when a song starts
     int portNumber = 0;                   // X10PortNum: serial port number minus 1
     int houseCode = 0;                    // X10HouseCode: 0..15 for A..P
     std::string pianoUnitCode = " 1";     // X10UnitCode: the piano's unit, as text

@@ -1,5 +1,6 @@
 // The player component's settings and live values.
 #include "klavex/playback/component/settings.h"
+#include "klavex/playback/component/software_synth.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,7 +26,7 @@ KLAVEX_SETTING IntAttribute DisplaySyncOffset("DisplaySyncOffset", 1477);
 KLAVEX_SETTING IntAttribute MIDISyncOffset("MIDISyncOffset", 500);
 KLAVEX_SETTING IntAttribute MIDITuningOffset("MIDITuningOffset", 0);
 KLAVEX_SETTING StringAttribute MIDIInDevName("MIDIInDevName", "");
-KLAVEX_SETTING StringAttribute MIDIOutDevName("MIDIOutDevName", "Microsoft GS Wavetable SW Synth");
+KLAVEX_SETTING StringAttribute MIDIOutDevName("MIDIOutDevName", SOFTWARE_SYNTH_NAME);
 KLAVEX_SETTING BoolAttribute mutech1("mutech1", 0);
 KLAVEX_SETTING BoolAttribute mutech2("mutech2", 0);
 KLAVEX_SETTING BoolAttribute mutech3("mutech3", 0);

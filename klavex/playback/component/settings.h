@@ -29,7 +29,7 @@ extern IntAttribute DisplaySyncOffset;  // 1477: piano output delay, ms
 extern IntAttribute MIDISyncOffset;     // 500: MIDI output delay, ms
 extern IntAttribute MIDITuningOffset;   // 0: fine tuning sent to the MIDI devices
 extern StringAttribute MIDIInDevName;   // "": MIDI input device name
-extern StringAttribute MIDIOutDevName;  // "Microsoft GS Wavetable SW Synth": MIDI output device name
+extern StringAttribute MIDIOutDevName;  // SOFTWARE_SYNTH_NAME: MIDI output device name
 extern BoolAttribute mutech1;           // mutechN: channel N is not played on the piano;
 extern BoolAttribute mutech2;           // all default to 0 except mutech10 (1)
 extern BoolAttribute mutech3;

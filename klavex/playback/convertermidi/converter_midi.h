@@ -74,7 +74,7 @@ class MidiOutList {
 // What the converter hands its MIDI handling for the song being played: its reader and encoders,
 // and the song's fixed values. Set (or renewed) by the converter at open, before the first frame.
 struct ConverterMidiSong {
-    SongReader *songReader = nullptr;   // event songs; null for frame songs
+    SongReader *songReader = nullptr;    // event songs; null for frame songs
     FrameEncoder *songEncoder = nullptr; // encoder fed by the event pump
     FrameEncoder *liveEncoder = nullptr; // encoder fed by the MIDI input
     int32_t baseRate = 4500;             // bit/s at 100 % tempo; a tempo event renews ticksPerBit with it
@@ -86,10 +86,10 @@ struct ConverterMidiSong {
 // The event pump's clock and current event. The converter sets ticksPerBit at open and on every
 // tempo change and clears the whole record at open and on a seek (clear()); the pump advances it.
 struct EventClock {
-    SongEvent event{};          // the event handled once tickCarry reaches nextEventTicks
-    double nextEventTicks = 0;  // delta ticks of event
-    double tickCarry = 0;       // song ticks passed since the previous event was handled
-    double ticksPerBit = 0;     // song ticks per Pianocorder bit time
+    SongEvent event{};         // the event handled once tickCarry reaches nextEventTicks
+    double nextEventTicks = 0; // delta ticks of event
+    double tickCarry = 0;      // song ticks passed since the previous event was handled
+    double ticksPerBit = 0;    // song ticks per Pianocorder bit time
 
     // Zeroes the event, nextEventTicks and tickCarry; ticksPerBit stays.
     void clear();
@@ -177,12 +177,12 @@ class ConverterMidi {
     void sendTuningFor(int tuningOffset);
 
     // Decoder note states, true while down.
-    bool keyDown[80];   // 40 lower keys, then 40 upper keys
+    bool keyDown[80]; // 40 lower keys, then 40 upper keys
     bool softDown;
     bool sustainDown;
-    bool channel5Down[23];  // roll type 7, bits 89..111
-    bool drums7Down[8];     // roll type 7, bits 56..63
-    bool drums8Down[16];    // roll type 8, bits 8..15 then 56..63
+    bool channel5Down[23]; // roll type 7, bits 89..111
+    bool drums7Down[8];    // roll type 7, bits 56..63
+    bool drums8Down[16];   // roll type 8, bits 8..15 then 56..63
     // The transposition each decoder last acted on, so that a change reaches both decoders that
     // run for one frame.
     int32_t keysTranspose = 0;

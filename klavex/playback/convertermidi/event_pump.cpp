@@ -11,7 +11,8 @@
 namespace {
 
 uint32_t pack(uint8_t status, uint8_t data1, uint8_t data2) {
-    return static_cast<uint32_t>(status) | static_cast<uint32_t>(data1) << 8 | static_cast<uint32_t>(data2) << 16;
+    return static_cast<uint32_t>(status) | static_cast<uint32_t>(data1) << 8 |
+           static_cast<uint32_t>(data2) << 16;
 }
 
 // Programs 0..7 are the pianos; a channel that selects another program is played over MIDI only.
@@ -104,7 +105,8 @@ void ConverterMidi::handleEvent(const SongEvent &event, int volumeOffset, MidiOu
         } else if (!pianoChannel[channel]) {
             if (packed != 0) {
                 auto note = static_cast<uint8_t>(std::clamp(data1 + midiTranspose, 0, 127));
-                uint8_t velocity = data2 == 0 ? 0 : static_cast<uint8_t>(std::clamp(data2 + volumeOffset, 1, 127));
+                uint8_t velocity =
+                    data2 == 0 ? 0 : static_cast<uint8_t>(std::clamp(data2 + volumeOffset, 1, 127));
                 list.addShort(pack(status, note, velocity));
             }
         }

@@ -78,7 +78,8 @@ void ConverterMidi::frameToMidi(const PianocorderFrame &frame, int volumeOffset,
 
     int bassVolume = std::clamp(frame.bassVolume() + song.bassVolumeOffset + volumeOffset, 0, 31);
     int trebleVolume = std::clamp(frame.trebleVolume() + song.trebleVolumeOffset + volumeOffset, 0, 31);
-    int splitMode = 2 * frame.bit(PianocorderFrame::SPLIT_MODE_FIRST_BIT) + frame.bit(PianocorderFrame::SPLIT_MODE_FIRST_BIT + 1);
+    int splitMode = 2 * frame.bit(PianocorderFrame::SPLIT_MODE_FIRST_BIT) +
+                    frame.bit(PianocorderFrame::SPLIT_MODE_FIRST_BIT + 1);
 
     bool soft = frame.bit(PianocorderFrame::SOFT_PEDAL_BIT);
     if (soft != softDown) {
@@ -93,19 +94,21 @@ void ConverterMidi::frameToMidi(const PianocorderFrame &frame, int volumeOffset,
 
     for (int key = 0; key < 80; key++) {
         bool lower = key < 40;
-        int bit = lower ? PianocorderFrame::LOWER_KEYS_FIRST_BIT + key : PianocorderFrame::UPPER_KEYS_FIRST_BIT + key - 40;
+        int bit = lower ? PianocorderFrame::LOWER_KEYS_FIRST_BIT + key
+                        : PianocorderFrame::UPPER_KEYS_FIRST_BIT + key - 40;
         bool down = frame.bit(bit);
         if (down == keyDown[key])
             continue;
         keyDown[key] = down;
-        int note = midiTranspose + (lower ? 25 + key : 65 + key - 40);
+        int note = keysTranspose + (lower ? 25 + key : 65 + key - 40);
         if (!down) {
             list.addShort(0x80, noteByte(note), 0);
             continue;
         }
         int code = usesBassVolume(splitMode, note) ? bassVolume : trebleVolume;
         // Higher octaves a little softer; the octave term truncates toward zero.
-        auto velocity = static_cast<int>(midiRange * DECODER_LOUDNESS[code] + 0.5 + midiMin - (note - 60) / 12);
+        auto velocity =
+            static_cast<int>(midiRange * DECODER_LOUDNESS[code] + 0.5 + midiMin - (note - 60) / 12);
         list.addShort(0x90, noteByte(note), velocityByte(velocity));
     }
 }
@@ -145,7 +148,7 @@ void ConverterMidi::decodeExtras7(const PianocorderFrame &frame, MidiOutList &li
         bool down = frame.bit(89 + i);
         if (down == channel5Down[i])
             continue;
-        int note = midiTranspose + 82 + i;
+        int note = channel5Transpose + 82 + i;
         if (!down) {
             channel5Down[i] = false;
             list.addShort(CHANNEL_5_NOTE_OFF, noteByte(note), 0);

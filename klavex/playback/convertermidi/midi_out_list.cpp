@@ -26,7 +26,8 @@ void MidiOutList::addShort(uint32_t packed) {
 }
 
 void MidiOutList::addShort(uint8_t status, uint8_t data1, uint8_t data2) {
-    addShort(static_cast<uint32_t>(status) | static_cast<uint32_t>(data1) << 8 | static_cast<uint32_t>(data2) << 16);
+    addShort(static_cast<uint32_t>(status) | static_cast<uint32_t>(data1) << 8 |
+             static_cast<uint32_t>(data2) << 16);
 }
 
 bool MidiOutList::addSysEx(const uint8_t *bytes, uint32_t length) {

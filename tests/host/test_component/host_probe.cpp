@@ -11,7 +11,9 @@
 
 namespace {
 
-std::string text(const char *value) { return value != nullptr ? value : "(null)"; }
+std::string text(const char *value) {
+    return value != nullptr ? value : "(null)";
+}
 
 std::string workFile(const char *name) {
     const char *folder = std::getenv("STUDIO_TEST_WORK_DIR");
@@ -27,10 +29,12 @@ void probeServices() {
     int32_t token = dispatchCall<int32_t>(core, CoreCode::newToken, 0, static_cast<const char *>(nullptr));
     logLine("token_valid", std::to_string(dispatchCall<int32_t>(core, CoreCode::isValidToken, 0, token)));
     dispatchSend(core, CoreCode::freeToken, token);
-    logLine("token_valid_after_free", std::to_string(dispatchCall<int32_t>(core, CoreCode::isValidToken, 0, token)));
+    logLine("token_valid_after_free",
+            std::to_string(dispatchCall<int32_t>(core, CoreCode::isValidToken, 0, token)));
     logLine("status", std::to_string(dispatchCall<int32_t>(core, CoreCode::getStatus, -1, token)));
     const char *filter = dispatchCall<const char *>(core, CoreCode::getExtensionFilter, nullptr, token);
-    logLine("filter", filter != nullptr ? std::string(filter) + "|" + (filter + std::strlen(filter) + 1) : "(null)");
+    logLine("filter",
+            filter != nullptr ? std::string(filter) + "|" + (filter + std::strlen(filter) + 1) : "(null)");
     dispatchSend(core, CoreCode::setVolume, int32_t{0}, int32_t{128});
     logLine("volume", std::to_string(dispatchCall<int32_t>(core, CoreCode::getVolume, -1, int32_t{0})));
     logLine("release", std::to_string(api->releaseService(core)));
@@ -69,25 +73,30 @@ void probeConfiguration() {
     Dispatchable *playlist = api->getCfgItemByGuid(HOST_PLAYLIST_CFGITEM_GUID);
     logLine("playlist_item", text(dispatchCall<const char *>(playlist, CfgItemCode::getName, nullptr)));
     char value[64] = {};
-    dispatchCall<int32_t>(playlist, CfgItemCode::getData, -1, "Shuffle", static_cast<char *>(value), int32_t{64});
+    dispatchCall<int32_t>(playlist, CfgItemCode::getData, -1, "Shuffle", static_cast<char *>(value),
+                          int32_t{64});
     logLine("shuffle", value);
-    logLine("set_enqueue",
-            std::to_string(dispatchCall<int32_t>(playlist, CfgItemCode::setData, 0, "Enqueue as default action", "1")));
-    logLine("set_missing", std::to_string(dispatchCall<int32_t>(playlist, CfgItemCode::setData, 0, "Nope", "1")));
+    logLine("set_enqueue", std::to_string(dispatchCall<int32_t>(playlist, CfgItemCode::setData, 0,
+                                                                "Enqueue as default action", "1")));
+    logLine("set_missing",
+            std::to_string(dispatchCall<int32_t>(playlist, CfgItemCode::setData, 0, "Nope", "1")));
     Dispatchable *output = api->getCfgItemByGuid(HOST_OUTPUT_CFGITEM_GUID);
-    dispatchCall<int32_t>(output, CfgItemCode::getData, -1, "Output", static_cast<char *>(value), int32_t{64});
+    dispatchCall<int32_t>(output, CfgItemCode::getData, -1, "Output", static_cast<char *>(value),
+                          int32_t{64});
     logLine("output", value);
-    for (GUID guid : {HOST_FADING_CFGITEM_GUID, HOST_CROSSFADE_CFGITEM_GUID, HOST_CROSSFADE_TIMING_CFGITEM_GUID,
-                      HOST_TOOLTIPS_CFGITEM_GUID})
-        logLine("host_item", text(dispatchCall<const char *>(api->getCfgItemByGuid(guid), CfgItemCode::getName,
-                                                             nullptr)));
+    for (GUID guid : {HOST_FADING_CFGITEM_GUID, HOST_CROSSFADE_CFGITEM_GUID,
+                      HOST_CROSSFADE_TIMING_CFGITEM_GUID, HOST_TOOLTIPS_CFGITEM_GUID})
+        logLine("host_item",
+                text(dispatchCall<const char *>(api->getCfgItemByGuid(guid), CfgItemCode::getName, nullptr)));
 
     api->storeSettingText("ProbeText", "stored text");
     logLine("setting_length", std::to_string(api->settingTextLength("ProbeText")));
     logLine("unset_length", std::to_string(api->settingTextLength("ProbeNever")));
     char small[7] = {};
-    logLine("read_cut", std::to_string(api->readSettingText("ProbeText", small, sizeof small, "x")) + ":" + small);
-    logLine("read_default", std::to_string(api->readSettingText("ProbeNever", value, 64, "fallback")) + ":" + value);
+    logLine("read_cut",
+            std::to_string(api->readSettingText("ProbeText", small, sizeof small, "x")) + ":" + small);
+    logLine("read_default",
+            std::to_string(api->readSettingText("ProbeNever", value, 64, "fallback")) + ":" + value);
     api->setPrivateString("Recent directories/SaveFile/probe", "/tmp/probe");
     api->getPrivateString("Recent directories/SaveFile/probe", value, 64, "");
     logLine("private", value);
@@ -106,7 +115,8 @@ void probeData() {
     int32_t read = 0;
     int32_t found = api->getMetaData("file:/songs/probe.sine", "TempoPercent", &read, 4, 2);
     logLine("meta_found", std::to_string(found) + ":" + std::to_string(read));
-    logLine("meta_missing", std::to_string(api->getMetaData("file:/songs/other.sine", "TempoPercent", &read, 4, 2)));
+    logLine("meta_missing",
+            std::to_string(api->getMetaData("file:/songs/other.sine", "TempoPercent", &read, 4, 2)));
 
     void *memory = api->sysMalloc(64);
     logLine("malloc", memory != nullptr ? "block" : "null");
@@ -119,10 +129,13 @@ void probeFiles() {
     void *file = api->fileOpen(workFile("lines.txt").c_str(), "rb");
     char buffer[64] = {};
     int32_t read = api->fileRead(buffer, 5, file);
-    logLine("file_read", std::to_string(read) + ":" + std::string(buffer, static_cast<size_t>(read > 0 ? read : 0)));
+    logLine("file_read",
+            std::to_string(read) + ":" + std::string(buffer, static_cast<size_t>(read > 0 ? read : 0)));
     logLine("file_close", std::to_string(api->fileClose(file)));
-    logLine("file_open_missing", api->fileOpen(workFile("absent.txt").c_str(), "rb") == nullptr ? "null" : "handle");
-    logLine("file_move", std::to_string(api->fileMove(workFile("lines.txt").c_str(), workFile("moved.txt").c_str())));
+    logLine("file_open_missing",
+            api->fileOpen(workFile("absent.txt").c_str(), "rb") == nullptr ? "null" : "handle");
+    logLine("file_move",
+            std::to_string(api->fileMove(workFile("lines.txt").c_str(), workFile("moved.txt").c_str())));
     logLine("file_remove", std::to_string(api->fileRemove(workFile("moved.txt").c_str())));
     logLine("file_remove_again", std::to_string(api->fileRemove(workFile("moved.txt").c_str())));
 }
@@ -130,7 +143,8 @@ void probeFiles() {
 void probeUserInterface() {
     Dispatchable *window = api->getMainWindow();
     logLine("main_window", window != nullptr ? "object" : "null");
-    logLine("box", std::to_string(api->messageBox("Probe text\r\nsecond line", "Probe caption", 4, 0, window)));
+    logLine("box",
+            std::to_string(api->messageBox("Probe text\r\nsecond line", "Probe caption", 4, 0, window)));
     logLine("modal", std::to_string(dispatchSend(api, HostApiCode::enterModalDialog, int32_t{-1})) +
                          std::to_string(dispatchSend(api, HostApiCode::leaveModalDialog, int32_t{-1})));
     int32_t entry = api->registerWindowEntryByGroup("hosttest.group", "Grouped", "", 0);

@@ -21,7 +21,8 @@ void logLine(const std::string &key, const std::string &value) {
 
 namespace {
 
-constexpr GUID TEST_COMPONENT_GUID = {0x1D2E3F40, 0x5A6B, 0x4C7D, {0x8E, 0x9F, 0xA0, 0xB1, 0xC2, 0xD3, 0xE4, 0xF5}};
+constexpr GUID TEST_COMPONENT_GUID = {
+    0x1D2E3F40, 0x5A6B, 0x4C7D, {0x8E, 0x9F, 0xA0, 0xB1, 0xC2, 0xD3, 0xE4, 0xF5}};
 
 IntAttribute toneVolume("TestToneVolume", 50);
 BoolAttribute probeFlag("TestProbeEnabled", 0);
@@ -56,7 +57,8 @@ class TestClient : public ComponentClient {
     }
     void destroyHook() override { logLine("event", "410"); }
     void attributeChanged(Attribute *attribute) override {
-        logLine("changed", std::string(attribute->getName()) + "=" + (attribute == &greeting ? greeting.getValue() : ""));
+        logLine("changed", std::string(attribute->getName()) + "=" +
+                               (attribute == &greeting ? greeting.getValue() : ""));
         CfgItem::attributeChanged(attribute);
     }
 

@@ -46,7 +46,7 @@ const ExpectedSetting expectedItemSettings[] = {
     {"MIDISyncOffset", INT, "500"},
     {"MIDITuningOffset", INT, "0"},
     {"MIDIInDevName", STR, ""},
-    {"MIDIOutDevName", STR, "Microsoft GS Wavetable SW Synth"},
+    {"MIDIOutDevName", STR, "FLUID Synth"},
     {"mutech1", BOOL, "0"},
     {"mutech2", BOOL, "0"},
     {"mutech3", BOOL, "0"},

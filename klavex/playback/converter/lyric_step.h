@@ -1,0 +1,51 @@
+// The lyric step of an event song with lyrics: reads the song's second reader ahead phrase by
+// phrase and hands each phrase to the display composer when it is due, with the time it is sung
+// over; fills the pauses between phrases and thanks the singer at the end.
+#pragma once
+
+#include "klavex/playback/readers/song_event.h"
+
+#include <cstdint>
+#include <string>
+
+class LedComposer;
+class SongReader;
+
+class LyricStep {
+  public:
+    // Before the song's first frame: everything back to its start, with a 150 ms first pause.
+    void start(SongReader &displayReader);
+    // After the display reader was sought: as start, but with a 750 ms first pause and the '@'
+    // header state kept.
+    void restartAfterSeek(SongReader &displayReader);
+    // Once per frame, before the frame's display byte is taken.
+    void step(SongReader &displayReader, LedComposer &composer, double msPerFrame);
+
+    const std::string &phrase() const { return lyricPhrase; }
+
+  private:
+    enum State { READING = 0, READER_AT_END = 1, END_HANDED_OVER = 2 };
+
+    void reset(SongReader &displayReader, double firstPause);
+    void renewMsPerTick(SongReader &displayReader);
+    void buildPhrase(SongReader &displayReader);
+    // Appends text to the phrase; false when a line break ended the phrase.
+    bool appendText(const uint8_t *text, uint16_t length);
+    void reportDisplayTooLong(double displayMs);
+
+    std::string lyricPhrase;
+    double phraseWaitMs = 0;
+    double phraseSpanMs = 0;
+    double phraseDisplayMs = 0;
+    double firstPauseMs = 150;
+    double endWaitMs = 0;
+    double lyricCarryMs = 0;
+    int lyricState = READING;
+    bool headerSeen = false;
+    double msPerTick = 0;
+    SongEvent current{};
+    // Phrase building: the last byte met that was not a space, and whether the last appended byte
+    // was a space.
+    int rememberedByte = -1;
+    bool lastWasSpace = false;
+};

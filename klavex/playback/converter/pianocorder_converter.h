@@ -1,0 +1,210 @@
+// The playback converter service: the host pulls one audio block per Pianocorder frame from it.
+// While producing a block the converter sends the frame to the piano (the interface device, or the
+// tape signal inside the block), queues and sends MIDI, feeds the displays, and follows the live
+// tempo, transposition and volume.
+//
+// It has two interfaces: the converter itself (dispatch below) and the core callback, through
+// which the host delivers seeks and MIDI resets from other threads.
+#pragma once
+
+#include "klavex/display/composer/led_composer.h"
+#include "klavex/playback/converter/delay_rings.h"
+#include "klavex/playback/converter/lyric_step.h"
+#include "klavex/playback/converter/tape_signal.h"
+#include "klavex/playback/convertermidi/converter_midi.h"
+#include "klavex/playback/encoder/frame_encoder.h"
+#include "klavex/playback/interface/pianocorder_interface.h"
+#include "klavex/playback/readers/pianocorder_file.h"
+#include "klavex/playback/readers/song_reader.h"
+#include "runtime/dispatchable.h"
+
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+
+namespace platform {
+class Clock;
+}
+class BlockInfo;
+
+// Messages of the converter interface.
+namespace ConverterCode {
+enum : int {
+    canConvertFrom = 10, // host file reader, file name, chunk type -> 1 when playable
+    getConverterTo = 20, // -> "PCM"
+    getInfos = 30,       // track info -> 1/0
+    processData = 40,    // track info, chunk list, stop flag -> 1 block delivered, 0 end or failure
+    getPositionMs = 50,  // -> ms, or -1 in tape-signal output
+    getLatency = 60,     // -> 0
+    getCoreCallback = 70,
+    getPlacement = 80, // output type name -> -1
+    queryOne = 90,     // one argument -> 0
+    setCoreToken = 100,
+    queryTwo = 110, // one argument -> 0
+    queryThree = 120,
+};
+} // namespace ConverterCode
+
+class PianocorderConverter final : public Dispatchable {
+  public:
+    static constexpr int AUDIO_BLOCK_SAMPLE_FRAMES = 4096;
+    static constexpr int SAMPLE_RATE = 48000;
+    static constexpr int HARDWARE_BLOCK_SAMPLE_FRAMES = 1000;
+    static constexpr int LEAD_IN_FRAMES = 5;
+    static constexpr int OPEN_RATE = 4500;
+    // Frame songs are always sent within these rates; tempos beyond them skip or repeat frames.
+    static constexpr int FRAME_SONG_MIN_RATE = 4375;
+    static constexpr int FRAME_SONG_MAX_RATE = 5000;
+
+    // On the system clock.
+    PianocorderConverter();
+    // The clock gives the wall-clock time for the thermal protection and the display composer.
+    explicit PianocorderConverter(platform::Clock &clock);
+    // Closes what is open.
+    ~PianocorderConverter();
+    PianocorderConverter(const PianocorderConverter &) = delete;
+    PianocorderConverter &operator=(const PianocorderConverter &) = delete;
+
+    int dispatch(int message, void *result, void **arguments, int argumentCount) override;
+
+    // --- The converter messages ---
+    static bool canConvertFrom(const char *fileName);
+    // Makes sure the host's "Output" setting names "DirectSound"; answers "PCM".
+    static const char *getConverterTo();
+    // One frame and one block; false at the end of the song or when the song cannot be played.
+    bool processData(Dispatchable *trackInfo, Dispatchable *chunkList);
+    int32_t getPositionMs() const;
+    Dispatchable *getCoreCallback() { return &coreCallback; }
+    void setCoreToken(int32_t token) { coreToken = token; }
+
+    // --- The core callback: 700 and 800 reset MIDI; 900 asks for a seek ---
+    int32_t onCoreEvent(int32_t event, int32_t param1, int32_t param2);
+
+    // The MIDI handling, for tests that need to replace its pause.
+    ConverterMidi &midiHandling() { return midi; }
+
+  private:
+    class CoreCallback final : public Dispatchable {
+      public:
+        explicit CoreCallback(PianocorderConverter &owner) : owner(owner) {}
+        int dispatch(int message, void *result, void **arguments, int argumentCount) override;
+        virtual ~CoreCallback() = default;
+
+      private:
+        PianocorderConverter &owner;
+    };
+
+    enum SongKind : int32_t { NO_SONG = 0, EVENT_SONG = 1, FRAME_SONG = 2 };
+
+    // converter_open.cpp
+    void takeSongPreferences();
+    bool open(Dispatchable *trackInfo);
+    void openFrameSong(Dispatchable *trackInfo);
+    bool openEventSong(Dispatchable *trackInfo, const char *fileName);
+    void defineLyricAccents();
+    int32_t eventSongRate(int32_t setting);
+    void prepareTiming();
+    bool openOutput();
+    void changeHostSettingsForTapeSignal();
+    // converter_close.cpp
+    void close();
+    // converter_seek.cpp
+    void performSeek();
+    // frame_engine.cpp: the number of sample frames in the block, 0 when the song has ended.
+    int runFrameEngine();
+    void followTranspose(int32_t transpose);
+    void followVolume(int32_t volumeOffset);
+    void followTempo(int32_t tempo);
+    void followRate();
+    void recomputeSamplesPerFrame();
+    // 1 when the working frame goes on to the outputs, 0 when the song has ended or failed.
+    int takeFrame(PianocorderFrame &frame, int32_t volumeOffset);
+    bool takeFrameSongFrame(PianocorderFrame &frame, int32_t volumeOffset);
+    int tail(PianocorderFrame &frame);
+    void display(PianocorderFrame &frame);
+    int output(const PianocorderFrame &frame);
+    // thermal_protection.cpp
+    void noteSongStart(std::time_t startTime);
+    void songEnded();
+    // converter_dispatch.cpp
+    void deliverBlock(Dispatchable *chunkList, int sampleFrames);
+
+    platform::Clock &clock;
+    CoreCallback coreCallback{*this};
+
+    // Song.
+    int32_t songKind = NO_SONG;
+    std::unique_ptr<SongReader> songReader;
+    std::unique_ptr<SongReader> displayReader;
+    PianocorderFile *pcFile = nullptr;
+    std::string songName;
+    bool rememberPrefs = false;
+    int32_t coreToken = 0;
+
+    // Output.
+    bool hardwareOutput = false;
+    PianocorderInterface pianocorderInterface;
+    std::unique_ptr<int16_t[]> audioBlock;
+    int32_t sampleRate = SAMPLE_RATE;
+    double speedDivisor = 1.0;
+    double samplesPerFrame = 0;
+    double sampleCarry = 0;
+    TapeSignal tapeSignal;
+    int32_t savedHostVolume = 0;
+    bool swapChannels = false;
+    bool forceSoftPedal = false;
+
+    // Rates.
+    int32_t currentRate = OPEN_RATE;
+    int32_t baseRate = OPEN_RATE;
+    int32_t targetRate = OPEN_RATE;
+    double skipPeriod = 0;
+    double skipCarry = 0;
+
+    // Timing.
+    double msPerFrame = 0;
+    double songPositionMs = 0;
+    double elapsedMs = 0;
+    double displaySyncMs = 0;
+    double midiSyncMs = 0;
+    int32_t leadInFrames = LEAD_IN_FRAMES;
+    int32_t endDelayFrames = 0;
+    int32_t tailFrames = 0;
+    uint32_t pcFrameIndex = 0;
+
+    // Control.
+    std::atomic<int32_t> pendingSeekMs{-1};
+    bool seekHappened = false;
+    int32_t appliedTempo = 0;
+    int32_t appliedVolumeOffset = -100;
+    int32_t appliedTranspose = -99;
+    int32_t tempoAtStart = 100;
+    int32_t volumeOffsetAtStart = 0;
+    int32_t tempoMin = 10;
+    int32_t tempoMax = 200;
+
+    // Flags.
+    bool endOfEvents = false;
+    bool pianoStarted = false;
+    bool midiStarted = false;
+    bool liveInputEnabled = false;
+    bool pcMidiOut = false;
+    bool ownDisplayData = false;
+    bool hasLyrics = false;
+    bool displayFeedEnabled = false;
+
+    // MIDI, encoders, rings, display.
+    ConverterMidi midi;
+    FrameEncoder songEncoder;
+    FrameEncoder liveEncoder;
+    DelayRings rings;
+    MidiOutList frameMessages;
+    LedComposer ledComposer;
+    LyricStep lyrics;
+
+    // The BlockInfo of the last delivered block; the host reads it while the chunk is added, and
+    // it is freed with the next block.
+    BlockInfo *lastBlockInfo = nullptr;
+};
