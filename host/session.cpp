@@ -72,13 +72,20 @@ struct Host {
     std::vector<std::unique_ptr<HostServiceFactory>> factories;
     std::unique_ptr<HostApiObject> api;
 
+    HostCfgItem *hostItem(const GUID &guid) const {
+        for (const auto &item : hostItems)
+            if (item->guid() == guid)
+                return item.get();
+        return nullptr;
+    }
+
     Host(Console &console, const std::string &profile, const std::string &dataFolder)
         : console(console), settings(profile + "/settings.txt"), xmlFiles(dataFolder) {
         hostItems = makeHostCfgItems(settings);
         for (auto &item : hostItems)
             cfgItems.addHostItem(item.get());
-        core = std::make_unique<PlaybackCore>(
-            PlaybackCore::Parts{services, playlist, fileTypes, texts, settings, console, hostItems[0].get()});
+        core = std::make_unique<PlaybackCore>(PlaybackCore::Parts{
+            services, playlist, fileTypes, texts, settings, console, hostItem(HOST_PLAYLIST_CFGITEM_GUID)});
         playlistService = std::make_unique<PlaylistService>(playlist, texts);
         factories.push_back(std::make_unique<HostServiceFactory>(ServiceType::cadm, "Playback core",
                                                                  INVALID_GUID, core.get(), services));
@@ -96,7 +103,7 @@ struct Host {
 int play(Host &host, const Options &options) {
     std::string output = options.output;
     if (output.empty())
-        output = host.hostItems[4]->value("Output");
+        output = host.hostItem(HOST_OUTPUT_CFGITEM_GUID)->value("Output");
     std::string error;
     std::unique_ptr<AudioSink> sink = makeAudioSink(output, options.realtime, error);
     if (sink == nullptr) {
@@ -129,7 +136,6 @@ int play(Host &host, const Options &options) {
 }
 
 int showInfo(Host &host, const std::string &file) {
-    std::error_code code;
     TrackInfo info(file);
     bool answered = false;
     if (access(file.c_str(), R_OK) != 0) {

@@ -77,10 +77,11 @@ int terminalMessageBox(const char *text, const char *caption, unsigned flags, vo
 }
 
 TerminalMessageBoxes::TerminalMessageBoxes()
-    : previous(reinterpret_cast<void *>(platform::setMessageBoxHandler(terminalMessageBox, nullptr))) {}
+    : previous(platform::setMessageBoxHandler(terminalMessageBox, nullptr)) {}
 
+// The previous handler is put back without its context, which the platform layer does not hand out.
 TerminalMessageBoxes::~TerminalMessageBoxes() {
-    platform::setMessageBoxHandler(reinterpret_cast<platform::MessageBoxHandler>(previous), nullptr);
+    platform::setMessageBoxHandler(previous, nullptr);
 }
 
 } // namespace host

@@ -2,7 +2,8 @@
 // answered at the terminal when stdin is one, else by its default button.
 #pragma once
 
-#include <cstdio>
+#include "platform/messagebox/message_box.h"
+
 #include <string>
 
 namespace host {
@@ -21,7 +22,7 @@ class TerminalMessageBoxes {
     TerminalMessageBoxes &operator=(const TerminalMessageBoxes &) = delete;
 
   private:
-    void *previous;
+    platform::MessageBoxHandler previous;
 };
 
 } // namespace host

@@ -2,6 +2,7 @@
 #include "host/metadata_store.h"
 #include "tests/host/host_fixture.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -48,8 +49,20 @@ TEST(MetadataStore, CopiesNoMoreThanTheBufferHolds) {
     EXPECT_EQ(wide, 7) << "a shorter value leaves the rest zero";
 }
 
-TEST(MetadataStore, AnUnusableDatabaseIsReported) {
+TEST(MetadataStore, AnUnusableDatabaseIsReportedAndLeftAlone) {
     hosttest::HostFolder folder(false);
+    const std::string damaged = (folder.work / "damaged.sqlite").string();
+    const std::string garbage(4096, '\x5A');
+    {
+        std::FILE *file = std::fopen(damaged.c_str(), "wb");
+        std::fwrite(garbage.data(), 1, garbage.size(), file);
+        std::fclose(file);
+    }
+    MetadataStore damagedStore;
+    EXPECT_FALSE(damagedStore.open(damaged));
+    EXPECT_NE(damagedStore.lastError(), "");
+    EXPECT_EQ(hosttest::readText(damaged), garbage);
+
     MetadataStore store;
     EXPECT_FALSE(store.open((folder.work / "no" / "such" / "folder.sqlite").string()));
     EXPECT_NE(store.lastError(), "");

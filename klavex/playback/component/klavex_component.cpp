@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "klavex/accessories/x10/x10_settings.h"
 #include "klavex/playback/component/identity.h"
 #include "klavex/playback/component/preference_pages.h"
 #include "klavex/playback/component/settings.h"
@@ -14,6 +15,7 @@ KlavexComponent::KlavexComponent()
     // The host sees the resources in this order: the converter and text-feed factories, the
     // preference layouts, the item settings, the window icon creators, the component's window
     // entry, the window content creators and the metadata factory.
+    registerService(&converterFactory);
     registerXmlFile(PIANOCORDER_PREFS_XML);
     for (Attribute *setting : itemSettings)
         registerAttribute(setting);
@@ -37,6 +39,8 @@ void KlavexComponent::onCreate() {
 
 void KlavexComponent::destroyHook() {
     storeLiveValues();
+    // Switch off what X-10 switched on for the songs of this run.
+    powerOffAll(currentX10Settings());
 }
 
 void KlavexComponent::registerServicesHook() {

@@ -2,6 +2,7 @@
 // when it is created and destroyed. The library holds exactly one (klavex/module/).
 #pragma once
 
+#include "klavex/playback/converter/converter_factory.h"
 #include "klavex/playback/songinfo/metadata_service.h"
 #include "runtime/component.h"
 #include "runtime/servicei.h"
@@ -27,11 +28,13 @@ class KlavexComponent : public ComponentClient {
     // Keeps pianoMuted and resendTuning current, then tells the item's viewers.
     void attributeChanged(Attribute *attribute) override;
 
+    ConverterFactory &getConverterFactory() { return converterFactory; }
     SingleServiceFactory<MetaDataService> &getMetaDataFactory() { return metaDataFactory; }
 
   private:
     void reregisterHostMidiConverter();
     void enableEnqueueAsDefaultAction();
 
+    ConverterFactory converterFactory;
     SingleServiceFactory<MetaDataService> metaDataFactory;
 };

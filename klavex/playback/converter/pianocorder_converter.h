@@ -135,7 +135,10 @@ class PianocorderConverter final : public Dispatchable {
     CoreCallback coreCallback{*this};
 
     // Song.
-    int32_t songKind = NO_SONG;
+    // Read by the core callback's thread too.
+    std::atomic<int32_t> songKind{NO_SONG};
+    // The open succeeded: closing stores the volume and logs changed preferences.
+    bool songOpen = false;
     std::unique_ptr<SongReader> songReader;
     std::unique_ptr<SongReader> displayReader;
     PianocorderFile *pcFile = nullptr;
@@ -153,8 +156,6 @@ class PianocorderConverter final : public Dispatchable {
     double sampleCarry = 0;
     TapeSignal tapeSignal;
     int32_t savedHostVolume = 0;
-    bool swapChannels = false;
-    bool forceSoftPedal = false;
 
     // Rates.
     int32_t currentRate = OPEN_RATE;

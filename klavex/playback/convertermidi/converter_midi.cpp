@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -122,7 +123,8 @@ void ConverterMidi::clearDecoderStates() {
 void ConverterMidi::setVelocityRange(int minVelocity, int maxVelocity) {
     midiMin = minVelocity;
     midiMax = maxVelocity;
-    midiRange = maxVelocity - minVelocity;
+    midiRange =
+        static_cast<int32_t>(std::clamp<int64_t>(int64_t{maxVelocity} - minVelocity, INT32_MIN, INT32_MAX));
 }
 
 void ConverterMidi::resetPianoChannels() {
@@ -141,19 +143,20 @@ void ConverterMidi::buildVelocityRemap(int volumeOffset) {
             velocityRemap[i] = static_cast<uint8_t>(std::clamp(i + std::min(volumeOffset, 127), 1, 127));
         return;
     }
-    int range = std::max(midiRange, 0);
-    int scale = std::max(volumeOffset + 32, 0);
-    int top = scale * range / 32 + midiMin;
-    int span = top - midiMin;
+    // 64-bit arithmetic: the settings may hold any 32-bit values.
+    int64_t range = std::max<int64_t>(midiRange, 0);
+    int64_t scale = std::max<int64_t>(int64_t{volumeOffset} + 32, 0);
+    int64_t top = scale * range / 32 + midiMin;
+    int64_t span = top - midiMin;
     for (int i = 1; i < 128; i++) {
-        int value;
+        int64_t value;
         if (i <= midiMin)
             value = midiMin;
         else if (i >= top)
             value = top;
         else
             value = (i - midiMin) * span / range + midiMin;
-        velocityRemap[i] = static_cast<uint8_t>(std::clamp(value, 1, 127));
+        velocityRemap[i] = static_cast<uint8_t>(std::clamp<int64_t>(value, 1, 127));
     }
 }
 

@@ -3,8 +3,9 @@
 // into MIDI (keys and pedals, and the extra instruments of roll types 7 and 8), live input joined
 // to the outgoing frame, and sending the queued messages of a frame.
 //
-// Everything runs on the playback thread except midiReset(), which the converter also calls from
-// the host thread that delivers a MIDI-reset event.
+// The pump and the decoders read the live TransposeOffset (and, where no volume offset is passed,
+// the live VolumeOffset) themselves. Everything runs on the playback thread except midiReset(),
+// which the converter also calls from the host thread that delivers a MIDI-reset event.
 #pragma once
 
 #include "klavex/playback/mididevices/midi_devices.h"
@@ -15,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class FrameEncoder;
@@ -133,7 +135,8 @@ class ConverterMidi {
 
     // Event songs, once per frame: hands the events due within the frame's 128 bit times to
     // songEncoder and list, and sets frame to the encoder's next frame. Answers READER_OK, or the
-    // reader's first other answer (READER_END, READER_DAMAGED ...), at which the pump stops.
+    // reader's first other answer (READER_END, READER_DAMAGED ...), at which the pump stops at
+    // once; READER_END without a reader or encoder.
     ReaderResult eventPump(PianocorderFrame &frame, MidiOutList &list);
 
     // Roll type 7: the drums of bits 56..63 on channel 10 and the notes of bits 89..111 on

@@ -21,6 +21,8 @@ constexpr uint8_t LAST_PIANO_PROGRAM = 7;
 } // namespace
 
 ReaderResult ConverterMidi::eventPump(PianocorderFrame &frame, MidiOutList &list) {
+    if (song.songReader == nullptr || song.songEncoder == nullptr)
+        return READER_END; // no event song handed over
     FrameEncoder &encoder = *song.songEncoder;
     int transpose = liveTransposeOffset.load(std::memory_order_relaxed);
     int volumeOffset = liveVolumeOffset.load(std::memory_order_relaxed);
@@ -104,9 +106,11 @@ void ConverterMidi::handleEvent(const SongEvent &event, int volumeOffset, MidiOu
             list.addShort(packed);
         } else if (!pianoChannel[channel]) {
             if (packed != 0) {
-                auto note = static_cast<uint8_t>(std::clamp(data1 + midiTranspose, 0, 127));
+                auto note = static_cast<uint8_t>(std::clamp<int64_t>(int64_t{data1} + midiTranspose, 0, 127));
                 uint8_t velocity =
-                    data2 == 0 ? 0 : static_cast<uint8_t>(std::clamp(data2 + volumeOffset, 1, 127));
+                    data2 == 0
+                        ? 0
+                        : static_cast<uint8_t>(std::clamp<int64_t>(int64_t{data2} + volumeOffset, 1, 127));
                 list.addShort(pack(status, note, velocity));
             }
         }

@@ -39,16 +39,17 @@ constexpr uint8_t DRUM_NOTE_ON = 0x99;
 constexpr int SOFT_CONTROLLER = 67;
 constexpr int SUSTAIN_CONTROLLER = 64;
 
-uint8_t velocityByte(int value) {
-    return static_cast<uint8_t>(std::clamp(value, 1, 127));
+// Sums are formed in 64 bits: the live values and settings may hold any 32-bit value.
+uint8_t velocityByte(int64_t value) {
+    return static_cast<uint8_t>(std::clamp<int64_t>(value, 1, 127));
 }
 
-uint8_t noteByte(int value) {
-    return static_cast<uint8_t>(std::clamp(value, 0, 127));
+uint8_t noteByte(int64_t value) {
+    return static_cast<uint8_t>(std::clamp<int64_t>(value, 0, 127));
 }
 
 // Whether a key sounds at the bass volume for split mode 0..3 (the rest use the treble volume).
-bool usesBassVolume(int splitMode, int note) {
+bool usesBassVolume(int splitMode, int64_t note) {
     switch (splitMode) {
     case 0:
         return note <= 64;
@@ -76,8 +77,10 @@ void ConverterMidi::frameToMidi(const PianocorderFrame &frame, int volumeOffset,
         sustainDown = false;
     }
 
-    int bassVolume = std::clamp(frame.bassVolume() + song.bassVolumeOffset + volumeOffset, 0, 31);
-    int trebleVolume = std::clamp(frame.trebleVolume() + song.trebleVolumeOffset + volumeOffset, 0, 31);
+    auto bassVolume =
+        std::clamp<int64_t>(int64_t{frame.bassVolume()} + song.bassVolumeOffset + volumeOffset, 0, 31);
+    auto trebleVolume =
+        std::clamp<int64_t>(int64_t{frame.trebleVolume()} + song.trebleVolumeOffset + volumeOffset, 0, 31);
     int splitMode = 2 * frame.bit(PianocorderFrame::SPLIT_MODE_FIRST_BIT) +
                     frame.bit(PianocorderFrame::SPLIT_MODE_FIRST_BIT + 1);
 
@@ -100,16 +103,16 @@ void ConverterMidi::frameToMidi(const PianocorderFrame &frame, int volumeOffset,
         if (down == keyDown[key])
             continue;
         keyDown[key] = down;
-        int note = keysTranspose + (lower ? 25 + key : 65 + key - 40);
+        int64_t note = int64_t{keysTranspose} + (lower ? 25 + key : 65 + key - 40);
         if (!down) {
             list.addShort(0x80, noteByte(note), 0);
             continue;
         }
-        int code = usesBassVolume(splitMode, note) ? bassVolume : trebleVolume;
+        int64_t code = usesBassVolume(splitMode, note) ? bassVolume : trebleVolume;
         // Higher octaves a little softer; the octave term truncates toward zero.
-        auto velocity =
-            static_cast<int>(midiRange * DECODER_LOUDNESS[code] + 0.5 + midiMin - (note - 60) / 12);
-        list.addShort(0x90, noteByte(note), velocityByte(velocity));
+        double velocity =
+            midiRange * DECODER_LOUDNESS[code] + 0.5 + midiMin - static_cast<double>((note - 60) / 12);
+        list.addShort(0x90, noteByte(note), static_cast<uint8_t>(std::clamp(velocity, 1.0, 127.0)));
     }
 }
 
@@ -122,7 +125,7 @@ void ConverterMidi::decodeExtras7(const PianocorderFrame &frame, MidiOutList &li
         drums7Down[i] = down;
         const Drum7 &drum = DRUMS_7[i];
         if (down) {
-            uint8_t velocity = velocityByte(drum.baseVelocity + volumeOffset - 32);
+            uint8_t velocity = velocityByte(int64_t{drum.baseVelocity} + volumeOffset - 32);
             list.addShort(DRUM_NOTE_ON, drum.firstNote, velocity);
             if (drum.secondNote != 0)
                 list.addShort(DRUM_NOTE_ON, drum.secondNote, velocity);
@@ -148,13 +151,13 @@ void ConverterMidi::decodeExtras7(const PianocorderFrame &frame, MidiOutList &li
         bool down = frame.bit(89 + i);
         if (down == channel5Down[i])
             continue;
-        int note = channel5Transpose + 82 + i;
+        int64_t note = int64_t{channel5Transpose} + 82 + i;
         if (!down) {
             channel5Down[i] = false;
             list.addShort(CHANNEL_5_NOTE_OFF, noteByte(note), 0);
         } else if (instrumentOn) {
             channel5Down[i] = true;
-            list.addShort(CHANNEL_5_NOTE_ON, noteByte(note), velocityByte(volumeOffset + 60));
+            list.addShort(CHANNEL_5_NOTE_ON, noteByte(note), velocityByte(int64_t{volumeOffset} + 60));
         }
     }
 }
@@ -171,7 +174,7 @@ void ConverterMidi::decodeExtras8(PianocorderFrame &frame, MidiOutList &list) {
         if (note == 0)
             continue;
         if (down)
-            list.addShort(DRUM_NOTE_ON, note, velocityByte(volumeOffset + 112));
+            list.addShort(DRUM_NOTE_ON, note, velocityByte(int64_t{volumeOffset} + 112));
         else
             list.addShort(DRUM_NOTE_OFF, note, 0);
     }

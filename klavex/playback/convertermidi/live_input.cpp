@@ -5,6 +5,8 @@
 #include <algorithm>
 
 void ConverterMidi::mergeLiveInput(PianocorderFrame &frame) {
+    if (song.liveEncoder == nullptr)
+        return;
     FrameEncoder &encoder = *song.liveEncoder;
     uint8_t status, data1, data2;
     // Only MIDI channel 1 is played live.

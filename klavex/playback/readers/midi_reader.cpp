@@ -41,9 +41,9 @@ Quantity readQuantity(const uint8_t *image, uint32_t &position, uint32_t end, ui
 
 MidiFileReader::MidiFileReader()
     : image(nullptr), imageSize(0), fileFormat(0), tracks(0), division(0), cursors(nullptr),
-      nextEventOffsets(nullptr), timeBase(0), songTicks(0), lastChosen(0), hasTitle(false), duration(0), totalTrackBytes(0),
-      consumedBytes(0), maxDeltaTicks(0), currentBpm(120), currentTempoMicros(500000), damaged(false),
-      damageAhead(false), ended(true) {}
+      nextEventOffsets(nullptr), timeBase(0), songTicks(0), lastChosen(0), hasTitle(false), duration(0),
+      totalTrackBytes(0), consumedBytes(0), maxDeltaTicks(0), currentBpm(120), currentTempoMicros(500000),
+      damaged(false), damageAhead(false), ended(true) {}
 
 MidiFileReader::~MidiFileReader() {
     close();
@@ -256,8 +256,9 @@ inline uint32_t MidiFileReader::earliestTrack(uint64_t &earliestTicks) const {
     }
     bool oddFirst = odd < even || (odd == even && oddTrack < evenTrack);
     int32_t earliest = oddFirst ? odd : even;
-    earliestTicks = earliest == std::numeric_limits<int32_t>::max() ? std::numeric_limits<uint64_t>::max()
-                                                                      : timeBase + static_cast<uint32_t>(earliest);
+    earliestTicks = earliest == std::numeric_limits<int32_t>::max()
+                        ? std::numeric_limits<uint64_t>::max()
+                        : timeBase + static_cast<uint32_t>(earliest);
     return oddFirst ? oddTrack : evenTrack;
 }
 

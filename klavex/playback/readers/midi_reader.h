@@ -77,6 +77,6 @@ class MidiFileReader : public SongReader {
     int32_t currentBpm;          // 0 when the tempo is not a whole number of beats per minute
     uint32_t currentTempoMicros; // microseconds per quarter note
     bool damaged;
-    bool damageAhead; // a track's next delta is longer than four bytes
+    bool damageAhead; // a delta or length of more than four bytes was met
     bool ended;
 };

@@ -9,7 +9,12 @@
 #include <unistd.h>
 
 inline const char *writeFuzzSongFile(const uint8_t *data, size_t size) {
-    static const std::string path = "/tmp/fuzz-song-" + std::to_string(getpid());
+    // Removed again when the fuzzer exits.
+    static const struct ScratchPath {
+        std::string path = "/tmp/fuzz-song-" + std::to_string(getpid());
+        ~ScratchPath() { std::remove(path.c_str()); }
+    } scratch;
+    const std::string &path = scratch.path;
     FILE *file = std::fopen(path.c_str(), "wb");
     if (!file)
         return nullptr;

@@ -216,20 +216,23 @@ TEST_F(KlavexComponentTest, OnlyChannelTenStaysOffThePianoByDefault) {
 
 TEST_F(KlavexComponentTest, ResourcesReachTheHostInOrder) {
     dispatchSend(client, ComponentClientCode::registerServices, static_cast<HostApi *>(&host));
-    // The window entry comes before the metadata factory; the item follows the resources and the
-    // file types close the registration.
+    // The converter factory comes first and the window entry before the metadata factory; the
+    // item follows the resources and the file types close the registration.
+    int converter = host.firstIndexOf(HostApiCode::registerService);
     int windowEntry = host.firstIndexOf(HostApiCode::registerWindowEntryByGuid);
-    int metaData = host.firstIndexOf(HostApiCode::registerService);
+    int metaData = host.lastIndexOf(HostApiCode::registerService);
     int itemRegistration = host.firstIndexOf(HostApiCode::registerCfgItem);
     int firstFileType = host.firstIndexOf(HostApiCode::registerExtension);
-    ASSERT_GE(windowEntry, 0);
+    ASSERT_GE(converter, 0);
+    EXPECT_LT(converter, windowEntry);
     EXPECT_LT(windowEntry, metaData);
     EXPECT_LT(metaData, itemRegistration);
     EXPECT_LT(itemRegistration, firstFileType);
     ASSERT_EQ(host.windowEntries.size(), 1u);
     EXPECT_EQ(host.windowEntries[0], "VANTOR Pianocorder Support");
-    ASSERT_EQ(host.registered.size(), 1u);
-    EXPECT_EQ(host.registered[0], &component->getMetaDataFactory());
+    ASSERT_EQ(host.registered.size(), 2u);
+    EXPECT_EQ(host.registered[0], &component->getConverterFactory());
+    EXPECT_EQ(host.registered[1], &component->getMetaDataFactory());
 
     const std::pair<std::string, std::string> expectedTypes[] = {
         {"*.kar", "Karaoke MIDI files"},

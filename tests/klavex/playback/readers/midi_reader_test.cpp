@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <vector>
@@ -168,6 +169,44 @@ TEST_F(MidiReaderTest, TempoChangesAndFormulas) {
     // Rewinding keeps the percentage and goes back to 120 beats per minute.
     EXPECT_EQ(reader.rewind(), READER_OK);
     EXPECT_DOUBLE_EQ(reader.ticksPerSecond(), 384.0);
+}
+
+TEST_F(MidiReaderTest, SetTempoEdgeValues) {
+    // Tempo 0 counts as 1 microsecond per beat; a payload shorter than three bytes changes nothing.
+    Bytes events = metaEvent(0, 0x51, {0x07, 0xA1}) + setTempo(0, 0) + endOfTrack(96);
+    ASSERT_EQ(openBytes(midiFile(0, 96, {events})), READER_OK);
+    std::vector<Delivered> got = readAll(reader);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_DOUBLE_EQ(got[0].ticksPerSecond, 192.0);
+    EXPECT_EQ(got[1].tempoMicros, 500000);
+    EXPECT_EQ(got[2].tempoMicros, 1);
+    EXPECT_DOUBLE_EQ(got[2].ticksPerSecond, 96.0 * 100 * 10000);
+}
+
+TEST_F(MidiReaderTest, MergeOrderHoldsOverBillionsOfTicks) {
+    // At 1 microsecond per beat no delta reaches the one-day limit, so the song spans 2^32 ticks.
+    const uint32_t slow = 0x0FFFFFFF;
+    const uint32_t fast = 0x0FFFFFF0;
+    Bytes first = setTempo(0, 1);
+    Bytes second;
+    std::vector<uint64_t> expected = {0};
+    for (uint64_t k = 1; k <= 16; ++k) {
+        first = first + shortEvent(slow, {0x90, 60, 1});
+        second = second + shortEvent(fast, {0x91, 61, 1});
+        expected.push_back(k * slow);
+        expected.push_back(k * fast);
+    }
+    expected.push_back(16 * slow);
+    expected.push_back(16 * fast);
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(openBytes(midiFile(1, 96, {first + endOfTrack(), second + endOfTrack()})), READER_OK);
+    std::vector<uint64_t> times;
+    uint64_t now = 0;
+    for (const Delivered &event : readAll(reader)) {
+        now += event.deltaTicks;
+        times.push_back(now);
+    }
+    EXPECT_EQ(times, expected);
 }
 
 TEST_F(MidiReaderTest, MutedChannelsCarryTheirDeltas) {
@@ -354,6 +393,18 @@ TEST_F(MidiReaderTest, TracksEndWhereTheirChunkEnds) {
         EXPECT_EQ(got.size(), c.brokenEvents + 2);
         EXPECT_EQ(reader.durationMs(), 104u); // 20 ticks at 192 ticks per second
     }
+}
+
+TEST_F(MidiReaderTest, PayloadsOverSixtyFourKilobytesAreDeliveredCut) {
+    Bytes events = metaEvent(0, 0x7F, Bytes(70000, 0x55)) + shortEvent(0, {0x90, 60, 1}) + endOfTrack();
+    ASSERT_EQ(openBytes(midiFile(0, 96, {events})), READER_OK);
+    SongEvent event;
+    ASSERT_EQ(reader.nextEvent(event), READER_OK);
+    EXPECT_EQ(event.length, 0xFFFF);
+    EXPECT_EQ(event.data[0xFFFE], 0x55);
+    // The whole payload was passed over.
+    ASSERT_EQ(reader.nextEvent(event), READER_OK);
+    EXPECT_EQ(event.status, 0x90);
 }
 
 TEST_F(MidiReaderTest, ReopenAndCloseReleaseEverything) {

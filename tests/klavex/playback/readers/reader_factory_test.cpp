@@ -1,10 +1,15 @@
 // Which reader the factory picks, and the playability test.
 #include "klavex/playback/readers/reader_factory.h"
 
+#include "klavex/playback/readers/eseq_reader.h"
+#include "klavex/playback/readers/midi_reader.h"
+#include "klavex/playback/readers/pianocorder_file.h"
+
 #include "tests/klavex/playback/readers/song_bytes.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -69,6 +74,29 @@ TEST_F(ReaderFactoryTest, OpenReaderIsOnTheFirstEvent) {
     ASSERT_EQ(reader->nextEvent(event), READER_OK);
     EXPECT_EQ(event.status, 0x90);
     EXPECT_EQ(reader->durationMs(), 500u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SongFileSizeTest, FilesTooLargeToBeSongsAreRefusedBeforeReading) {
+    TempFolder folder;
+    const uint64_t tooLarge = uint64_t(MAX_SONG_FILE_BYTES) + 1;
+    // Sparse files: the readers must refuse them from their size alone.
+    auto sparse = [&](const std::string &name, const Bytes &start) {
+        std::string path = folder.write(name, start);
+        std::filesystem::resize_file(path, tooLarge);
+        return path;
+    };
+    std::string midi = sparse("big.mid", midiHeader(0, 1, 96) + midiTrack(endOfTrack()));
+    std::string eseq = sparse("big.fil", eseqFile(1, 0, {}, {0xF1, 0, 0xF2}));
+    std::string pianocorder = sparse("big.pc", textBytes("PIANOCORDER") + Bytes(21, 0));
+    EXPECT_EQ(MidiFileReader().open(midi.c_str()), READER_OUT_OF_MEMORY);
+    EXPECT_EQ(EseqFileReader().open(eseq.c_str()), READER_OUT_OF_MEMORY);
+    EXPECT_EQ(loadPianocorderFile(pianocorder.c_str()), nullptr);
+    for (const std::string &path : {midi, eseq, pianocorder})
+        EXPECT_FALSE(isPlayableSongFile(path.c_str(), true)) << path;
 }
 
 } // namespace

@@ -1,0 +1,39 @@
+// Closing a song: the files, the interface, MIDI, and what the song leaves behind.
+#include "klavex/playback/converter/display_links.h"
+#include "klavex/playback/converter/pianocorder_converter.h"
+
+#include "klavex/display/console/superscan_console.h"
+#include "klavex/playback/component/settings.h"
+#include "klavex/playback/songinfo/song_prefs_log.h"
+#include "runtime/corehandle.h"
+
+void PianocorderConverter::close() {
+    songReader.reset();
+    displayReader.reset();
+    midi.song.songReader = nullptr;
+    releasePianocorderFile(pcFile);
+    pcFile = nullptr;
+    pianocorderInterface.close();
+    midi.midiPan = ConverterMidi::CENTRE_PAN;
+    midi.midiReset();
+    midi.midiDevices.closeDevices();
+    frameMessages.clear();
+    rings.reset();
+    if (songOpen) {
+        CoreHandle core;
+        if (!hardwareOutput)
+            Volume.setValueAsInt(core.getVolume());
+        int32_t tempo = liveTempoPercent;
+        int32_t volumeOffset = liveVolumeOffset;
+        if (tempo != tempoAtStart || volumeOffset != volumeOffsetAtStart) {
+            const char *playstring = core.getCurrentPlaystring();
+            logSongPrefs(playstring != nullptr ? playstring : "", tempo, volumeOffset);
+        }
+        if (RollViewLink *rollView = currentRollView.load())
+            rollView->clearRoll();
+        if (SuperscanConsole *console = SuperscanConsole::instance.load())
+            console->reset();
+    }
+    songOpen = false;
+    songKind = NO_SONG;
+}

@@ -1,0 +1,541 @@
+// The playback converter driven through the dispatch convention by a recording host.
+#include "converter_fixture.h"
+
+#include <gmock/gmock.h>
+
+#include "klavex/display/console/superscan_console.h"
+#include "klavex/playback/component/settings.h"
+#include "runtime/dispatchcall.h"
+
+using ::testing::ElementsAre;
+
+namespace {
+
+std::vector<PianocorderFrame> framesWithKey(int count, int note) {
+    std::vector<PianocorderFrame> frames(static_cast<size_t>(count), PianocorderFrame::blank());
+    for (PianocorderFrame &frame : frames)
+        frame.setBit(PianocorderFrame::keyBit(note), true);
+    return frames;
+}
+
+bool isBlank(const PianocorderFrame &frame) {
+    PianocorderFrame blank = PianocorderFrame::blank();
+    return std::memcmp(frame.bytes, blank.bytes, 16) == 0;
+}
+
+int countNoteOns(const std::vector<std::string> &log) {
+    int count = 0;
+    for (const std::string &line : log)
+        if (line.find("\t90 ") != std::string::npos)
+            count++;
+    return count;
+}
+
+} // namespace
+
+// --- Messages ---
+
+TEST_F(ConverterTest, AcceptsOnlyPlayableFiles) {
+    std::string song = write("song.pc", pianocorderSong(numberedFrames(3)));
+    std::string junk = write("junk.pc", Bytes{'n', 'o', 't', ' ', 'a', ' ', 's', 'o', 'n', 'g'});
+    converterFor(junk);
+    auto canConvert = [&](const std::string &name) {
+        return dispatchCall<int32_t>(converter.get(), ConverterCode::canConvertFrom, -1,
+                                     static_cast<Dispatchable *>(nullptr), name.c_str(), int32_t{0});
+    };
+    EXPECT_EQ(canConvert(song), 1);
+    EXPECT_EQ(canConvert(junk), 0);
+    // The junk file cannot be opened: no block, and the next call tries again.
+    EXPECT_EQ(call(), 0);
+    EXPECT_EQ(call(), 0);
+    EXPECT_TRUE(chunks.blocks.empty());
+}
+
+TEST_F(ConverterTest, FixedAnswers) {
+    converterFor(path("none.pc"));
+    Dispatchable *service = converter.get();
+    EXPECT_EQ(dispatchCall<int32_t>(service, ConverterCode::getLatency, -5), 0);
+    EXPECT_EQ(dispatchCall<int32_t>(service, ConverterCode::getPlacement, -5, "waveout"), -1);
+    EXPECT_EQ(dispatchCall<int32_t>(service, ConverterCode::queryOne, -5, int32_t{3}), 0);
+    EXPECT_EQ(dispatchCall<int32_t>(service, ConverterCode::queryTwo, -5, int32_t{3}), 0);
+    EXPECT_EQ(dispatchCall<int32_t>(service, ConverterCode::queryThree, -5), 0);
+    EXPECT_EQ(dispatchSend(service, ConverterCode::setCoreToken, int32_t{42}), 1);
+    EXPECT_EQ(dispatchSend(service, 9999), 0);
+    Dispatchable *callback = dispatchCall<Dispatchable *>(service, ConverterCode::getCoreCallback, nullptr);
+    ASSERT_NE(callback, nullptr);
+    EXPECT_NE(callback, service);
+    EXPECT_EQ(dispatchSend(callback, 5), 0);
+}
+
+struct OutputCase {
+    const char *stored; // null: the item has no "Output" value
+    const char *after;
+    int writes;
+};
+
+class ConverterToTest : public ConverterTest, public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(ConverterToTest, OutputSettingBecomesDirectSound) {
+    HostItem *output = host.item(HOST_OUTPUT_CFGITEM_GUID);
+    output->values.clear();
+    if (GetParam().stored != nullptr)
+        output->values["Output"] = GetParam().stored;
+    converterFor(path("none.pc"));
+    EXPECT_STREQ(dispatchCall<const char *>(converter.get(), ConverterCode::getConverterTo, nullptr), "PCM");
+    EXPECT_EQ(output->setDataCalls, GetParam().writes);
+    if (GetParam().after != nullptr)
+        EXPECT_EQ(output->values["Output"], GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, ConverterToTest,
+                         ::testing::Values(OutputCase{"Wave writer", "DirectSound", 1},
+                                           OutputCase{"DirectSound", "DirectSound", 0},
+                                           OutputCase{"", "", 0}, OutputCase{nullptr, nullptr, 0}));
+
+TEST_F(ConverterTest, SeekRequestsNeedAnOpenSong) {
+    std::string song = write("song.pc", pianocorderSong(numberedFrames(10)));
+    converterFor(song);
+    EXPECT_EQ(coreEvent(900, 100), 1);
+    ASSERT_EQ(call(), 1);
+    EXPECT_EQ(coreEvent(900, -1), 1);
+    EXPECT_EQ(coreEvent(900, 100), 0);
+    EXPECT_EQ(coreEvent(700, 0), 0);
+    EXPECT_EQ(coreEvent(800, 0), 0);
+    EXPECT_EQ(coreEvent(123, 0), 0);
+}
+
+// --- Blocks ---
+
+TEST_F(ConverterTest, HardwareBlocksAreThousandSilentSampleFrames) {
+    setSetting("UseHW", "1");
+    converterFor(write("song.pc", pianocorderSong(numberedFrames(3))));
+    ASSERT_EQ(call(), 1);
+    ASSERT_EQ(chunks.blocks.size(), 1u);
+    const RecordedBlock &block = chunks.blocks[0];
+    EXPECT_EQ(block.type, "PCM");
+    EXPECT_EQ(block.rate, 48000);
+    EXPECT_EQ(block.bits, 16);
+    EXPECT_EQ(block.channels, 2);
+    EXPECT_EQ(block.sampleFrames(), 1000);
+    EXPECT_EQ(std::count(block.samples.begin(), block.samples.end(), 0), 2000);
+    EXPECT_EQ(deviceFrames().size(), 1u);
+}
+
+TEST_F(ConverterTest, TapeBlocksFollowTheDataRateWithASilentLeftChannel) {
+    converterFor(write("song.pc", pianocorderSong(framesWithKey(30, 60))));
+    for (int i = 0; i < 9; i++)
+        ASSERT_EQ(call(), 1);
+    // 1365.33 sample frames per frame at 4500 bit/s: three frames take exactly 4096.
+    int total = 0;
+    for (const RecordedBlock &block : chunks.blocks) {
+        EXPECT_TRUE(block.sampleFrames() == 1365 || block.sampleFrames() == 1366) << block.sampleFrames();
+        total += block.sampleFrames();
+        bool leftSilent = true, rightSounds = false;
+        for (size_t i = 0; i < block.samples.size(); i += 2) {
+            leftSilent = leftSilent && block.samples[i] == 0;
+            rightSounds = rightSounds || block.samples[i + 1] != 0;
+        }
+        EXPECT_TRUE(leftSilent);
+        EXPECT_TRUE(rightSounds);
+    }
+    EXPECT_EQ(total, 3 * 4096);
+    EXPECT_TRUE(deviceFrames().empty());
+}
+
+TEST_F(ConverterTest, SwappedChannelsCarryTheSignalOnTheLeft) {
+    setSetting("SwapChannels", "1");
+    converterFor(write("song.pc", pianocorderSong(numberedFrames(3))));
+    ASSERT_EQ(call(), 1);
+    const RecordedBlock &block = chunks.blocks[0];
+    bool rightSilent = true, leftSounds = false;
+    for (size_t i = 0; i < block.samples.size(); i += 2) {
+        leftSounds = leftSounds || block.samples[i] != 0;
+        rightSilent = rightSilent && block.samples[i + 1] == 0;
+    }
+    EXPECT_TRUE(leftSounds);
+    EXPECT_TRUE(rightSilent);
+}
+
+// --- Timing of the outputs ---
+
+TEST_F(ConverterTest, PianoStartsInCall53AndMidiInCall71) {
+    setSetting("UseHW", "1");
+    setSetting("PCMIDIOut", "1");
+    setSetting("DisplaySyncOffset", "1477");
+    setSetting("MIDISyncOffset", "500");
+    converterFor(write("song.pc", pianocorderSong(numberedFrames(200))));
+    for (int i = 0; i < 52; i++)
+        ASSERT_EQ(call(), 1);
+    std::vector<PianocorderFrame> written = deviceFrames();
+    ASSERT_EQ(written.size(), 52u);
+    for (const PianocorderFrame &frame : written)
+        EXPECT_TRUE(isBlank(frame));
+    // Calls 53..57 send the five lead-in frames, then the song's frames come 52 calls after they
+    // were made: song frame 0, made in call 6, goes out in call 58.
+    for (int i = 0; i < 10; i++)
+        ASSERT_EQ(call(), 1);
+    written = deviceFrames();
+    for (int callNumber = 53; callNumber <= 57; callNumber++)
+        EXPECT_TRUE(isBlank(written[static_cast<size_t>(callNumber - 1)])) << callNumber;
+    for (int callNumber = 58; callNumber <= 62; callNumber++)
+        EXPECT_EQ(frameNumber(written[static_cast<size_t>(callNumber - 1)]), callNumber - 58) << callNumber;
+
+    // Song frame 0 presses its keys, made in call 6: the note-ons leave in call 76.
+    converterFor(write("song.pc", pianocorderSong(framesWithKey(200, 60))));
+    std::ofstream(path("midi.log"), std::ios::trunc).close();
+    for (int i = 0; i < 75; i++)
+        ASSERT_EQ(call(), 1);
+    EXPECT_EQ(countNoteOns(midiLog()), 0);
+    ASSERT_EQ(call(), 1);
+    EXPECT_EQ(countNoteOns(midiLog()), 1);
+}
+
+// Hardware output at tempo 120 % and 90 %: the frame sequence the piano gets skips or repeats.
+struct TempoCase {
+    int tempo;
+    const char *rate;
+    int step;        // +2 for a skipped frame, 0 for a repeated one
+    double period;   // calls between two skips or repeats
+};
+
+class SkipRepeatTest : public ConverterTest, public ::testing::WithParamInterface<TempoCase> {};
+
+TEST_P(SkipRepeatTest, FramesAreSkippedOrRepeatedAtThePeriod) {
+    setSetting("UseHW", "1");
+    setSetting("DisplaySyncOffset", "0");
+    liveTempoPercent = GetParam().tempo;
+    converterFor(write("song.pc", pianocorderSong(numberedFrames(400))));
+    for (int i = 0; i < 320; i++)
+        ASSERT_EQ(call(), 1);
+    EXPECT_THAT(rateLog(), ElementsAre(std::string("rate 4500"), std::string("rate ") + GetParam().rate));
+
+    std::vector<int> numbers;
+    for (const PianocorderFrame &frame : deviceFrames())
+        if (!isBlank(frame))
+            numbers.push_back(frameNumber(frame));
+    std::vector<size_t> events;
+    for (size_t i = 1; i < numbers.size(); i++) {
+        int step = numbers[i] - numbers[i - 1];
+        if (step == 1)
+            continue;
+        EXPECT_EQ(step, GetParam().step) << "at " << i;
+        events.push_back(i);
+    }
+    ASSERT_GE(events.size(), 10u);
+    for (size_t i = 1; i < events.size(); i++) {
+        size_t gap = events[i] - events[i - 1];
+        EXPECT_TRUE(gap == static_cast<size_t>(GetParam().period) || gap == static_cast<size_t>(GetParam().period) + 1)
+            << gap;
+    }
+    double mean = static_cast<double>(events.back() - events.front()) / static_cast<double>(events.size() - 1);
+    EXPECT_NEAR(mean, GetParam().period, 0.3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tempos, SkipRepeatTest,
+                         ::testing::Values(TempoCase{120, "5000", 2, 12.5}, TempoCase{90, "4375", 0, 4375.0 / 325}));
+
+// Delays of 100 frames or more lose data but stay inside the rings.
+TEST_F(ConverterTest, LongDelaysOverrunTheRingsSafely) {
+    setSetting("UseHW", "1");
+    setSetting("PCMIDIOut", "1");
+    setSetting("DisplaySyncOffset", "4000");
+    setSetting("MIDISyncOffset", "4000");
+    setSetting("SongDelaySeconds", "0");
+    converterFor(write("song.pc", pianocorderSong(framesWithKey(300, 60))));
+    int delivered = playToEnd();
+    EXPECT_EQ(delivered, 5 + 300 + 2 * 35);
+    std::vector<PianocorderFrame> written = deviceFrames();
+    ASSERT_EQ(written.size(), static_cast<size_t>(delivered));
+    for (const PianocorderFrame &frame : written)
+        EXPECT_TRUE(isBlank(frame) || frame.bit(PianocorderFrame::keyBit(60)));
+}
+
+// --- Positions and seeking ---
+
+TEST_F(ConverterTest, PositionCountsFramesInHardwareOutputOnly) {
+    setSetting("UseHW", "1");
+    converterFor(write("song.pc", pianocorderSong(numberedFrames(50))));
+    EXPECT_EQ(dispatchCall<int32_t>(converter.get(), ConverterCode::getPositionMs, 7), -1);
+    for (int i = 0; i < 10; i++)
+        ASSERT_EQ(call(), 1);
+    EXPECT_EQ(dispatchCall<int32_t>(converter.get(), ConverterCode::getPositionMs, 7), 284); // 10 x 28.44
+
+    setSetting("UseHW", "0");
+    converterFor(write("song.pc", pianocorderSong(numberedFrames(50))));
+    for (int i = 0; i < 10; i++)
+        ASSERT_EQ(call(), 1);
+    EXPECT_EQ(dispatchCall<int32_t>(converter.get(), ConverterCode::getPositionMs, 7), -1);
+}
+
+TEST_F(ConverterTest, SeekingAFrameSong) {
+    setSetting("UseHW", "1");
+    RecordingRollView rollView;
+    currentRollView = &rollView;
+    converterFor(write("song.pc", pianocorderSong(numberedFrames(100))));
+    for (int i = 0; i < 8; i++)
+        ASSERT_EQ(call(), 1);
+    // 1000 ms at 4500 bit/s is frame 35.
+    ASSERT_EQ(coreEvent(900, 1000), 0);
+    ASSERT_EQ(call(), 1);
+    EXPECT_TRUE(rollView.frames.back().seekHappened);
+    EXPECT_EQ(frameNumber(rollView.frames.back().frame), 35);
+    EXPECT_EQ(dispatchCall<int32_t>(converter.get(), ConverterCode::getPositionMs, 7), 1028);
+    ASSERT_EQ(call(), 1);
+    EXPECT_FALSE(rollView.frames.back().seekHappened);
+    EXPECT_EQ(frameNumber(rollView.frames.back().frame), 36);
+
+    // Beyond the end: the last frame, then the end of the data.
+    ASSERT_EQ(coreEvent(900, 600000), 0);
+    ASSERT_EQ(call(), 1);
+    EXPECT_EQ(frameNumber(rollView.frames.back().frame), 99);
+    ASSERT_EQ(call(), 1);
+    EXPECT_TRUE(isBlank(rollView.frames.back().frame));
+
+    converter.reset();
+    EXPECT_EQ(rollView.clears, 1);
+}
+
+// --- Open ---
+
+TEST_F(ConverterTest, DisplayBytesNarrowTheTempoRangeWhenAConsoleShowsThem) {
+    setSetting("UseHW", "1");
+    RecordingControlWindow window;
+    currentControlWindow = &window;
+    std::vector<PianocorderFrame> frames = numberedFrames(20);
+    frames[3].bytes[1] = 0x41;
+    std::string song = write("song.pc", pianocorderSong(frames, 4000));
+
+    liveTempoPercent = 150;
+    converterFor(song);
+    ASSERT_EQ(call(), 1);
+    ASSERT_EQ(window.posted.size(), 1u);
+    EXPECT_EQ(window.posted[0].message, 5745);
+    EXPECT_EQ(window.posted[0].first, (10 << 16) | 200);
+    EXPECT_EQ(window.posted[0].second, 0);
+    EXPECT_EQ(liveTempoPercent.load(), 150);
+    // 4000 x 150 % = 6000 bit/s: sent at the highest rate, skipping frames.
+    EXPECT_THAT(rateLog(), ElementsAre("rate 4000", "rate 5000"));
+    converter.reset();
+
+    SuperscanConsole console;
+    SuperscanConsole::instance = &console;
+    std::ofstream(path("rates.log"), std::ios::trunc).close();
+    converterFor(song);
+    ASSERT_EQ(call(), 1);
+    ASSERT_EQ(window.posted.size(), 2u);
+    EXPECT_EQ(window.posted[1].first, (100 << 16) | 114);
+    EXPECT_EQ(liveTempoPercent.load(), 114);
+    // Within the range the rate follows the tempo without skipping: 4375 x 114 % = 4988 bit/s.
+    EXPECT_THAT(rateLog(), ElementsAre("rate 4375", "rate 4988"));
+    converter.reset();
+    SuperscanConsole::instance = nullptr;
+}
+
+struct PrefsCase {
+    const char *label;
+    bool storedTempo;
+    int32_t tempo;
+    bool storedTranspose;
+    int32_t transpose;
+    int32_t expectedTempo;
+    int32_t expectedTranspose;
+};
+
+class SongPrefsTest : public ConverterTest, public ::testing::WithParamInterface<PrefsCase> {};
+
+TEST_P(SongPrefsTest, RememberedPreferencesApplyWithinTheirRanges) {
+    const PrefsCase &testCase = GetParam();
+    setSetting("RememberSongPrefs", "1");
+    std::string song = write("Song.PC", pianocorderSong(numberedFrames(20)));
+    // A Pianocorder file's preferences are kept under its name alone.
+    if (testCase.storedTempo)
+        host.metadata[{"Song.PC", "TempoPercent"}] = testCase.tempo;
+    if (testCase.storedTranspose)
+        host.metadata[{"Song.PC", "TransposeOffset"}] = testCase.transpose;
+    liveTempoPercent = 150;
+    liveTransposeOffset = 5;
+    converterFor(song);
+    ASSERT_EQ(call(), 1);
+    EXPECT_EQ(liveTempoPercent.load(), testCase.expectedTempo);
+    EXPECT_EQ(liveTransposeOffset.load(), testCase.expectedTranspose);
+    // The first frame writes both values back.
+    EXPECT_EQ(host.metadata[std::make_pair(std::string("Song.PC"), std::string("TempoPercent"))],
+              testCase.expectedTempo);
+    EXPECT_EQ(host.metadata[std::make_pair(std::string("Song.PC"), std::string("TransposeOffset"))],
+              testCase.expectedTranspose);
+    // A change while playing is stored once.
+    size_t writes = host.metadataWrites.size();
+    liveTempoPercent = 120;
+    ASSERT_EQ(call(), 1);
+    ASSERT_EQ(call(), 1);
+    ASSERT_EQ(host.metadataWrites.size(), writes + 1);
+    EXPECT_EQ(host.metadataWrites.back(), std::make_pair(std::string("TempoPercent"), int32_t{120}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, SongPrefsTest,
+                         ::testing::Values(PrefsCase{"nothing", false, 0, false, 0, 100, 0},
+                                           PrefsCase{"valid", true, 130, true, -3, 130, -3},
+                                           PrefsCase{"tempo too low", true, 5, true, 13, 100, 0},
+                                           PrefsCase{"tempo too high", true, 250, true, -13, 100, 0}),
+                         [](const auto &info) {
+                             std::string name = info.param.label;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+TEST_F(ConverterTest, InterfaceThatDoesNotOpenPausesTheHost) {
+    setSetting("UseHW", "1");
+    ::setenv("STUDIO_PIANOCORDER_DEVICE", path("missing/device").c_str(), 1);
+    converterFor(write("song.pc", pianocorderSong(numberedFrames(20))));
+    EXPECT_EQ(call(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Pianocorder interface error");
+    EXPECT_EQ(boxes[0].flags, 0x30u);
+    EXPECT_THAT(host.core.buttons, ElementsAre(2));
+    EXPECT_THAT(host.core.seeks, ElementsAre(0));
+    EXPECT_TRUE(chunks.blocks.empty());
+}
+
+TEST_F(ConverterTest, TapeSignalTurnsHostFadesOff) {
+    setSetting("Volume", "180");
+    HostItem *fades = host.item(HOST_FADING_CFGITEM_GUID);
+    HostItem *crossfade = host.item(HOST_CROSSFADE_CFGITEM_GUID);
+    HostItem *timing = host.item(HOST_CROSSFADE_TIMING_CFGITEM_GUID);
+    host.core.volume = 99;
+    converterFor(write("song.pc", pianocorderSong(numberedFrames(5))));
+    ASSERT_EQ(call(), 1);
+    for (const char *name : {"Use fades", "Fade on start enabled", "Fade on end of track enabled",
+                             "Fade on first start enabled", "Fade on stop/pause enabled", "Fade on seek enabled"})
+        EXPECT_EQ(fades->values[name], "0") << name;
+    EXPECT_EQ(crossfade->values["Enable crossfading"], "0");
+    EXPECT_EQ(timing->values["Crossfade on next"], "27");
+    EXPECT_THAT(host.core.volumesSet, ElementsAre(180));
+    // Closing keeps the host's volume as the tape-signal volume.
+    host.core.volume = 150;
+    converter.reset();
+    EXPECT_EQ(host.settings["Volume"], "150");
+}
+
+// An event song is sent at Datarate; a rate whose frames would not fit the block is clamped.
+TEST_F(ConverterTest, EventSongRateIsClampedToFitTheBlock) {
+    setSetting("Datarate", "1000");
+    // One note, a quarter note long.
+    Bytes events = {0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0};
+    converterFor(write("song.mid", midiSong(events)));
+    ASSERT_EQ(call(), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_NE(boxes[0].text.find("1501"), std::string::npos) << boxes[0].text;
+    int delivered = playToEnd();
+    EXPECT_GT(delivered, 0);
+    for (const RecordedBlock &block : chunks.blocks)
+        EXPECT_LE(block.sampleFrames(), 4096);
+}
+
+TEST_F(ConverterTest, EventSongNotesReachThePiano) {
+    setSetting("UseHW", "1");
+    RecordingRollView rollView;
+    currentRollView = &rollView;
+    Bytes events = {0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0};
+    converterFor(write("song.mid", midiSong(events)));
+    int delivered = playToEnd();
+    // Five lead-in frames, 17 frames of music (480 ticks at 960 per second), the encoder's tail of
+    // 17 frames for the MIDI delay plus 4 x 35 end-delay frames, then the end delay itself.
+    EXPECT_NEAR(delivered, 5 + 17 + (17 + 140) + 140, 1);
+    bool pressed = false;
+    for (const RollViewCall &made : rollView.frames)
+        pressed = pressed || made.frame.bit(PianocorderFrame::keyBit(60));
+    EXPECT_TRUE(pressed);
+    bool sent = false;
+    for (const PianocorderFrame &frame : deviceFrames())
+        sent = sent || frame.bit(PianocorderFrame::keyBit(60));
+    EXPECT_TRUE(sent);
+}
+
+// --- Thermal protection ---
+
+struct ThermalCase {
+    const char *label;
+    bool protection;
+    int startAgo; // LastStartTime, seconds before the song
+    int stopAgo;  // LastStopTime, seconds before the song
+    bool alert;
+};
+
+class ThermalTest : public ConverterTest, public ::testing::WithParamInterface<ThermalCase> {};
+
+TEST_P(ThermalTest, LongPlayingPausesForCooling) {
+    const ThermalCase &testCase = GetParam();
+    const int now = 1767225600;
+    setSetting("ThermalProtection", testCase.protection ? "1" : "0");
+    setSetting("LastStartTime", std::to_string(now - testCase.startAgo));
+    setSetting("LastStopTime", std::to_string(now - testCase.stopAgo));
+    setSetting("SongDelaySeconds", "0");
+    converterFor(write("song.pc", pianocorderSong(numberedFrames(10))));
+    clock.setWallSeconds(now);
+    ASSERT_EQ(call(), 1);
+    clock.setWallSeconds(now + 30);
+    playToEnd();
+    EXPECT_EQ(host.settings["LastStopTime"], std::to_string(now + 30));
+    if (testCase.alert) {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Safety Alert");
+        EXPECT_EQ(boxes[0].text, "Playback has been paused so that the Pianocorder can cool down.\r\n"
+                                 "Please allow the system to cool for 10 minutes before resuming playback.");
+        EXPECT_EQ(boxes[0].flags, 0x10u);
+        EXPECT_THAT(host.core.buttons, ElementsAre(2));
+        EXPECT_THAT(host.core.seeks, ElementsAre(0));
+    } else {
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(host.core.buttons.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pauses, ThermalTest,
+    ::testing::Values(ThermalCase{"an_hour_with_ten_minute_pauses", true, 3600, 600, true},
+                      ThermalCase{"eleven_minute_pause_resets", true, 3600, 660, false},
+                      ThermalCase{"less_than_an_hour", true, 3500, 60, false},
+                      ThermalCase{"protection_off", false, 3600, 60, false},
+                      ThermalCase{"clock_set_back", true, 3600, -100, false}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// --- Live adjustments on the outgoing frame ---
+
+TEST_F(ConverterTest, TranspositionVolumeAndSoftPedalReachTheFrame) {
+    setSetting("UseHW", "1");
+    setSetting("DisplaySyncOffset", "0");
+    setSetting("ForceSoftPedal", "1");
+    std::vector<PianocorderFrame> frames = framesWithKey(20, 30);
+    for (PianocorderFrame &frame : frames)
+        frame.setBassVolume(10);
+    liveTransposeOffset = 12;
+    liveVolumeOffset = 4;
+    converterFor(write("song.pc", pianocorderSong(frames)));
+    for (int i = 0; i < 12; i++)
+        ASSERT_EQ(call(), 1);
+    PianocorderFrame last = deviceFrames().back();
+    EXPECT_FALSE(last.bit(PianocorderFrame::keyBit(30)));
+    EXPECT_TRUE(last.bit(PianocorderFrame::keyBit(42)));
+    EXPECT_EQ(last.bassVolume(), 14);
+    EXPECT_TRUE(last.bit(PianocorderFrame::SOFT_PEDAL_BIT));
+}
+
+TEST_F(ConverterTest, ComposedDisplayFillsByteOneAndFeedsTheConsole) {
+    setSetting("UseHW", "1");
+    setSetting("SuperscanMode", "1");
+    SuperscanConsole console;
+    SuperscanConsole::instance = &console;
+    converterFor(write("song.pc", pianocorderSong(numberedFrames(200))));
+    for (int i = 0; i < 200; i++)
+        ASSERT_EQ(call(), 1);
+    int shown = 0;
+    for (const PianocorderFrame &frame : deviceFrames())
+        shown += frame.bytes[1] != 0;
+    EXPECT_GT(shown, 0);
+    EXPECT_TRUE(console.isBusy());
+    converter.reset();
+    // Closing resets the console.
+    EXPECT_FALSE(console.isBusy());
+    SuperscanConsole::instance = nullptr;
+}
