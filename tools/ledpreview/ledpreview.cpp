@@ -30,6 +30,8 @@ const char usage[] =
     "  --mode N            1 normal messages (default), 2 keyboard display\n"
     "  --bytes FILE        feed the display bytes of FILE instead of composing\n"
     "  --seconds N         how long to run (default 60)\n"
+    "  --frames N          run N frames instead (one display byte each)\n"
+    "  --each-frame 1      print the panel after every frame\n"
     "  --every MS          print the panel every MS milliseconds instead of on every change\n"
     "  --busy N            play N random key changes per frame (raises the activity; default 0)\n"
     "  --progress-over S   let the song's progress run from 0 to 100 percent over S seconds\n"
@@ -48,6 +50,8 @@ struct Options {
     std::string bytesFile;
     int mode = 1;
     double seconds = 60;
+    long frames = 0;
+    bool eachFrame = false;
     double everyMs = 0;
     int busy = 0;
     double progressOver = 0;
@@ -115,6 +119,14 @@ bool parse(int argc, char **argv, Options &options) {
             if (!needNumber(0, 86400))
                 return false;
             options.seconds = n;
+        } else if (name == "--frames") {
+            if (!needNumber(1, 100000000))
+                return false;
+            options.frames = static_cast<long>(n);
+        } else if (name == "--each-frame") {
+            if (!needNumber(0, 1))
+                return false;
+            options.eachFrame = n != 0;
         } else if (name == "--every") {
             if (!needNumber(1, 3600000))
                 return false;
@@ -205,7 +217,7 @@ int main(int argc, char **argv) {
         anyShown = true;
     };
 
-    while (nowMs < endMs) {
+    while (options.frames > 0 ? frame < options.frames : nowMs < endMs) {
         // One frame: a display byte for the console.
         uint8_t byte;
         if (!fileBytes.empty()) {
@@ -239,21 +251,23 @@ int main(int argc, char **argv) {
         // Console ticks up to the end of this frame.
         double frameEndMs = nowMs + msPerFrame;
         while (nextTickMs <= frameEndMs) {
+            const double tickMs = nextTickMs;
             console.tick();
-            bool fast = console.state().fast;
-            nextTickMs += SuperscanConsole::nextTickDelay(30, fast, console.queuedBytes());
+            nextTickMs += SuperscanConsole::nextTickDelay(30, console.state().fast, console.queuedBytes());
+            if (options.eachFrame)
+                continue; // printed once the frame is complete
             if (options.everyMs > 0) {
-                if (nextTickMs >= nextPrintMs) {
-                    print(nextTickMs);
+                if (tickMs >= nextPrintMs) {
+                    print(tickMs);
                     nextPrintMs += options.everyMs;
                 }
-            } else {
-                LedPanel panel = console.panel();
-                if (!anyShown || !(panel == shown))
-                    print(nextTickMs);
+            } else if (!anyShown || !(console.panel() == shown)) {
+                print(tickMs);
             }
         }
         nowMs = frameEndMs;
+        if (options.eachFrame)
+            print(nowMs);
         clock.advanceMicroseconds(static_cast<int64_t>(msPerFrame * 1000));
     }
     return 0;

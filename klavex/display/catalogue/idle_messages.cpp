@@ -327,7 +327,6 @@ bool quotation(MessageContext &c, bool forced) {
     if (!chosen.author.empty()) {
         std::string signature = "--" + chosen.author;
         if (chosen.author.size() > 16) {
-            c.out.clearFast();
             c.out.scrollIn(signature, 4);
         } else {
             c.out.showAtOnce(signature);

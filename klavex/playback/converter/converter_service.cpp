@@ -82,7 +82,8 @@ const char *PianocorderConverter::getConverterTo() {
         int32_t length = dispatchCall<int32_t>(outputItem, CfgItemCode::getData, 0, HOST_OUTPUT_NAME,
                                                static_cast<char *>(value), static_cast<int32_t>(sizeof value));
         value[sizeof value - 1] = 0;
-        if (length != 0 && std::strcmp(value, WANTED_OUTPUT) != 0)
+        // Only a value that was read back is replaced; an item without one is left alone.
+        if (length > 0 && value[0] != 0 && std::strcmp(value, WANTED_OUTPUT) != 0)
             dispatchCall<int32_t>(outputItem, CfgItemCode::setData, 0, HOST_OUTPUT_NAME, WANTED_OUTPUT);
     }
     return AUDIO_CHUNK_TYPE;

@@ -288,6 +288,8 @@ void ConverterTest::SetUp() {
 
 void ConverterTest::TearDown() {
     converter.reset();
+    SuperscanConsole::instance = nullptr;
+    console.reset();
     currentRollView = nullptr;
     currentControlWindow = nullptr;
     remoteInfoRequest = false;
@@ -298,6 +300,12 @@ void ConverterTest::TearDown() {
         ::unsetenv(name);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+SuperscanConsole &ConverterTest::startConsole() {
+    console = std::make_unique<SuperscanConsole>();
+    SuperscanConsole::instance = console.get();
+    return *console;
 }
 
 std::string ConverterTest::write(const std::string &name, const Bytes &bytes) {

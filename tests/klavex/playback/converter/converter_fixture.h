@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "klavex/display/console/superscan_console.h"
 #include "klavex/playback/converter/display_links.h"
 #include "klavex/playback/converter/pianocorder_converter.h"
 #include "platform/timer/clock.h"
@@ -152,6 +153,12 @@ class ConverterTest : public ::testing::Test {
     platform::FakeClock clock;
     FakeTrackInfo trackInfo;
     RecordingChunks chunks;
+    // Outlive the converter, which reaches them until it is destroyed.
+    RecordingRollView rollView;
+    RecordingControlWindow window;
+    // Makes a console the converter feeds (it does not tick, so its queue only grows).
+    SuperscanConsole &startConsole();
+    std::unique_ptr<SuperscanConsole> console;
     std::unique_ptr<PianocorderConverter> converter;
     std::vector<ShownBox> boxes;
 };

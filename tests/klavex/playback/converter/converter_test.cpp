@@ -3,7 +3,10 @@
 
 #include <gmock/gmock.h>
 
-#include "klavex/display/console/superscan_console.h"
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
 #include "klavex/playback/component/settings.h"
 #include "runtime/dispatchcall.h"
 
@@ -83,8 +86,9 @@ TEST_P(ConverterToTest, OutputSettingBecomesDirectSound) {
     converterFor(path("none.pc"));
     EXPECT_STREQ(dispatchCall<const char *>(converter.get(), ConverterCode::getConverterTo, nullptr), "PCM");
     EXPECT_EQ(output->setDataCalls, GetParam().writes);
-    if (GetParam().after != nullptr)
+    if (GetParam().after != nullptr) {
         EXPECT_EQ(output->values["Output"], GetParam().after);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, ConverterToTest,
@@ -269,7 +273,6 @@ TEST_F(ConverterTest, PositionCountsFramesInHardwareOutputOnly) {
 
 TEST_F(ConverterTest, SeekingAFrameSong) {
     setSetting("UseHW", "1");
-    RecordingRollView rollView;
     currentRollView = &rollView;
     converterFor(write("song.pc", pianocorderSong(numberedFrames(100))));
     for (int i = 0; i < 8; i++)
@@ -299,7 +302,6 @@ TEST_F(ConverterTest, SeekingAFrameSong) {
 
 TEST_F(ConverterTest, DisplayBytesNarrowTheTempoRangeWhenAConsoleShowsThem) {
     setSetting("UseHW", "1");
-    RecordingControlWindow window;
     currentControlWindow = &window;
     std::vector<PianocorderFrame> frames = numberedFrames(20);
     frames[3].bytes[1] = 0x41;
@@ -317,8 +319,7 @@ TEST_F(ConverterTest, DisplayBytesNarrowTheTempoRangeWhenAConsoleShowsThem) {
     EXPECT_THAT(rateLog(), ElementsAre("rate 4000", "rate 5000"));
     converter.reset();
 
-    SuperscanConsole console;
-    SuperscanConsole::instance = &console;
+    startConsole();
     std::ofstream(path("rates.log"), std::ios::trunc).close();
     converterFor(song);
     ASSERT_EQ(call(), 1);
@@ -327,8 +328,6 @@ TEST_F(ConverterTest, DisplayBytesNarrowTheTempoRangeWhenAConsoleShowsThem) {
     EXPECT_EQ(liveTempoPercent.load(), 114);
     // Within the range the rate follows the tempo without skipping: 4375 x 114 % = 4988 bit/s.
     EXPECT_THAT(rateLog(), ElementsAre("rate 4375", "rate 4988"));
-    converter.reset();
-    SuperscanConsole::instance = nullptr;
 }
 
 struct PrefsCase {
@@ -434,7 +433,6 @@ TEST_F(ConverterTest, EventSongRateIsClampedToFitTheBlock) {
 
 TEST_F(ConverterTest, EventSongNotesReachThePiano) {
     setSetting("UseHW", "1");
-    RecordingRollView rollView;
     currentRollView = &rollView;
     Bytes events = {0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0};
     converterFor(write("song.mid", midiSong(events)));
@@ -524,8 +522,7 @@ TEST_F(ConverterTest, TranspositionVolumeAndSoftPedalReachTheFrame) {
 TEST_F(ConverterTest, ComposedDisplayFillsByteOneAndFeedsTheConsole) {
     setSetting("UseHW", "1");
     setSetting("SuperscanMode", "1");
-    SuperscanConsole console;
-    SuperscanConsole::instance = &console;
+    SuperscanConsole &console = startConsole();
     converterFor(write("song.pc", pianocorderSong(numberedFrames(200))));
     for (int i = 0; i < 200; i++)
         ASSERT_EQ(call(), 1);
@@ -537,5 +534,4 @@ TEST_F(ConverterTest, ComposedDisplayFillsByteOneAndFeedsTheConsole) {
     converter.reset();
     // Closing resets the console.
     EXPECT_FALSE(console.isBusy());
-    SuperscanConsole::instance = nullptr;
 }
