@@ -18,13 +18,13 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 if [ "$fuzz_seconds" -gt 0 ]; then
     cmake --preset fuzz >/dev/null
-    cmake --build --preset fuzz -j "$jobs"
+    cmake --build --preset fuzz -j "$jobs" --target fuzzers
     for fuzzer in build-fuzz/fuzz-bin/*; do
         [ -x "$fuzzer" ] || continue
         name=$(basename "$fuzzer")
         corpus=build-fuzz/corpus/$name
         mkdir -p "$corpus"
-        seeds=tools/fuzz/$name/seeds
+        seeds=tools/fuzz/${name%_fuzzer}/seeds
         echo "fuzzing $name for ${fuzz_seconds}s"
         if [ -d "$seeds" ]; then
             "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" "$seeds" 2>build-fuzz/$name.log \

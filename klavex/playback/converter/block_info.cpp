@@ -24,7 +24,8 @@ int BlockInfo::dispatch(int message, void *result, void **arguments, int argumen
         dispatchResult<int32_t>(result, getInfo(dispatchArgument<const char *>(arguments, argumentCount, 0)));
         return 1;
     case BlockInfoCode::enumName:
-        dispatchResult<const char *>(result, enumName(dispatchArgument<int32_t>(arguments, argumentCount, 0)));
+        dispatchResult<const char *>(result,
+                                     enumName(dispatchArgument<int32_t>(arguments, argumentCount, 0)));
         return 1;
     case BlockInfoCode::enumValue:
         dispatchResult<int32_t>(result, enumValue(dispatchArgument<int32_t>(arguments, argumentCount, 0)));

@@ -9,9 +9,9 @@
 
 namespace BlockInfoCode {
 enum : int {
-    setInfo = 10,   // name, value
-    getInfo = 20,   // name -> value, 0 when absent
-    enumName = 100, // index -> name, "" past the end
+    setInfo = 10,    // name, value
+    getInfo = 20,    // name -> value, 0 when absent
+    enumName = 100,  // index -> name, "" past the end
     enumValue = 110, // index -> value, 0 past the end
     count = 200,
 };

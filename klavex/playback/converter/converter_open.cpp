@@ -87,8 +87,8 @@ void PianocorderConverter::takeSongPreferences() {
 bool PianocorderConverter::open(Dispatchable *trackInfo) {
     const std::time_t startTime = clock.wallSeconds();
 
-    std::string fileName = textOrEmpty(
-        dispatchCall<const char *>(trackInfo, TrackInfoMessage::getPlaystring, static_cast<const char *>("")));
+    std::string fileName = textOrEmpty(dispatchCall<const char *>(trackInfo, TrackInfoMessage::getPlaystring,
+                                                                  static_cast<const char *>("")));
     pcFile = loadPianocorderFile(fileName.c_str());
     if (pcFile != nullptr) {
         songKind = FRAME_SONG;
@@ -186,8 +186,8 @@ void PianocorderConverter::openFrameSong(Dispatchable *trackInfo) {
     baseRate = pcFile->dataRate != 0 ? pcFile->dataRate : OPEN_RATE;
     if (SuperscanConsole::instance.load() != nullptr) {
         for (uint32_t i = 0; i < pcFile->framesLoaded; i++)
-            if (pcFile->frames[static_cast<uint64_t>(i) * PianocorderFrame::SIZE + PianocorderFrame::DISPLAY_BYTE] !=
-                0) {
+            if (pcFile->frames[static_cast<uint64_t>(i) * PianocorderFrame::SIZE +
+                               PianocorderFrame::DISPLAY_BYTE] != 0) {
                 ownDisplayData = true;
                 break;
             }
@@ -199,15 +199,16 @@ void PianocorderConverter::openFrameSong(Dispatchable *trackInfo) {
         }
     }
     targetRate = baseRate;
-    const char *title = dispatchCall<const char *>(trackInfo, TRACK_INFO_GET_TITLE, static_cast<const char *>(""));
+    const char *title =
+        dispatchCall<const char *>(trackInfo, TRACK_INFO_GET_TITLE, static_cast<const char *>(""));
     const char *composer = dispatchCall<const char *>(trackInfo, TRACK_INFO_GET_TEXT_FIELD,
                                                       static_cast<const char *>(""), "composer");
     const char *pianist = dispatchCall<const char *>(trackInfo, TRACK_INFO_GET_TEXT_FIELD,
                                                      static_cast<const char *>(""), "pianist");
     const char *sourceRoll = dispatchCall<const char *>(trackInfo, TRACK_INFO_GET_TEXT_FIELD,
                                                         static_cast<const char *>(""), "source roll");
-    ledComposer.startSong(textOrEmpty(title), textOrEmpty(composer), textOrEmpty(pianist), textOrEmpty(sourceRoll),
-                          false);
+    ledComposer.startSong(textOrEmpty(title), textOrEmpty(composer), textOrEmpty(pianist),
+                          textOrEmpty(sourceRoll), false);
 }
 
 bool PianocorderConverter::openEventSong(Dispatchable *trackInfo, const char *fileName) {
@@ -216,15 +217,16 @@ bool PianocorderConverter::openEventSong(Dispatchable *trackInfo, const char *fi
         displayReader.reset(openSongReader(fileName));
         hasLyrics = displayReader != nullptr;
     }
-    const char *title = dispatchCall<const char *>(trackInfo, TRACK_INFO_GET_TITLE, static_cast<const char *>(""));
+    const char *title =
+        dispatchCall<const char *>(trackInfo, TRACK_INFO_GET_TITLE, static_cast<const char *>(""));
     const char *composer = dispatchCall<const char *>(trackInfo, TRACK_INFO_GET_TEXT_FIELD,
                                                       static_cast<const char *>(""), "composer");
     const char *pianist = dispatchCall<const char *>(trackInfo, TRACK_INFO_GET_TEXT_FIELD,
                                                      static_cast<const char *>(""), "pianist");
     const char *sourceRoll = dispatchCall<const char *>(trackInfo, TRACK_INFO_GET_TEXT_FIELD,
                                                         static_cast<const char *>(""), "source roll");
-    ledComposer.startSong(textOrEmpty(title), textOrEmpty(composer), textOrEmpty(pianist), textOrEmpty(sourceRoll),
-                          hasLyrics);
+    ledComposer.startSong(textOrEmpty(title), textOrEmpty(composer), textOrEmpty(pianist),
+                          textOrEmpty(sourceRoll), hasLyrics);
     if (hasLyrics) {
         defineLyricAccents();
         lyrics.start(*displayReader);
@@ -305,7 +307,8 @@ void PianocorderConverter::prepareTiming() {
     appliedVolumeOffset = -100;
     displayFeedEnabled = !ownDisplayData && (hasLyrics || SuperscanMode.getValueAsInt() != 0);
     if (ControlWindowLink *window = currentControlWindow.load())
-        window->postMessage(CONTROL_WINDOW_TEMPO_RANGE_MESSAGE, (static_cast<intptr_t>(tempoMin) << 16) | tempoMax, 0);
+        window->postMessage(CONTROL_WINDOW_TEMPO_RANGE_MESSAGE,
+                            (static_cast<intptr_t>(tempoMin) << 16) | tempoMax, 0);
 
     songPositionMs = 0;
     msPerFrame = 1000.0 / (currentRate / 128.0);
@@ -319,7 +322,8 @@ bool PianocorderConverter::openOutput() {
             CoreHandle core;
             core.userButton(CoreButton::pause);
             core.seek(0);
-            platform::showMessageBox(message, "Pianocorder interface error", platform::MESSAGEBOX_ICONWARNING);
+            platform::showMessageBox(message, "Pianocorder interface error",
+                                     platform::MESSAGEBOX_ICONWARNING);
             return false;
         }
         currentRate = targetRate;

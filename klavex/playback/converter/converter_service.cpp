@@ -33,20 +33,22 @@ PianocorderConverter::~PianocorderConverter() {
 int PianocorderConverter::dispatch(int message, void *result, void **arguments, int argumentCount) {
     switch (message) {
     case ConverterCode::canConvertFrom:
-        dispatchResult<int32_t>(result,
-                                canConvertFrom(dispatchArgument<const char *>(arguments, argumentCount, 1)) ? 1 : 0);
+        dispatchResult<int32_t>(
+            result, canConvertFrom(dispatchArgument<const char *>(arguments, argumentCount, 1)) ? 1 : 0);
         return 1;
     case ConverterCode::getConverterTo:
         dispatchResult<const char *>(result, getConverterTo());
         return 1;
     case ConverterCode::getInfos:
-        dispatchResult<int32_t>(result, getInfos(dispatchArgument<Dispatchable *>(arguments, argumentCount, 0)));
+        dispatchResult<int32_t>(result,
+                                getInfos(dispatchArgument<Dispatchable *>(arguments, argumentCount, 0)));
         return 1;
     case ConverterCode::processData:
-        dispatchResult<int32_t>(result, processData(dispatchArgument<Dispatchable *>(arguments, argumentCount, 0),
-                                                    dispatchArgument<Dispatchable *>(arguments, argumentCount, 1))
-                                            ? 1
-                                            : 0);
+        dispatchResult<int32_t>(result,
+                                processData(dispatchArgument<Dispatchable *>(arguments, argumentCount, 0),
+                                            dispatchArgument<Dispatchable *>(arguments, argumentCount, 1))
+                                    ? 1
+                                    : 0);
         return 1;
     case ConverterCode::getPositionMs:
         dispatchResult<int32_t>(result, getPositionMs());
@@ -79,8 +81,9 @@ const char *PianocorderConverter::getConverterTo() {
     Dispatchable *outputItem = api != nullptr ? api->getCfgItemByGuid(HOST_OUTPUT_CFGITEM_GUID) : nullptr;
     if (outputItem != nullptr) {
         char value[OUTPUT_READ_SIZE] = {};
-        int32_t length = dispatchCall<int32_t>(outputItem, CfgItemCode::getData, 0, HOST_OUTPUT_NAME,
-                                               static_cast<char *>(value), static_cast<int32_t>(sizeof value));
+        int32_t length =
+            dispatchCall<int32_t>(outputItem, CfgItemCode::getData, 0, HOST_OUTPUT_NAME,
+                                  static_cast<char *>(value), static_cast<int32_t>(sizeof value));
         value[sizeof value - 1] = 0;
         // Only a value that was read back is replaced; an item without one is left alone.
         if (length > 0 && value[0] != 0 && std::strcmp(value, WANTED_OUTPUT) != 0)
@@ -116,7 +119,8 @@ void PianocorderConverter::deliverBlock(Dispatchable *chunkList, int sampleFrame
     // The host reads the BlockInfo while the chunk is added; the previous one is no longer used.
     delete lastBlockInfo;
     lastBlockInfo = BlockInfo::forConverterAudio();
-    dispatchSend(chunkList, CHUNK_LIST_ADD_CHUNK, AUDIO_CHUNK_TYPE, static_cast<const void *>(audioBlock.get()),
+    dispatchSend(chunkList, CHUNK_LIST_ADD_CHUNK, AUDIO_CHUNK_TYPE,
+                 static_cast<const void *>(audioBlock.get()),
                  static_cast<int32_t>(sampleFrames * BYTES_PER_SAMPLE_FRAME),
                  static_cast<Dispatchable *>(lastBlockInfo));
 }

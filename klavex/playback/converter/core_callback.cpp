@@ -4,12 +4,14 @@
 #include "runtime/dispatchcall.h"
 #include "runtime/host_codes.h"
 
-int PianocorderConverter::CoreCallback::dispatch(int message, void *result, void **arguments, int argumentCount) {
+int PianocorderConverter::CoreCallback::dispatch(int message, void *result, void **arguments,
+                                                 int argumentCount) {
     if (message != CoreCallbackCode::onCoreEvent)
         return 0;
-    dispatchResult<int32_t>(result, owner.onCoreEvent(dispatchArgument<int32_t>(arguments, argumentCount, 0),
-                                                      dispatchArgument<int32_t>(arguments, argumentCount, 1),
-                                                      dispatchArgument<int32_t>(arguments, argumentCount, 2)));
+    dispatchResult<int32_t>(result,
+                            owner.onCoreEvent(dispatchArgument<int32_t>(arguments, argumentCount, 0),
+                                              dispatchArgument<int32_t>(arguments, argumentCount, 1),
+                                              dispatchArgument<int32_t>(arguments, argumentCount, 2)));
     return 1;
 }
 

@@ -81,9 +81,10 @@ void LyricStep::step(SongReader &displayReader, LedComposer &composer, double ms
 
 void LyricStep::reportDisplayTooLong(double displayMs) {
     char text[DISPLAY_TOO_LONG_TEXT_SIZE];
-    std::snprintf(text, sizeof text,
-                  "PLEASE SEND VESKO THE FILE THAT CAUSED THIS PROBLEM!\r\n\r\nallowed ms: %.1f  display ms: %.1f  %s",
-                  phraseSpanMs, displayMs, lyricPhrase.c_str());
+    std::snprintf(
+        text, sizeof text,
+        "PLEASE SEND VESKO THE FILE THAT CAUSED THIS PROBLEM!\r\n\r\nallowed ms: %.1f  display ms: %.1f  %s",
+        phraseSpanMs, displayMs, lyricPhrase.c_str());
     platform::showMessageBox(text, "DISPLAY TIME TOO LONG", platform::MESSAGEBOX_OK);
 }
 

@@ -9,6 +9,7 @@
 #include "klavex/playback/readers/pianocorder_frame.h"
 
 #include <cstdint>
+#include <vector>
 
 class TapeSignal {
   public:
@@ -19,5 +20,17 @@ class TapeSignal {
     int polarity() const { return tapePolarity; }
 
   private:
+    // sin(pi x k / n) for k = 0 .. 2n - 1: the sines of a frame of n sample frames. A frame length
+    // met twice in a row gets a table (at a steady rate the length alternates between two values,
+    // so two are kept); while the rate moves, the sines are computed sample by sample.
+    struct SineTable {
+        int64_t n = 0;
+        std::vector<double> values;
+    };
+    const double *sineTableFor(int64_t n);
+
     int tapePolarity = 0;
+    SineTable tables[2];
+    int nextTable = 0;
+    int64_t previousLength = 0;
 };

@@ -19,11 +19,13 @@ void require(bool condition, const char *what) {
 }
 
 // Writes the values and reads them back: the store's own file must never count as damaged.
-void checkRoundTrip(const SettingsStore::Values &settings, const SettingsStore::Values &privateConfiguration) {
+void checkRoundTrip(const SettingsStore::Values &settings,
+                    const SettingsStore::Values &privateConfiguration) {
     std::string text = SettingsStore::format(settings, privateConfiguration);
     SettingsStore::Values readSettings, readPrivate;
     int badLine = -1;
-    require(SettingsStore::parse(text, readSettings, readPrivate, badLine), "the store's own text is damaged");
+    require(SettingsStore::parse(text, readSettings, readPrivate, badLine),
+            "the store's own text is damaged");
     require(badLine == 0, "a good text names a bad line");
     require(readSettings == settings, "settings changed on the way through the file");
     require(readPrivate == privateConfiguration, "private configuration changed on the way through the file");

@@ -68,7 +68,9 @@ size_t codePointCount(const std::string &utf8) {
     return count;
 }
 
-bool isHigh(char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; }
+bool isHigh(char c) {
+    return (static_cast<unsigned char>(c) & 0x80) != 0;
+}
 
 void checkConversions(const std::string &text) {
     std::string converted = windows1252ToUtf8(text);
@@ -88,7 +90,8 @@ void checkCompanionLine(const std::string &line, bool j1Song) {
     require(repaired.size() <= line.size(), "repairCompanionLine grew the line");
     require(repaired.find_first_of("\r\n") == std::string::npos, "repairCompanionLine kept a line break");
     for (size_t i = 1; i < repaired.size(); i++)
-        require(!(isHigh(repaired[i - 1]) && isHigh(repaired[i])), "repairCompanionLine kept a run of high bytes");
+        require(!(isHigh(repaired[i - 1]) && isHigh(repaired[i])),
+                "repairCompanionLine kept a run of high bytes");
     bool plain = line.find_first_of("\r\n") == std::string::npos;
     for (char c : line)
         plain = plain && !isHigh(c);
@@ -113,7 +116,8 @@ void checkTitle(const std::string &raw, const std::string &playstring) {
     require(cleaned.size() <= raw.size(), "cleanSongTitle grew the title");
     for (char c : cleaned)
         require(static_cast<unsigned char>(c) >= 0x20, "cleanSongTitle kept a control byte");
-    require(cleaned.empty() || (cleaned.front() != ' ' && cleaned.back() != ' '), "cleanSongTitle kept edge blanks");
+    require(cleaned.empty() || (cleaned.front() != ' ' && cleaned.back() != ' '),
+            "cleanSongTitle kept edge blanks");
     require(cleaned.find("  ") == std::string::npos, "cleanSongTitle kept a run of spaces");
     require(cleanSongTitle(cleaned.c_str()) == cleaned, "cleanSongTitle is not stable");
 

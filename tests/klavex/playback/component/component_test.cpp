@@ -1,6 +1,7 @@
 // The player component driven through the dispatch convention by a recording host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -439,8 +440,13 @@ TEST_F(KlavexComponentTest, WithoutHostItemsOrConvertersCreationStillCompletes) 
 TEST_F(KlavexComponentTest, DeregistrationWithdrawsFactoriesAndItem) {
     start();
     stop();
-    ASSERT_EQ(host.deregistered.size(), 1u);
-    EXPECT_EQ(host.deregistered[0], &component->getMetaDataFactory());
+    ASSERT_EQ(host.deregistered.size(), 2u);
+    auto withdrawn = [&](Dispatchable *factory) {
+        return std::find(host.deregistered.begin(), host.deregistered.end(), factory) !=
+               host.deregistered.end();
+    };
+    EXPECT_TRUE(withdrawn(&component->getConverterFactory()));
+    EXPECT_TRUE(withdrawn(&component->getMetaDataFactory()));
     EXPECT_NE(host.firstIndexOf(HostApiCode::deregisterCfgItem), -1);
     EXPECT_NE(host.firstIndexOf(HostApiCode::deregisterWindowEntry), -1);
 }

@@ -28,8 +28,8 @@ int32_t copyText(const std::string &value, char *buffer, int32_t size) {
 
 std::string guidText(const GUID &guid) {
     char text[40];
-    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%02X%02X", guid.Data1, guid.Data2, guid.Data3, guid.Data4[0],
-                  guid.Data4[1]);
+    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%02X%02X", guid.Data1, guid.Data2, guid.Data3,
+                  guid.Data4[0], guid.Data4[1]);
     return text;
 }
 
@@ -46,9 +46,14 @@ std::vector<std::string> lines(const std::string &path) {
     return result;
 }
 
-const char *const ENVIRONMENT[] = {"STUDIO_MIDI",          "STUDIO_MIDI_OUTS",          "STUDIO_MIDI_INS",
-                                   "STUDIO_MIDI_LOG",      "STUDIO_MIDI_FEED",          "STUDIO_PIANOCORDER_DEVICE",
-                                   "STUDIO_PIANOCORDER_RATE_LOG", "STUDIO_MESSAGEBOX_LOG"};
+const char *const ENVIRONMENT[] = {"STUDIO_MIDI",
+                                   "STUDIO_MIDI_OUTS",
+                                   "STUDIO_MIDI_INS",
+                                   "STUDIO_MIDI_LOG",
+                                   "STUDIO_MIDI_FEED",
+                                   "STUDIO_PIANOCORDER_DEVICE",
+                                   "STUDIO_PIANOCORDER_RATE_LOG",
+                                   "STUDIO_MESSAGEBOX_LOG"};
 
 } // namespace
 
@@ -60,8 +65,9 @@ int HostItem::dispatch(int message, void *result, void **arguments, int argument
             dispatchResult<int32_t>(result, -1);
             return 1;
         }
-        dispatchResult<int32_t>(result, copyText(found->second, dispatchArgument<char *>(arguments, argumentCount, 1),
-                                                 dispatchArgument<int32_t>(arguments, argumentCount, 2)));
+        dispatchResult<int32_t>(result,
+                                copyText(found->second, dispatchArgument<char *>(arguments, argumentCount, 1),
+                                         dispatchArgument<int32_t>(arguments, argumentCount, 2)));
         return 1;
     }
     if (message == CfgItemCode::setData) {
@@ -125,7 +131,9 @@ HostItem *ConverterHost::item(const GUID &guid, bool create) {
 }
 
 int ConverterHost::dispatch(int message, void *result, void **arguments, int argumentCount) {
-    auto text = [&](int index) { return textOf(dispatchArgument<const char *>(arguments, argumentCount, index)); };
+    auto text = [&](int index) {
+        return textOf(dispatchArgument<const char *>(arguments, argumentCount, index));
+    };
     switch (message) {
     case HostApiCode::storeSettingText:
         settings[text(0)] = text(1);
@@ -139,13 +147,15 @@ int ConverterHost::dispatch(int message, void *result, void **arguments, int arg
     }
     case HostApiCode::settingTextLength: {
         auto found = settings.find(text(0));
-        dispatchResult<int32_t>(result, found != settings.end() ? static_cast<int32_t>(found->second.size()) : -1);
+        dispatchResult<int32_t>(result,
+                                found != settings.end() ? static_cast<int32_t>(found->second.size()) : -1);
         return 1;
     }
     case HostApiCode::getMetaData: {
         auto found = metadata.find({text(0), text(1)});
         void *buffer = dispatchArgument<void *>(arguments, argumentCount, 2);
-        if (found == metadata.end() || buffer == nullptr || dispatchArgument<int32_t>(arguments, argumentCount, 3) < 4) {
+        if (found == metadata.end() || buffer == nullptr ||
+            dispatchArgument<int32_t>(arguments, argumentCount, 3) < 4) {
             dispatchResult<int32_t>(result, 0);
             return 1;
         }
@@ -325,8 +335,8 @@ PianocorderConverter &ConverterTest::converterFor(const std::string &songPath) {
 
 int32_t ConverterTest::call() {
     return dispatchCall<int32_t>(converter.get(), ConverterCode::processData, -1,
-                                 static_cast<Dispatchable *>(&trackInfo), static_cast<Dispatchable *>(&chunks),
-                                 static_cast<int32_t *>(nullptr));
+                                 static_cast<Dispatchable *>(&trackInfo),
+                                 static_cast<Dispatchable *>(&chunks), static_cast<int32_t *>(nullptr));
 }
 
 int ConverterTest::playToEnd(int limit) {
@@ -337,7 +347,8 @@ int ConverterTest::playToEnd(int limit) {
 }
 
 int32_t ConverterTest::coreEvent(int32_t event, int32_t param1) {
-    Dispatchable *callback = dispatchCall<Dispatchable *>(converter.get(), ConverterCode::getCoreCallback, nullptr);
+    Dispatchable *callback =
+        dispatchCall<Dispatchable *>(converter.get(), ConverterCode::getCoreCallback, nullptr);
     return dispatchCall<int32_t>(callback, CoreCallbackCode::onCoreEvent, -7, event, param1, int32_t{0});
 }
 

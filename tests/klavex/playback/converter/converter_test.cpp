@@ -93,8 +93,8 @@ TEST_P(ConverterToTest, OutputSettingBecomesDirectSound) {
 
 INSTANTIATE_TEST_SUITE_P(Outputs, ConverterToTest,
                          ::testing::Values(OutputCase{"Wave writer", "DirectSound", 1},
-                                           OutputCase{"DirectSound", "DirectSound", 0},
-                                           OutputCase{"", "", 0}, OutputCase{nullptr, nullptr, 0}));
+                                           OutputCase{"DirectSound", "DirectSound", 0}, OutputCase{"", "", 0},
+                                           OutputCase{nullptr, nullptr, 0}));
 
 TEST_F(ConverterTest, SeekRequestsNeedAnOpenSong) {
     std::string song = write("song.pc", pianocorderSong(numberedFrames(10)));
@@ -198,8 +198,8 @@ TEST_F(ConverterTest, PianoStartsInCall53AndMidiInCall71) {
 struct TempoCase {
     int tempo;
     const char *rate;
-    int step;        // +2 for a skipped frame, 0 for a repeated one
-    double period;   // calls between two skips or repeats
+    int step;      // +2 for a skipped frame, 0 for a repeated one
+    double period; // calls between two skips or repeats
 };
 
 class SkipRepeatTest : public ConverterTest, public ::testing::WithParamInterface<TempoCase> {};
@@ -228,15 +228,18 @@ TEST_P(SkipRepeatTest, FramesAreSkippedOrRepeatedAtThePeriod) {
     ASSERT_GE(events.size(), 10u);
     for (size_t i = 1; i < events.size(); i++) {
         size_t gap = events[i] - events[i - 1];
-        EXPECT_TRUE(gap == static_cast<size_t>(GetParam().period) || gap == static_cast<size_t>(GetParam().period) + 1)
+        EXPECT_TRUE(gap == static_cast<size_t>(GetParam().period) ||
+                    gap == static_cast<size_t>(GetParam().period) + 1)
             << gap;
     }
-    double mean = static_cast<double>(events.back() - events.front()) / static_cast<double>(events.size() - 1);
+    double mean =
+        static_cast<double>(events.back() - events.front()) / static_cast<double>(events.size() - 1);
     EXPECT_NEAR(mean, GetParam().period, 0.3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tempos, SkipRepeatTest,
-                         ::testing::Values(TempoCase{120, "5000", 2, 12.5}, TempoCase{90, "4375", 0, 4375.0 / 325}));
+                         ::testing::Values(TempoCase{120, "5000", 2, 12.5},
+                                           TempoCase{90, "4375", 0, 4375.0 / 325}));
 
 // Delays of 100 frames or more lose data but stay inside the rings.
 TEST_F(ConverterTest, LongDelaysOverrunTheRingsSafely) {
@@ -403,8 +406,9 @@ TEST_F(ConverterTest, TapeSignalTurnsHostFadesOff) {
     host.core.volume = 99;
     converterFor(write("song.pc", pianocorderSong(numberedFrames(5))));
     ASSERT_EQ(call(), 1);
-    for (const char *name : {"Use fades", "Fade on start enabled", "Fade on end of track enabled",
-                             "Fade on first start enabled", "Fade on stop/pause enabled", "Fade on seek enabled"})
+    for (const char *name :
+         {"Use fades", "Fade on start enabled", "Fade on end of track enabled", "Fade on first start enabled",
+          "Fade on stop/pause enabled", "Fade on seek enabled"})
         EXPECT_EQ(fades->values[name], "0") << name;
     EXPECT_EQ(crossfade->values["Enable crossfading"], "0");
     EXPECT_EQ(timing->values["Crossfade on next"], "27");
@@ -489,14 +493,14 @@ TEST_P(ThermalTest, LongPlayingPausesForCooling) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pauses, ThermalTest,
-    ::testing::Values(ThermalCase{"an_hour_with_ten_minute_pauses", true, 3600, 600, true},
-                      ThermalCase{"eleven_minute_pause_resets", true, 3600, 660, false},
-                      ThermalCase{"less_than_an_hour", true, 3500, 60, false},
-                      ThermalCase{"protection_off", false, 3600, 60, false},
-                      ThermalCase{"clock_set_back", true, 3600, -100, false}),
-    [](const auto &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Pauses, ThermalTest,
+                         ::testing::Values(ThermalCase{"an_hour_with_ten_minute_pauses", true, 3600, 600,
+                                                       true},
+                                           ThermalCase{"eleven_minute_pause_resets", true, 3600, 660, false},
+                                           ThermalCase{"less_than_an_hour", true, 3500, 60, false},
+                                           ThermalCase{"protection_off", false, 3600, 60, false},
+                                           ThermalCase{"clock_set_back", true, 3600, -100, false}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 // --- Live adjustments on the outgoing frame ---
 

@@ -20,9 +20,9 @@ namespace {
 constexpr int SAMPLES_AT_4500 = 1365;
 
 struct BitShape {
-    int peak;        // largest magnitude
-    int firstSign;   // sign at a quarter of the bit
-    int secondSign;  // sign at three quarters of the bit
+    int peak;       // largest magnitude
+    int firstSign;  // sign at a quarter of the bit
+    int secondSign; // sign at three quarters of the bit
 };
 
 int sign(int value) {

@@ -1,0 +1,67 @@
+// Runs the built studio program as a user would, in a fresh folder with a fresh profile.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace studiorun {
+
+struct StudioResult {
+    int exitCode = -1; // -1 when the program did not exit normally (or did not start)
+    std::string out;
+    std::string err;
+    long peakMemoryKb = 0; // the program's largest resident set
+    double seconds = 0;    // wall-clock time it ran
+};
+
+// One session: a temporary work folder (removed at the end) with a profile folder of its own. The
+// program gets the caller's environment without any STUDIO_ variable, then the session's: the
+// profile, a message-box log, the virtual MIDI backend (so no real synthesizer is ever played),
+// and whatever env() sets.
+class StudioSession {
+  public:
+    StudioSession();
+    ~StudioSession();
+    StudioSession(const StudioSession &) = delete;
+    StudioSession &operator=(const StudioSession &) = delete;
+
+    const std::filesystem::path &folder() const { return work; }
+    std::string path(const std::string &name) const { return (work / name).string(); }
+    void env(const std::string &name, const std::string &value) { variables[name] = value; }
+
+    // Runs bin/studio with the arguments; a run that takes longer than timeoutSeconds is killed.
+    StudioResult run(const std::vector<std::string> &arguments, int timeoutSeconds = 120);
+
+    // The message boxes shown so far, one "<caption>\t<text>" a line.
+    std::vector<std::string> messageBoxes() const;
+
+  private:
+    std::filesystem::path work;
+    std::map<std::string, std::string> variables;
+};
+
+// The build's bin/ folder (STUDIO_BIN_DIR), or empty when the tests were started without it.
+std::string binFolder();
+
+// The repository's examples/ folder.
+std::string examplesFolder();
+
+std::string readText(const std::string &path);
+std::vector<std::string> readLines(const std::string &path);
+std::vector<uint8_t> readBytes(const std::string &path);
+
+struct Audio {
+    int sampleRate = 0;
+    int channels = 0;
+    int format = 0; // libsndfile's format word
+    std::vector<int16_t> left, right;
+    double seconds() const { return sampleRate > 0 ? static_cast<double>(left.size()) / sampleRate : 0; }
+};
+
+// Reads a sound file through libsndfile; false with the reason in error.
+bool readAudio(const std::string &path, Audio &audio, std::string &error);
+
+} // namespace studiorun
