@@ -5,6 +5,8 @@
 
 #include "tools/makedemo/note_list.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -169,6 +171,26 @@ TEST_F(StudioCommandLine, MidiSongDrivesTheNamedMidiPort) {
             EXPECT_TRUE(sent.empty()) << "piano notes were sent to MIDI: " << sent.front();
     }
     EXPECT_TRUE(session.messageBoxes().empty()) << session.messageBoxes().front();
+}
+
+// With PCMIDIOut a Pianocorder song is played on MIDI instead of the tape signal: every stroke in
+// its frames becomes one note-on on MIDI channel 1, and the audio is silence.
+TEST_F(StudioCommandLine, FrameSongPlaysOnMidiWithPcMidiOut) {
+    session.env("STUDIO_MIDI_OUTS", "Demo Synth 2");
+    std::string log = session.path("midi.log");
+    session.env("STUDIO_MIDI_LOG", log);
+    Audio audio = render(demoSong("pc"), {"--set", "MIDIOutDevName=Demo Synth", "--set", "PCMIDIOut=1"});
+    EXPECT_GT(audio.seconds(), demoSeconds(demoNotes()));
+    EXPECT_TRUE(std::all_of(audio.right.begin(), audio.right.end(), [](int16_t v) { return v == 0; }));
+
+    std::map<int, int> noteOns;
+    for (const std::string &line : studiorun::readLines(log)) {
+        unsigned status = 0, note = 0, velocity = 0;
+        if (std::sscanf(line.c_str(), "Demo Synth 2\t%X %X %X", &status, &note, &velocity) == 3 &&
+            status == 0x90 && velocity > 0)
+            noteOns[static_cast<int>(note)]++;
+    }
+    EXPECT_EQ(noteOns, notesPerKey(demoNotes()));
 }
 
 TEST_F(StudioCommandLine, MissingMidiPortIsReportedAndTheSongStillPlays) {

@@ -1,5 +1,6 @@
 #include "tests/endtoend/studio_run.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>

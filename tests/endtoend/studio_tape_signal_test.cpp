@@ -4,6 +4,7 @@
 #include "tests/endtoend/studio_run.h"
 #include "tests/endtoend/tape_demodulator.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 

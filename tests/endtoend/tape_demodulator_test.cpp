@@ -5,6 +5,7 @@
 #include "klavex/playback/converter/tape_signal.h"
 #include "klavex/playback/readers/pianocorder_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Tape-signal samples, computed with one sine per sample.
+// Tape-signal samples: one sine per sample, taken from a table while the frame length repeats.
 #include "klavex/playback/converter/tape_signal.h"
 
 #include <cmath>

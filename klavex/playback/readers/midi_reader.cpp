@@ -3,6 +3,7 @@
 
 #include "klavex/playback/readers/song_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -41,7 +42,7 @@ Quantity readQuantity(const uint8_t *image, uint32_t &position, uint32_t end, ui
 
 MidiFileReader::MidiFileReader()
     : image(nullptr), imageSize(0), fileFormat(0), tracks(0), division(0), cursors(nullptr),
-      nextEventOffsets(nullptr), timeBase(0), songTicks(0), lastChosen(0), hasTitle(false), duration(0),
+      tournament(nullptr), leafCount(0), timeBase(0), songTicks(0), hasTitle(false), duration(0),
       totalTrackBytes(0), consumedBytes(0), maxDeltaTicks(0), currentBpm(120), currentTempoMicros(500000),
       damaged(false), damageAhead(false), ended(true) {}
 
@@ -51,9 +52,10 @@ MidiFileReader::~MidiFileReader() {
 
 void MidiFileReader::freeCursors() {
     delete[] cursors;
-    delete[] nextEventOffsets;
+    delete[] tournament;
     cursors = nullptr;
-    nextEventOffsets = nullptr;
+    tournament = nullptr;
+    leafCount = 0;
 }
 
 void MidiFileReader::close() {
@@ -129,7 +131,7 @@ ReaderResult MidiFileReader::open(const char *path) {
     tracks = trackTotal;
     damaged = false;
     ended = false;
-    duration = scanDuration(&titleText, &hasTitle);
+    duration = scanSongDuration(*this, &titleText, &hasTitle);
     return rewind();
 }
 
@@ -166,21 +168,27 @@ ReaderResult MidiFileReader::rewind() {
     freeCursors();
     songTicks = 0;
     timeBase = 0;
-    lastChosen = 0;
     damageAhead = false;
-    if (tracks > 0) {
-        cursors = new (std::nothrow) TrackCursor[tracks];
-        uint32_t padded = (uint32_t(tracks) + 3) & ~3u;
-        nextEventOffsets = new (std::nothrow) int32_t[padded];
-        if (!cursors || !nextEventOffsets) {
-            close();
-            return READER_OUT_OF_MEMORY;
-        }
+    if (tracks == 0)
+        return READER_OK;
+    leafCount = 1;
+    while (leafCount < tracks)
+        leafCount <<= 1;
+    cursors = new (std::nothrow) TrackCursor[tracks];
+    tournament = new (std::nothrow) uint64_t[leafCount];
+    // Winners of the matches while the tree is built: entry leafCount + i is leaf i.
+    uint64_t *winners = new (std::nothrow) uint64_t[size_t(leafCount) * 2];
+    if (!cursors || !tournament || !winners) {
+        delete[] winners;
+        close();
+        return READER_OUT_OF_MEMORY;
     }
-    for (uint32_t track = tracks; track < ((uint32_t(tracks) + 3) & ~3u); ++track)
-        nextEventOffsets[track] = std::numeric_limits<int32_t>::max();
     uint32_t chunk = 0;
-    for (uint32_t track = 0; track < tracks; ++track) {
+    for (uint32_t track = 0; track < leafCount; ++track) {
+        if (track >= tracks) {
+            winners[leafCount + track] = endedKey(track);
+            continue;
+        }
         uint32_t length = bigEndian32(image + chunk + 4);
         TrackCursor &cursor = cursors[track];
         cursor.chunkStart = chunk + CHUNK_HEAD_SIZE;
@@ -190,120 +198,102 @@ ReaderResult MidiFileReader::rewind() {
         cursor.runningCount = 2;
         cursor.buffer[0] = cursor.buffer[1] = 0;
         cursor.ended = false;
-        peekDelta(track);
+        winners[leafCount + track] = peekDelta(track);
         totalTrackBytes += length;
         chunk = cursor.chunkStart + length; // the open-time walk proved every chunk fits the image
     }
+    for (uint32_t node = leafCount - 1; node > 0; --node) {
+        uint64_t left = winners[2 * node];
+        uint64_t right = winners[2 * node + 1];
+        winners[node] = std::min(left, right);
+        tournament[node] = std::max(left, right);
+    }
+    tournament[0] = winners[1];
+    delete[] winners;
     return READER_OK;
 }
 
-void MidiFileReader::endTrack(uint32_t track) {
-    cursors[track].ended = true;
-    nextEventOffsets[track] = std::numeric_limits<int32_t>::max();
+inline void MidiFileReader::replay(uint32_t track, uint64_t key) {
+    if (key >> 32 == ENDED_OFFSET)
+        cursors[track].ended = true;
+    uint64_t *const tree = tournament;
+    // The smaller key goes on up, the larger stays as the match's loser. Masks rather than
+    // branches: who wins a match is unpredictable.
+    for (uint32_t node = (leafCount + track) >> 1; node > 0; node >>= 1) {
+        uint64_t loser = tree[node];
+        uint64_t swap = (loser ^ key) & (0 - uint64_t(loser < key));
+        tree[node] = loser ^ swap;
+        key ^= swap;
+    }
+    tree[0] = key;
 }
 
 // A track whose chunk runs out (no End of Track, or an event cut off by the chunk's end) simply ends.
-inline void MidiFileReader::peekDelta(uint32_t track) {
+uint64_t MidiFileReader::peekDelta(uint32_t track) {
     TrackCursor &cursor = cursors[track];
     uint32_t position = cursor.position;
     uint32_t delta = 0;
-    if (position < cursor.chunkEnd && image[position] < 0x80) [[likely]] {
-        cursor.deltaEnd = position + 1;
-        setNextEventTicks(track, songTicks + image[position]);
-        return;
-    }
     switch (readQuantity(image, position, cursor.chunkEnd, delta)) {
     case Quantity::Ok:
         cursor.deltaEnd = position;
-        setNextEventTicks(track, songTicks + delta);
-        return;
+        return keyFor(track, songTicks + delta);
     case Quantity::Truncated:
         break;
     case Quantity::TooLong:
         damageAhead = true;
         break;
     }
-    endTrack(track);
+    return endedKey(track);
 }
 
 void MidiFileReader::rebaseTimes() {
-    int32_t shift = static_cast<int32_t>(songTicks - timeBase);
-    for (uint32_t track = 0; track < tracks; ++track)
-        if (nextEventOffsets[track] != std::numeric_limits<int32_t>::max())
-            nextEventOffsets[track] -= shift;
+    uint64_t shift = (songTicks - timeBase) << 32;
+    for (uint32_t node = 0; node < leafCount; ++node)
+        if (tournament[node] >> 32 != ENDED_OFFSET)
+            tournament[node] -= shift;
     timeBase = songTicks;
 }
 
-// The track whose next event comes first, ties going to the lowest track; none left gives
-// earliestTicks UINT64_MAX. A linear scan in two interleaved halves (even and odd tracks) so that
-// the comparisons do not wait on each other; the padding entries never win.
 inline uint32_t MidiFileReader::earliestTrack(uint64_t &earliestTicks) const {
-    const int32_t *const offsets = nextEventOffsets;
-    const uint32_t padded = (uint32_t(tracks) + 3) & ~3u;
-    int32_t even = offsets[0];
-    uint32_t evenTrack = 0;
-    int32_t odd = offsets[1];
-    uint32_t oddTrack = 1;
-    for (uint32_t track = 2; track < padded; track += 2) {
-        int32_t nextEven = offsets[track];
-        int32_t nextOdd = offsets[track + 1];
-        bool evenEarlier = nextEven < even;
-        bool oddEarlier = nextOdd < odd;
-        even = evenEarlier ? nextEven : even;
-        evenTrack = evenEarlier ? track : evenTrack;
-        odd = oddEarlier ? nextOdd : odd;
-        oddTrack = oddEarlier ? track + 1 : oddTrack;
-    }
-    bool oddFirst = odd < even || (odd == even && oddTrack < evenTrack);
-    int32_t earliest = oddFirst ? odd : even;
-    earliestTicks = earliest == std::numeric_limits<int32_t>::max()
-                        ? std::numeric_limits<uint64_t>::max()
-                        : timeBase + static_cast<uint32_t>(earliest);
-    return oddFirst ? oddTrack : evenTrack;
+    uint64_t winner = tournament[0];
+    uint32_t offset = static_cast<uint32_t>(winner >> 32);
+    earliestTicks = offset == ENDED_OFFSET ? std::numeric_limits<uint64_t>::max() : timeBase + offset;
+    return static_cast<uint32_t>(winner);
 }
 
 ReaderResult MidiFileReader::nextEvent(SongEvent &event) {
     if (ended || damageAhead || tracks == 0) [[unlikely]]
         return nextEventGeneral(event);
-    uint32_t chosen;
-    uint64_t chosenTicks;
-    if (nextEventOffsets[lastChosen] == static_cast<int32_t>(songTicks - timeBase)) {
-        // The last track has another event at the same tick. Every track before it is later
-        // (it won the last choice), none is earlier, so it goes first again.
-        chosen = lastChosen;
-        chosenTicks = songTicks;
-    } else {
-        chosen = earliestTrack(chosenTicks);
-    }
+    const uint64_t winner = tournament[0];
+    const uint32_t offset = static_cast<uint32_t>(winner >> 32);
+    const uint32_t chosen = static_cast<uint32_t>(winner);
     TrackCursor &cursor = cursors[chosen];
     const uint32_t chunkEnd = cursor.chunkEnd;
     uint32_t position = cursor.deltaEnd;
-    uint64_t advance = chosenTicks - songTicks;
+    const uint64_t chosenTicks = timeBase + offset;
+    const uint64_t advance = chosenTicks - songTicks;
     // Everything is worked out in locals first; any uncommon case goes to the general path with
     // nothing changed yet. Three bytes inside the chunk hold any short message.
-    if (chunkEnd < 3 || position > chunkEnd - 3 || advance > maxDeltaTicks) [[unlikely]]
+    if (offset == ENDED_OFFSET || chunkEnd < 3 || position > chunkEnd - 3 || advance > maxDeltaTicks)
+        [[unlikely]]
         return nextEventGeneral(event);
-    uint8_t byte = image[position];
+    const uint8_t byte = image[position];
     if (byte >= 0xF0) [[unlikely]]
         return nextEventGeneral(event);
-    uint8_t running = cursor.runningStatus;
-    uint32_t count = cursor.runningCount;
-    uint8_t first;
-    uint8_t second;
-    if (byte & 0x80) {
-        running = byte;
-        count = DATA_BYTE_COUNT[(byte >> 4) & 7];
-        first = image[position + 1];
-        second = image[position + 2];
-        position += 1 + count;
-    } else {
-        // Running status: this byte is the first data byte.
-        first = byte;
-        second = image[position + 1];
-        position += count > 0 ? count : 1;
-    }
+    // A status byte starts a new running status; a data byte is the first data byte of the
+    // running one. Worked out without branches, since the two alternate unpredictably.
+    const uint32_t isStatus = byte >> 7;
+    const uint32_t statusMask = 0 - isStatus;
+    const uint8_t running = static_cast<uint8_t>((byte & statusMask) | (cursor.runningStatus & ~statusMask));
+    const uint32_t count =
+        (DATA_BYTE_COUNT[(byte >> 4) & 7] & statusMask) | (cursor.runningCount & ~statusMask);
+    const uint8_t first = image[position + isStatus];
+    const uint8_t second = image[position + isStatus + 1];
+    uint32_t used = isStatus + count;
+    used += used == 0; // a running status without data bytes still takes the byte read
     if (muted[running & 0x0F]) [[unlikely]]
         return nextEventGeneral(event);
+    position += used;
 
     cursor.runningStatus = running;
     cursor.runningCount = static_cast<uint8_t>(count);
@@ -312,10 +302,23 @@ ReaderResult MidiFileReader::nextEvent(SongEvent &event) {
     consumedBytes += position - cursor.position;
     cursor.position = position;
     songTicks = chosenTicks;
-    lastChosen = chosen;
     if (songTicks - timeBase > (1u << 30)) [[unlikely]]
         rebaseTimes();
-    peekDelta(chosen);
+    // The next delta, in one or two bytes whole inside the chunk; the image's zeroed padding
+    // makes loading two bytes safe at the chunk's end.
+    const uint8_t low = image[position];
+    const uint8_t high = image[position + 1];
+    uint64_t key;
+    if (position + 2 <= chunkEnd && ((low & high) & 0x80) == 0) [[likely]] {
+        const uint32_t twoBytes = low >> 7;
+        const uint32_t twoBytesMask = 0 - twoBytes;
+        const uint32_t delta = ((((low & 0x7Fu) << 7) | high) & twoBytesMask) | (low & ~twoBytesMask);
+        cursor.deltaEnd = position + 1 + twoBytes;
+        key = keyFor(chosen, songTicks + delta);
+    } else {
+        key = peekDelta(chosen);
+    }
+    replay(chosen, key);
     event.kind = SONG_EVENT_CHANNEL;
     event.status = running;
     event.data = cursor.buffer;
@@ -425,13 +428,9 @@ __attribute__((noinline)) ReaderResult MidiFileReader::nextEventGeneral(SongEven
             break;
         }
         songTicks = chosenTicks;
-        lastChosen = chosen;
         if (songTicks - timeBase > (1u << 30))
             rebaseTimes();
-        if (endOfTrack)
-            endTrack(chosen);
-        else
-            peekDelta(chosen);
+        replay(chosen, endOfTrack ? endedKey(chosen) : peekDelta(chosen));
 
         event.kind = kind;
         event.status = status;

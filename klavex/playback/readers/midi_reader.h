@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-class MidiFileReader : public SongReader {
+class MidiFileReader final : public SongReader {
   public:
     MidiFileReader();
     ~MidiFileReader() override;
@@ -37,14 +37,21 @@ class MidiFileReader : public SongReader {
         bool ended;            // End of Track read, or the chunk ran out
     };
 
-    // Decodes the delta at the cursor's position and sets the track's next event time; ends the
-    // track when the chunk runs out. A delta longer than four bytes makes the next call damaged.
-    void peekDelta(uint32_t track);
-    void endTrack(uint32_t track);
+    // Decodes the delta at the cursor's position and returns the track's tournament key for its
+    // next event; a chunk that runs out gives the ended key. A delta longer than four bytes makes
+    // the next call damaged.
+    uint64_t peekDelta(uint32_t track);
+    // Gives the winning track (the one whose event was just read) a new key and plays its path
+    // up the tournament again.
+    void replay(uint32_t track, uint64_t key);
+    void endTrack(uint32_t track) { replay(track, endedKey(track)); }
+    // The track whose next event comes first, ties going to the lowest track; none left gives
+    // earliestTicks UINT64_MAX.
     uint32_t earliestTrack(uint64_t &earliestTicks) const;
-    void setNextEventTicks(uint32_t track, uint64_t ticks) {
-        nextEventOffsets[track] = static_cast<int32_t>(ticks - timeBase);
+    uint64_t keyFor(uint32_t track, uint64_t ticks) const {
+        return (uint64_t(ticks - timeBase) << 32) | track;
     }
+    static uint64_t endedKey(uint32_t track) { return (uint64_t(ENDED_OFFSET) << 32) | track; }
     // Moves timeBase up to songTicks when the offsets grow large.
     void rebaseTimes();
     // Handles every case; nextEvent itself takes the common one (a short message of an unmuted
@@ -53,21 +60,27 @@ class MidiFileReader : public SongReader {
     void recomputeTiming();
     void freeCursors();
 
+    static constexpr uint32_t ENDED_OFFSET = 0xFFFFFFFFu;
+
     uint8_t *image;
     uint32_t imageSize;
     uint16_t fileFormat;
     uint16_t tracks;
     uint16_t division;
     TrackCursor *cursors;
-    // Each track's next event time as an offset from timeBase (INT32_MAX once the track ended),
-    // padded with INT32_MAX to a multiple of four entries for the scan. The ticks a track has
-    // pending, the time passed since its last event, are songTicks minus its last event's time, so
-    // the track with the earliest next event is the one with the smallest delta minus pending ticks.
-    // Offsets stay below 2^31: a delta is below 2^28 and timeBase follows songTicks.
-    int32_t *nextEventOffsets;
+    // A loser tree over the tracks' next events. A key is the event's time as an offset from
+    // timeBase in the high half and the track in the low half, so the smallest key is the earliest
+    // event and ties go to the lowest track; an ended track's offset is ENDED_OFFSET. Entry 0 holds
+    // the winner, entries 1..leafCount-1 the loser of each match; leaf i sits below entry
+    // (leafCount + i) / 2, leafCount being the track count rounded up to a power of two and the
+    // spare leaves ended. The ticks a track has pending, the time passed since its last event, are
+    // songTicks minus its last event's time, so the earliest next event is the one with the
+    // smallest delta minus pending ticks. Offsets stay below 2^31: a delta is below 2^28 and
+    // timeBase follows songTicks.
+    uint64_t *tournament;
+    uint32_t leafCount;
     uint64_t timeBase;
-    uint64_t songTicks;  // absolute tick of the last event taken from any track
-    uint32_t lastChosen; // the track that event came from
+    uint64_t songTicks; // absolute tick of the last event taken from any track
     std::string titleText;
     bool hasTitle;
     uint32_t duration;

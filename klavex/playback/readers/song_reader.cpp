@@ -37,42 +37,6 @@ static double eventMilliseconds(uint32_t deltaTicks, double ticksPerSecond) {
     return double(deltaTicks) * 1000.0 / ticksPerSecond;
 }
 
-uint32_t SongReader::scanDuration(std::string *titleTarget, bool *titleFound) {
-    double totalMs = 0.0;
-    uint64_t totalTicks = 0;
-    if (titleFound)
-        *titleFound = false;
-    if (rewind() == READER_OK) {
-        // Ticks are summed while the rate stays the same and turned into time when it changes.
-        double rate = ticksPerSecond();
-        uint64_t ticksAtRate = 0;
-        SongEvent event;
-        while (nextEvent(event) == READER_OK) {
-            if (ticksPerSecond() != rate) {
-                if (rate > 0.0)
-                    totalMs += double(ticksAtRate) * 1000.0 / rate;
-                rate = ticksPerSecond();
-                ticksAtRate = 0;
-            }
-            ticksAtRate += event.deltaTicks;
-            totalTicks += event.deltaTicks;
-            if (titleTarget && titleFound && !*titleFound && totalTicks == 0 &&
-                event.kind == SONG_EVENT_META && event.status == META_TRACK_NAME) {
-                const char *text = reinterpret_cast<const char *>(event.data);
-                size_t length = event.data ? strnlen(text, event.length) : 0;
-                titleTarget->assign(text ? text : "", length);
-                *titleFound = true;
-            }
-        }
-        if (rate > 0.0)
-            totalMs += double(ticksAtRate) * 1000.0 / rate;
-    }
-    double rounded = std::round(totalMs);
-    if (rounded >= double(std::numeric_limits<uint32_t>::max()))
-        return std::numeric_limits<uint32_t>::max();
-    return static_cast<uint32_t>(rounded);
-}
-
 void SongReader::seekMs(uint32_t ms) {
     if (rewind() != READER_OK)
         return;

@@ -3,7 +3,10 @@
 
 #include "klavex/playback/readers/song_event.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 
 // Song files larger than this are refused before anything is allocated.
@@ -52,7 +55,13 @@ class SongReader {
   protected:
     // Open-time scan: rewinds and reads every event, summing their times. With a title target, the
     // first track name met while no time has passed is stored there. Returns the rounded milliseconds.
-    uint32_t scanDuration(std::string *titleTarget, bool *titleFound);
+    uint32_t scanDuration(std::string *titleTarget, bool *titleFound) {
+        return scanSongDuration(*this, titleTarget, titleFound);
+    }
+    // The same scan for a reader class known at compile time, so a final reader's nextEvent is
+    // called directly and can be inlined into the loop.
+    template <class Reader>
+    static uint32_t scanSongDuration(Reader &reader, std::string *titleTarget, bool *titleFound);
 
     // One day at the current tempo, in ticks, saturated to 32 bits.
     static uint32_t maxDeltaFor(double ticksPerSecond);
@@ -62,3 +71,40 @@ class SongReader {
     double currentTicksPerSecond;
     uint32_t maxDeltaSeconds;
 };
+
+template <class Reader>
+uint32_t SongReader::scanSongDuration(Reader &reader, std::string *titleTarget, bool *titleFound) {
+    double totalMs = 0.0;
+    uint64_t totalTicks = 0;
+    if (titleFound)
+        *titleFound = false;
+    if (reader.rewind() == READER_OK) {
+        // Ticks are summed while the rate stays the same and turned into time when it changes.
+        double rate = reader.ticksPerSecond();
+        uint64_t ticksAtRate = 0;
+        SongEvent event;
+        while (reader.nextEvent(event) == READER_OK) {
+            if (reader.ticksPerSecond() != rate) [[unlikely]] {
+                if (rate > 0.0)
+                    totalMs += double(ticksAtRate) * 1000.0 / rate;
+                rate = reader.ticksPerSecond();
+                ticksAtRate = 0;
+            }
+            ticksAtRate += event.deltaTicks;
+            totalTicks += event.deltaTicks;
+            if (totalTicks == 0 && event.kind == SONG_EVENT_META && event.status == META_TRACK_NAME &&
+                titleTarget && titleFound && !*titleFound) {
+                const char *text = reinterpret_cast<const char *>(event.data);
+                size_t length = event.data ? strnlen(text, event.length) : 0;
+                titleTarget->assign(text ? text : "", length);
+                *titleFound = true;
+            }
+        }
+        if (rate > 0.0)
+            totalMs += double(ticksAtRate) * 1000.0 / rate;
+    }
+    double rounded = std::round(totalMs);
+    if (rounded >= double(std::numeric_limits<uint32_t>::max()))
+        return std::numeric_limits<uint32_t>::max();
+    return static_cast<uint32_t>(rounded);
+}

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "klavex/playback/component/settings.h"
+#include "klavex/playback/converter/converter_factory.h"
 #include "runtime/dispatchcall.h"
 
 using ::testing::ElementsAre;
@@ -538,4 +539,65 @@ TEST_F(ConverterTest, ComposedDisplayFillsByteOneAndFeedsTheConsole) {
     converter.reset();
     // Closing resets the console.
     EXPECT_FALSE(console.isBusy());
+}
+
+TEST_F(ConverterTest, SeekingAnEventSongRestartsItsNotes) {
+    setSetting("UseHW", "1");
+    currentRollView = &rollView;
+    // Note 40 for the first half second, note 79 at 1.95 s (the event a seek to 1.9 s passes over),
+    // note 80 from 2.0 s to 2.5 s.
+    Bytes events = {0x00, 0x90, 40,  100, 0x83, 0x60, 0x80, 40,   0,    0x8A, 0x70, 0x90,
+                    79,   100,  0x30, 0x90, 80, 100,  0x83, 0x60, 0x80, 80,   0};
+    converterFor(write("song.mid", midiSong(events)));
+    for (int i = 0; i < 20; i++)
+        ASSERT_EQ(call(), 1);
+    ASSERT_TRUE(rollView.frames.back().frame.bit(PianocorderFrame::keyBit(40)));
+    ASSERT_EQ(coreEvent(900, 1900), 0);
+    ASSERT_EQ(call(), 1);
+    EXPECT_TRUE(rollView.frames.back().seekHappened);
+    EXPECT_EQ(dispatchCall<int32_t>(converter.get(), ConverterCode::getPositionMs, 7), 1928);
+    size_t afterSeek = rollView.frames.size() - 1;
+    for (int i = 0; i < 20; i++)
+        ASSERT_EQ(call(), 1);
+    bool note40 = false, note80 = false;
+    for (size_t i = afterSeek; i < rollView.frames.size(); i++) {
+        note40 = note40 || rollView.frames[i].frame.bit(PianocorderFrame::keyBit(40));
+        note80 = note80 || rollView.frames[i].frame.bit(PianocorderFrame::keyBit(80));
+    }
+    EXPECT_FALSE(note40);
+    EXPECT_TRUE(note80);
+}
+
+TEST_F(ConverterTest, LyricsReachTheDisplay) {
+    setSetting("UseHW", "1");
+    setSetting("DisplaySyncOffset", "0");
+    // Two lyric syllables, then a note two seconds later so the song lasts.
+    Bytes events = {0x00, 0xFF, 0x05, 0x03, 'H', 'e', 'l', 0x00, 0xFF, 0x05, 0x03, 'l', 'o', '.',
+                    0x8F, 0x00, 0x90, 60,   100,  0x83, 0x60, 0x80, 60,   0};
+    converterFor(write("song.kar", midiSong(events)));
+    for (int i = 0; i < 150; i++)
+        ASSERT_EQ(call(), 1);
+    std::string shown;
+    for (const PianocorderFrame &frame : deviceFrames())
+        printf("%02X ", frame.bytes[1]);
+    for (const PianocorderFrame &frame : deviceFrames())
+        if (frame.bytes[1] >= 0x20 && frame.bytes[1] < 0x7F)
+            shown.push_back(static_cast<char>(frame.bytes[1]));
+    EXPECT_NE(shown.find("Hello."), std::string::npos) << shown;
+}
+
+TEST_F(ConverterTest, FactoryMakesOneConverterPerRequest) {
+    ConverterFactory factory;
+    EXPECT_EQ(dispatchCall<int32_t>(&factory, ServiceFactoryCode::getServiceType, 0), ServiceType::conv);
+    EXPECT_STREQ(dispatchCall<const char *>(&factory, ServiceFactoryCode::getServiceName, nullptr),
+                 "Pianocorder to PCM converter service");
+    Dispatchable *first = dispatchCall<Dispatchable *>(&factory, ServiceFactoryCode::getInterface, nullptr);
+    Dispatchable *second = dispatchCall<Dispatchable *>(&factory, ServiceFactoryCode::getInterface, nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(dispatchCall<int32_t>(&factory, ServiceFactoryCode::releaseInterface, 0, first), 1);
+    EXPECT_EQ(dispatchCall<int32_t>(&factory, ServiceFactoryCode::releaseInterface, 0, first), 0);
+    EXPECT_STREQ(dispatchCall<const char *>(second, ConverterCode::getConverterTo, nullptr), "PCM");
+    EXPECT_EQ(dispatchCall<int32_t>(&factory, ServiceFactoryCode::releaseInterface, 0, second), 1);
 }

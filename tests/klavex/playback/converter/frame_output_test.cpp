@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,22 @@ TEST(TapeSignal, SwappedChannelsAndHalfSpeedLengths) {
         peak = std::max(peak, std::abs(static_cast<int>(block[2 * u])));
     EXPECT_LE(peak, 8192);
     EXPECT_GT(peak, 8000);
+}
+
+TEST(TapeSignal, RepeatedLengthsGiveTheSameSamples) {
+    // Two bytes of zeros flip the polarity an even number of times, so every frame starts alike;
+    // the first is computed sine by sine, the later ones come from a table of the same sines.
+    PianocorderFrame frame = PianocorderFrame::blank();
+    std::memset(frame.bytes, 0xFF, sizeof frame.bytes);
+    frame.bytes[4] = frame.bytes[9] = 0;
+    TapeSignal signal;
+    std::vector<int16_t> first(2 * SAMPLES_AT_4500), later(2 * SAMPLES_AT_4500);
+    signal.write(frame, first.data(), SAMPLES_AT_4500, false);
+    for (int i = 0; i < 3; i++) {
+        signal.write(frame, later.data(), SAMPLES_AT_4500, false);
+        ASSERT_EQ(later, first) << "frame " << i + 2;
+    }
+    EXPECT_EQ(signal.polarity(), 0);
 }
 
 TEST(FrameAdjust, TranspositionShiftsTheEightyKeys) {
