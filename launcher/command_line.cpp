@@ -21,13 +21,20 @@ std::string joinCommandLine(int argc, const char *const *argv) {
             line += argument;
             continue;
         }
+        // The kernel reads \" as a quote, so backslashes that end the argument follow the
+        // closing quote instead of preceding it.
+        size_t length = std::strlen(argument);
+        size_t end = length;
+        while (end > 0 && argument[end - 1] == '\\')
+            end--;
         line += '"';
-        for (const char *c = argument; *c != 0; c++) {
-            if (*c == '"')
+        for (size_t k = 0; k < end; k++) {
+            if (argument[k] == '"')
                 line += '\\';
-            line += *c;
+            line += argument[k];
         }
         line += '"';
+        line.append(argument + end, length - end);
     }
     return line;
 }

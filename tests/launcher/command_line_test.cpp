@@ -25,6 +25,7 @@ TEST(CommandLine, JoinsArgumentsQuotingOnlyWhereNeeded) {
         {{"tab\there"}, "\"tab\there\""},
         {{"back\\slash"}, "back\\slash"},
         {{"one", "", "three"}, "one \"\" three"},
+        {{"/my dir\\"}, "\"/my dir\"\\"},
     };
     for (const JoinCase &c : cases)
         EXPECT_EQ(joinCommandLine(static_cast<int>(c.arguments.size()), c.arguments.data()), c.line);

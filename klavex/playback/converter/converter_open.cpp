@@ -146,8 +146,8 @@ bool PianocorderConverter::open(Dispatchable *trackInfo) {
 
     if (songKind == FRAME_SONG)
         openFrameSong(trackInfo);
-    else if (!openEventSong(trackInfo, fileName.c_str()))
-        return false;
+    else
+        openEventSong(trackInfo, fileName.c_str());
 
     int32_t midiMinimum = MIDImin.getValueAsInt();
     int32_t midiMaximum = MIDImax.getValueAsInt();
@@ -211,7 +211,7 @@ void PianocorderConverter::openFrameSong(Dispatchable *trackInfo) {
                           textOrEmpty(sourceRoll), false);
 }
 
-bool PianocorderConverter::openEventSong(Dispatchable *trackInfo, const char *fileName) {
+void PianocorderConverter::openEventSong(Dispatchable *trackInfo, const char *fileName) {
     hasLyrics = songReader->hasLyrics();
     if (hasLyrics) {
         displayReader.reset(openSongReader(fileName));
@@ -235,7 +235,6 @@ bool PianocorderConverter::openEventSong(Dispatchable *trackInfo, const char *fi
     midi.clock.ticksPerBit = songReader->ticksPerSecond() / currentRate;
     midi.resetPianoChannels();
     midi.clock.clear();
-    return true;
 }
 
 // Every lyric text, and every text from the first lyric or '@' header on, gets its accented

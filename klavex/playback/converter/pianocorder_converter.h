@@ -102,7 +102,7 @@ class PianocorderConverter final : public Dispatchable {
     void takeSongPreferences();
     bool open(Dispatchable *trackInfo);
     void openFrameSong(Dispatchable *trackInfo);
-    bool openEventSong(Dispatchable *trackInfo, const char *fileName);
+    void openEventSong(Dispatchable *trackInfo, const char *fileName);
     void defineLyricAccents();
     int32_t eventSongRate(int32_t setting);
     void prepareTiming();

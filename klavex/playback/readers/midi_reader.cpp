@@ -14,6 +14,8 @@ namespace {
 constexpr uint32_t HEADER_SIZE = 14;
 constexpr uint32_t CHUNK_HEAD_SIZE = 8;
 constexpr uint32_t IMAGE_PADDING = 4;
+// Largest value of a variable-length quantity of four bytes.
+constexpr uint32_t MAX_QUANTITY = (1u << 28) - 1;
 
 // Data bytes of a short message, by bits 4..6 of its status.
 constexpr uint8_t DATA_BYTE_COUNT[8] = {2, 2, 2, 2, 1, 1, 2, 0};
@@ -43,8 +45,8 @@ Quantity readQuantity(const uint8_t *image, uint32_t &position, uint32_t end, ui
 MidiFileReader::MidiFileReader()
     : image(nullptr), imageSize(0), fileFormat(0), tracks(0), division(0), cursors(nullptr),
       tournament(nullptr), leafCount(0), timeBase(0), songTicks(0), hasTitle(false), duration(0),
-      totalTrackBytes(0), consumedBytes(0), maxDeltaTicks(0), currentBpm(120), currentTempoMicros(500000),
-      damaged(false), damageAhead(false), ended(true) {}
+      totalTrackBytes(0), consumedBytes(0), maxDeltaTicks(0), fastAdvanceLimit(0), currentBpm(120),
+      currentTempoMicros(500000), damaged(false), damageAhead(false), ended(true) {}
 
 MidiFileReader::~MidiFileReader() {
     close();
@@ -141,6 +143,7 @@ void MidiFileReader::recomputeTiming() {
     else
         currentTicksPerSecond = double(division) * tempoPercent * 10000.0 / currentTempoMicros;
     maxDeltaTicks = maxDeltaFor(currentTicksPerSecond);
+    fastAdvanceLimit = std::min(maxDeltaTicks, MAX_QUANTITY);
 }
 
 void MidiFileReader::setTempoPercent(int32_t percent) {
@@ -273,9 +276,10 @@ ReaderResult MidiFileReader::nextEvent(SongEvent &event) {
     const uint64_t chosenTicks = timeBase + offset;
     const uint64_t advance = chosenTicks - songTicks;
     // Everything is worked out in locals first; any uncommon case goes to the general path with
-    // nothing changed yet. Three bytes inside the chunk hold any short message.
-    if (offset == ENDED_OFFSET || chunkEnd < 3 || position > chunkEnd - 3 || advance > maxDeltaTicks)
-        [[unlikely]]
+    // nothing changed yet. Three bytes inside the chunk hold any short message (a chunk ends at
+    // least eight bytes into the image). An ended winner means every track ended; its advance is
+    // above fastAdvanceLimit.
+    if (position > chunkEnd - 3 || advance > fastAdvanceLimit) [[unlikely]]
         return nextEventGeneral(event);
     const uint8_t byte = image[position];
     if (byte >= 0xF0) [[unlikely]]

@@ -87,6 +87,8 @@ class MidiFileReader final : public SongReader {
     uint64_t totalTrackBytes;
     uint64_t consumedBytes;
     uint32_t maxDeltaTicks;
+    // maxDeltaTicks capped at the largest delta: a larger advance can only be an ended winner.
+    uint32_t fastAdvanceLimit;
     int32_t currentBpm;          // 0 when the tempo is not a whole number of beats per minute
     uint32_t currentTempoMicros; // microseconds per quarter note
     bool damaged;

@@ -529,7 +529,15 @@ TEST_F(ConverterTest, ComposedDisplayFillsByteOneAndFeedsTheConsole) {
     setSetting("SuperscanMode", "1");
     SuperscanConsole &console = startConsole();
     converterFor(write("song.pc", pianocorderSong(numberedFrames(200))));
-    for (int i = 0; i < 200; i++)
+    // The remote's requests are taken one per frame, the information first.
+    remoteInfoRequest = true;
+    remoteUserTextRequest = true;
+    ASSERT_EQ(call(), 1);
+    EXPECT_FALSE(remoteInfoRequest.load());
+    EXPECT_TRUE(remoteUserTextRequest.load());
+    ASSERT_EQ(call(), 1);
+    EXPECT_FALSE(remoteUserTextRequest.load());
+    for (int i = 0; i < 198; i++)
         ASSERT_EQ(call(), 1);
     int shown = 0;
     for (const PianocorderFrame &frame : deviceFrames())
@@ -546,8 +554,8 @@ TEST_F(ConverterTest, SeekingAnEventSongRestartsItsNotes) {
     currentRollView = &rollView;
     // Note 40 for the first half second, note 79 at 1.95 s (the event a seek to 1.9 s passes over),
     // note 80 from 2.0 s to 2.5 s.
-    Bytes events = {0x00, 0x90, 40,  100, 0x83, 0x60, 0x80, 40,   0,    0x8A, 0x70, 0x90,
-                    79,   100,  0x30, 0x90, 80, 100,  0x83, 0x60, 0x80, 80,   0};
+    Bytes events = {0x00, 0x90, 40,   100,  0x83, 0x60, 0x80, 40,   0,    0x8A, 0x70, 0x90,
+                    79,   100,  0x30, 0x90, 80,   100,  0x83, 0x60, 0x80, 80,   0};
     converterFor(write("song.mid", midiSong(events)));
     for (int i = 0; i < 20; i++)
         ASSERT_EQ(call(), 1);
@@ -571,19 +579,19 @@ TEST_F(ConverterTest, SeekingAnEventSongRestartsItsNotes) {
 TEST_F(ConverterTest, LyricsReachTheDisplay) {
     setSetting("UseHW", "1");
     setSetting("DisplaySyncOffset", "0");
-    // Two lyric syllables, then a note two seconds later so the song lasts.
-    Bytes events = {0x00, 0xFF, 0x05, 0x03, 'H', 'e', 'l', 0x00, 0xFF, 0x05, 0x03, 'l', 'o', '.',
-                    0x8F, 0x00, 0x90, 60,   100,  0x83, 0x60, 0x80, 60,   0};
+    // Three syllables half a second apart, sung as one phrase, then a note two seconds later so
+    // that the song lasts.
+    Bytes events = {0x00, 0xFF, 0x05, 0x03, 'H',  'e',  'l',  0x83, 0x60, 0xFF, 0x05, 0x02,
+                    'l',  'o',  0x83, 0x60, 0xFF, 0x05, 0x07, ' ',  'w',  'o',  'r',  'l',
+                    'd',  '.',  0x8F, 0x00, 0x90, 60,   100,  0x83, 0x60, 0x80, 60,   0};
     converterFor(write("song.kar", midiSong(events)));
     for (int i = 0; i < 150; i++)
         ASSERT_EQ(call(), 1);
     std::string shown;
     for (const PianocorderFrame &frame : deviceFrames())
-        printf("%02X ", frame.bytes[1]);
-    for (const PianocorderFrame &frame : deviceFrames())
         if (frame.bytes[1] >= 0x20 && frame.bytes[1] < 0x7F)
             shown.push_back(static_cast<char>(frame.bytes[1]));
-    EXPECT_NE(shown.find("Hello."), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Hello world."), std::string::npos) << shown;
 }
 
 TEST_F(ConverterTest, FactoryMakesOneConverterPerRequest) {
@@ -600,4 +608,16 @@ TEST_F(ConverterTest, FactoryMakesOneConverterPerRequest) {
     EXPECT_EQ(dispatchCall<int32_t>(&factory, ServiceFactoryCode::releaseInterface, 0, first), 0);
     EXPECT_STREQ(dispatchCall<const char *>(second, ConverterCode::getConverterTo, nullptr), "PCM");
     EXPECT_EQ(dispatchCall<int32_t>(&factory, ServiceFactoryCode::releaseInterface, 0, second), 1);
+}
+
+TEST_F(ConverterTest, FailedInterfaceWriteEndsTheSong) {
+    setSetting("UseHW", "1");
+    // Every write to this device fails.
+    ::setenv("STUDIO_PIANOCORDER_DEVICE", "/dev/full", 1);
+    converterFor(write("song.pc", pianocorderSong(numberedFrames(20))));
+    EXPECT_EQ(call(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Error sending data to ZT-3");
+    EXPECT_EQ(boxes[0].caption, "Pianocorder interface error");
+    EXPECT_TRUE(chunks.blocks.empty());
 }

@@ -142,6 +142,69 @@ TEST_F(MidiReaderTest, MergesTracksInTimeOrderWithTiesToTheLowerTrack) {
     EXPECT_EQ(reader.progressPercent(), 100);
 }
 
+TEST_F(MidiReaderTest, MergeOrderMatchesASortOverManyTracks) {
+    // Each event names its track and its place in it; deltas of one to three bytes, ties between
+    // tracks, tracks of different lengths, running status and the odd text event mixed in.
+    for (uint32_t trackTotal : {3u, 5u, 8u, 13u, 33u}) {
+        SCOPED_TRACE(trackTotal);
+        struct Placed {
+            uint64_t tick;
+            uint32_t track;
+            uint32_t index;
+        };
+        std::vector<Placed> expected;
+        Bytes file = midiHeader(1, static_cast<uint16_t>(trackTotal), 96);
+        uint32_t seed = trackTotal;
+        auto random = [&seed](uint32_t range) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % range;
+        };
+        for (uint32_t track = 0; track < trackTotal; ++track) {
+            Bytes events;
+            uint64_t tick = 0;
+            uint32_t eventTotal = 5 + random(40);
+            for (uint32_t index = 0; index < eventTotal; ++index) {
+                uint32_t choice = random(20);
+                uint32_t delta = choice < 6 ? 0 : choice < 17 ? random(300) : 16000 + random(20000);
+                tick += delta;
+                uint8_t first = static_cast<uint8_t>(track);
+                uint8_t second = static_cast<uint8_t>(index);
+                if (choice == 0)
+                    events = events + metaEvent(delta, 0x01, {first, second});
+                else if (index > 0 && choice % 2 == 0)
+                    events = events + shortEvent(delta, {first, second});
+                else
+                    events = events +
+                             shortEvent(delta, {static_cast<uint8_t>(0xB0 | (track & 15)), first, second});
+                expected.push_back({tick, track, index});
+            }
+            file = file + midiTrack(events + endOfTrack());
+            expected.push_back({tick, track, eventTotal});
+        }
+        std::stable_sort(expected.begin(), expected.end(), [](const Placed &left, const Placed &right) {
+            return left.tick != right.tick ? left.tick < right.tick : left.track < right.track;
+        });
+        ASSERT_EQ(openBytes(file), READER_OK);
+        ReaderResult last;
+        std::vector<Delivered> got = readAll(reader, &last);
+        EXPECT_EQ(last, READER_END);
+        ASSERT_EQ(got.size(), expected.size());
+        uint64_t now = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            now += got[i].deltaTicks;
+            EXPECT_EQ(now, expected[i].tick);
+            if (got[i].status == 0x2F)
+                continue;
+            ASSERT_EQ(got[i].data.size(), 2u);
+            EXPECT_EQ(got[i].data[0], expected[i].track);
+            EXPECT_EQ(got[i].data[1], expected[i].index);
+        }
+        // The duration scan walks the same merged stream.
+        EXPECT_EQ(reader.durationMs(), static_cast<uint32_t>(std::lround(double(now) * 1000.0 / 192.0)));
+    }
+}
+
 TEST_F(MidiReaderTest, TempoChangesAndFormulas) {
     Bytes events = shortEvent(0, {0x90, 60, 1}) + setTempo(96, 500000) + setTempo(96, 1000000) +
                    shortEvent(96, {0x80, 60, 0}) + setTempo(0, 450000) + endOfTrack(96);
