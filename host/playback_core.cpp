@@ -179,6 +179,7 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
     ChunkList chunks;
     std::vector<unsigned char> scaled;
     int32_t stopFlag = 0;
+    long long blocksDelivered = 0;
     SongEnd end = SongEnd::finished;
     for (;;) {
         {
@@ -233,8 +234,14 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
         progress.update(positionMs());
         if (delivered == 0)
             break;
+        blocksDelivered++;
     }
     progress.finish();
+    // A converter that accepted the file but never delivered a block could not play it.
+    if (end == SongEnd::finished && blocksDelivered == 0) {
+        parts.console.error("cannot play " + path + ": the song could not be opened");
+        end = SongEnd::failed;
+    }
     {
         std::lock_guard<std::mutex> guard(converterLock);
         coreCallback = nullptr;

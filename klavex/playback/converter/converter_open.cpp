@@ -180,6 +180,17 @@ bool PianocorderConverter::open(Dispatchable *trackInfo) {
     return true;
 }
 
+// The display composer announces the song with the texts the host knows about it.
+void PianocorderConverter::startComposerSong(Dispatchable *trackInfo, bool withLyrics) {
+    auto field = [trackInfo](const char *name) {
+        return std::string(textOrEmpty(dispatchCall<const char *>(trackInfo, TRACK_INFO_GET_TEXT_FIELD,
+                                                                  static_cast<const char *>(""), name)));
+    };
+    std::string title = textOrEmpty(
+        dispatchCall<const char *>(trackInfo, TRACK_INFO_GET_TITLE, static_cast<const char *>("")));
+    ledComposer.startSong(title, field("composer"), field("pianist"), field("source roll"), withLyrics);
+}
+
 void PianocorderConverter::openFrameSong(Dispatchable *trackInfo) {
     // A header rate of 0 cannot be played (the tempo would repeat one frame for ever): such a file
     // is sent at the standard rate.
@@ -199,16 +210,7 @@ void PianocorderConverter::openFrameSong(Dispatchable *trackInfo) {
         }
     }
     targetRate = baseRate;
-    const char *title =
-        dispatchCall<const char *>(trackInfo, TRACK_INFO_GET_TITLE, static_cast<const char *>(""));
-    const char *composer = dispatchCall<const char *>(trackInfo, TRACK_INFO_GET_TEXT_FIELD,
-                                                      static_cast<const char *>(""), "composer");
-    const char *pianist = dispatchCall<const char *>(trackInfo, TRACK_INFO_GET_TEXT_FIELD,
-                                                     static_cast<const char *>(""), "pianist");
-    const char *sourceRoll = dispatchCall<const char *>(trackInfo, TRACK_INFO_GET_TEXT_FIELD,
-                                                        static_cast<const char *>(""), "source roll");
-    ledComposer.startSong(textOrEmpty(title), textOrEmpty(composer), textOrEmpty(pianist),
-                          textOrEmpty(sourceRoll), false);
+    startComposerSong(trackInfo, false);
 }
 
 void PianocorderConverter::openEventSong(Dispatchable *trackInfo, const char *fileName) {
@@ -217,16 +219,7 @@ void PianocorderConverter::openEventSong(Dispatchable *trackInfo, const char *fi
         displayReader.reset(openSongReader(fileName));
         hasLyrics = displayReader != nullptr;
     }
-    const char *title =
-        dispatchCall<const char *>(trackInfo, TRACK_INFO_GET_TITLE, static_cast<const char *>(""));
-    const char *composer = dispatchCall<const char *>(trackInfo, TRACK_INFO_GET_TEXT_FIELD,
-                                                      static_cast<const char *>(""), "composer");
-    const char *pianist = dispatchCall<const char *>(trackInfo, TRACK_INFO_GET_TEXT_FIELD,
-                                                     static_cast<const char *>(""), "pianist");
-    const char *sourceRoll = dispatchCall<const char *>(trackInfo, TRACK_INFO_GET_TEXT_FIELD,
-                                                        static_cast<const char *>(""), "source roll");
-    ledComposer.startSong(textOrEmpty(title), textOrEmpty(composer), textOrEmpty(pianist),
-                          textOrEmpty(sourceRoll), hasLyrics);
+    startComposerSong(trackInfo, hasLyrics);
     if (hasLyrics) {
         defineLyricAccents();
         lyrics.start(*displayReader);

@@ -54,9 +54,9 @@ int PianocorderConverter::dispatch(int message, void *result, void **arguments, 
         dispatchResult<int32_t>(result, getPositionMs());
         return 1;
     case ConverterCode::getLatency:
-    case ConverterCode::queryOne:
-    case ConverterCode::queryTwo:
-    case ConverterCode::queryThree:
+    case ConverterCode::oneArgumentQuery:
+    case ConverterCode::otherOneArgumentQuery:
+    case ConverterCode::noArgumentQuery:
         dispatchResult<int32_t>(result, 0);
         return 1;
     case ConverterCode::getCoreCallback:

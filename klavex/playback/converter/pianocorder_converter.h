@@ -39,11 +39,11 @@ enum : int {
     getPositionMs = 50,  // -> ms, or -1 in tape-signal output
     getLatency = 60,     // -> 0
     getCoreCallback = 70,
-    getPlacement = 80, // output type name -> -1
-    queryOne = 90,     // one argument -> 0
+    getPlacement = 80,     // output type name -> -1
+    oneArgumentQuery = 90, // -> 0
     setCoreToken = 100,
-    queryTwo = 110, // one argument -> 0
-    queryThree = 120,
+    otherOneArgumentQuery = 110, // -> 0
+    noArgumentQuery = 120,       // -> 0
 };
 } // namespace ConverterCode
 
@@ -101,6 +101,7 @@ class PianocorderConverter final : public Dispatchable {
     // converter_open.cpp
     void takeSongPreferences();
     bool open(Dispatchable *trackInfo);
+    void startComposerSong(Dispatchable *trackInfo, bool withLyrics);
     void openFrameSong(Dispatchable *trackInfo);
     void openEventSong(Dispatchable *trackInfo, const char *fileName);
     void defineLyricAccents();

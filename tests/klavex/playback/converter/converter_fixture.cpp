@@ -194,8 +194,11 @@ int ConverterHost::dispatch(int message, void *result, void **arguments, int arg
     }
 }
 
-int FakeTrackInfo::dispatch(int message, void *result, void **, int) {
+int FakeTrackInfo::dispatch(int message, void *result, void **arguments, int argumentCount) {
     switch (message) {
+    case 390:
+        lengthMs = dispatchArgument<int32_t>(arguments, argumentCount, 0);
+        return 1;
     case 100:
         dispatchResult<const char *>(result, path.c_str());
         return 1;

@@ -69,6 +69,7 @@ class FakeTrackInfo final : public Dispatchable {
     int dispatch(int message, void *result, void **arguments, int argumentCount) override;
     std::string path;
     std::string title = "Test Song";
+    int32_t lengthMs = -1; // set by the song information (390)
 };
 
 struct RecordedBlock {

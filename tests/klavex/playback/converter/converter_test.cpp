@@ -55,14 +55,24 @@ TEST_F(ConverterTest, AcceptsOnlyPlayableFiles) {
     EXPECT_TRUE(chunks.blocks.empty());
 }
 
+TEST_F(ConverterTest, SongInformationComesFromTheFile) {
+    // Two seconds of music at 120 beats per minute.
+    Bytes events = {0x00, 0x90, 60, 100, 0x8F, 0x00, 0x80, 60, 0};
+    converterFor(write("song.mid", midiSong(events)));
+    EXPECT_EQ(dispatchCall<int32_t>(converter.get(), ConverterCode::getInfos, -1,
+                                    static_cast<Dispatchable *>(&trackInfo)),
+              1);
+    EXPECT_NEAR(trackInfo.lengthMs, 2000, 5);
+}
+
 TEST_F(ConverterTest, FixedAnswers) {
     converterFor(path("none.pc"));
     Dispatchable *service = converter.get();
     EXPECT_EQ(dispatchCall<int32_t>(service, ConverterCode::getLatency, -5), 0);
     EXPECT_EQ(dispatchCall<int32_t>(service, ConverterCode::getPlacement, -5, "waveout"), -1);
-    EXPECT_EQ(dispatchCall<int32_t>(service, ConverterCode::queryOne, -5, int32_t{3}), 0);
-    EXPECT_EQ(dispatchCall<int32_t>(service, ConverterCode::queryTwo, -5, int32_t{3}), 0);
-    EXPECT_EQ(dispatchCall<int32_t>(service, ConverterCode::queryThree, -5), 0);
+    EXPECT_EQ(dispatchCall<int32_t>(service, ConverterCode::oneArgumentQuery, -5, int32_t{3}), 0);
+    EXPECT_EQ(dispatchCall<int32_t>(service, ConverterCode::otherOneArgumentQuery, -5, int32_t{3}), 0);
+    EXPECT_EQ(dispatchCall<int32_t>(service, ConverterCode::noArgumentQuery, -5), 0);
     EXPECT_EQ(dispatchSend(service, ConverterCode::setCoreToken, int32_t{42}), 1);
     EXPECT_EQ(dispatchSend(service, 9999), 0);
     Dispatchable *callback = dispatchCall<Dispatchable *>(service, ConverterCode::getCoreCallback, nullptr);
