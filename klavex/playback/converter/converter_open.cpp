@@ -8,6 +8,7 @@
 #include "klavex/accessories/x10/x10_settings.h"
 #include "klavex/display/console/superscan_console.h"
 #include "klavex/playback/component/settings.h"
+#include "klavex/playback/component/software_synth.h"
 #include "klavex/playback/readers/reader_factory.h"
 #include "klavex/playback/songinfo/song_info.h"
 #include "platform/messagebox/message_box.h"
@@ -113,7 +114,7 @@ bool PianocorderConverter::open(Dispatchable *trackInfo) {
     const bool halfSpeed = HalfSpeed.getValueAsBool();
     // A software synthesizer shares the sound card with the tape signal: its sound goes to the
     // channel that does not carry the signal.
-    if (pcMidiOut || std::strstr(MIDIOutDevName.getValue(), "Microsoft") == nullptr)
+    if (pcMidiOut || std::strstr(MIDIOutDevName.getValue(), SOFTWARE_SYNTH_NAME) == nullptr)
         midi.midiPan = ConverterMidi::CENTRE_PAN;
     else
         midi.midiPan = swapChannels ? 127 : 0;

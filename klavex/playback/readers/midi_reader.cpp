@@ -133,7 +133,8 @@ ReaderResult MidiFileReader::open(const char *path) {
     tracks = trackTotal;
     damaged = false;
     ended = false;
-    duration = scanSongDuration(*this, &titleText, &hasTitle);
+    if (!quickScan())
+        duration = scanSongDuration(*this, &titleText, &hasTitle);
     return rewind();
 }
 
@@ -144,6 +145,114 @@ void MidiFileReader::recomputeTiming() {
         currentTicksPerSecond = double(division) * tempoPercent * 10000.0 / currentTempoMicros;
     maxDeltaTicks = maxDeltaFor(currentTicksPerSecond);
     fastAdvanceLimit = std::min(maxDeltaTicks, MAX_QUANTITY);
+}
+
+void MidiFileReader::applyTempo(const uint8_t *payload) {
+    uint32_t tempo = (uint32_t(payload[0]) << 16) | (uint32_t(payload[1]) << 8) | payload[2];
+    if (tempo == 0)
+        tempo = 1;
+    currentTempoMicros = tempo;
+    double exact = 60000000.0 / tempo;
+    double whole = std::round(exact);
+    currentBpm = std::fabs(whole - exact) > 0.001 ? 0 : static_cast<int32_t>(whole);
+    recomputeTiming();
+}
+
+// The merged stream of a song whose tempo changes only at tick 0 runs at one rate after tick 0, so
+// its length is the time of the last event of any track at that rate; the title is the first
+// track name at tick 0 of the lowest track that has one. Each track is walked on its own, with
+// the same rules as nextEventGeneral for where a track ends. Muted channels, a tempo change after
+// tick 0, an over-long quantity or a delta that could break the one-day limit leave the song to
+// the full scan.
+bool MidiFileReader::quickScan() {
+    for (bool channelMuted : muted)
+        if (channelMuted)
+            return false;
+    const uint8_t *const bytes = image;
+    const uint8_t *lastTempo = nullptr; // the last Set Tempo at tick 0 in merge order
+    const uint8_t *title = nullptr;
+    uint32_t titleLength = 0;
+    uint64_t songEnd = 0;
+    uint32_t largestDelta = 0;
+    uint32_t chunk = 0;
+    for (uint32_t track = 0; track < tracks; ++track) {
+        const uint32_t chunkStart = chunk + CHUNK_HEAD_SIZE;
+        const uint32_t chunkEnd = chunkStart + bigEndian32(bytes + chunk + 4);
+        chunk = chunkEnd;
+        uint32_t position = chunkStart;
+        uint32_t runningCount = 2;
+        uint64_t ticks = 0;
+        for (;;) {
+            uint32_t delta;
+            Quantity quantity = readQuantity(bytes, position, chunkEnd, delta);
+            if (quantity == Quantity::TooLong)
+                return false;
+            if (quantity == Quantity::Truncated || position >= chunkEnd)
+                break;
+            uint8_t byte = bytes[position++];
+            if (byte != 0xF0 && byte != 0xF7 && byte != 0xFF) [[likely]] {
+                uint32_t taken;
+                if (byte & 0x80) {
+                    runningCount = DATA_BYTE_COUNT[(byte >> 4) & 7];
+                    taken = runningCount;
+                } else {
+                    taken = runningCount > 0 ? runningCount - 1 : 0;
+                }
+                if (taken > chunkEnd - position)
+                    break;
+                position += taken;
+                ticks += delta;
+                largestDelta = std::max(largestDelta, delta);
+                continue;
+            }
+            uint8_t type = byte;
+            if (byte == 0xFF) {
+                if (position >= chunkEnd)
+                    break;
+                type = bytes[position++];
+            }
+            uint32_t length;
+            quantity = readQuantity(bytes, position, chunkEnd, length);
+            if (quantity == Quantity::TooLong)
+                return false;
+            if (quantity != Quantity::Ok || length > chunkEnd - position)
+                break;
+            const uint8_t *payload = bytes + position;
+            position += length;
+            ticks += delta;
+            largestDelta = std::max(largestDelta, delta);
+            if (byte != 0xFF)
+                continue;
+            if (type == META_SET_TEMPO && length >= 3) {
+                if (ticks != 0)
+                    return false;
+                lastTempo = payload;
+            } else if (type == META_TRACK_NAME && ticks == 0 && !title) {
+                title = payload;
+                titleLength = std::min(length, 0xFFFFu);
+            } else if (type == META_END_OF_TRACK) {
+                break;
+            }
+        }
+        songEnd = std::max(songEnd, ticks);
+    }
+    // The rate from tick 0 on; every advance after tick 0 is at most the largest delta.
+    currentBpm = 120;
+    currentTempoMicros = 500000;
+    recomputeTiming();
+    if (lastTempo)
+        applyTempo(lastTempo);
+    if (largestDelta > maxDeltaTicks)
+        return false;
+    hasTitle = title != nullptr;
+    if (title)
+        titleText.assign(reinterpret_cast<const char *>(title),
+                         strnlen(reinterpret_cast<const char *>(title), titleLength));
+    double totalMs = double(songEnd) * 1000.0 / ticksPerSecond();
+    double rounded = std::round(totalMs);
+    duration = rounded >= double(std::numeric_limits<uint32_t>::max()) ? std::numeric_limits<uint32_t>::max()
+                                                                       : static_cast<uint32_t>(rounded);
+    return true;
 }
 
 void MidiFileReader::setTempoPercent(int32_t percent) {
@@ -442,14 +551,7 @@ __attribute__((noinline)) ReaderResult MidiFileReader::nextEventGeneral(SongEven
         event.length = static_cast<uint16_t>(length);
         event.tempoMicros = static_cast<int32_t>(currentTempoMicros);
         if (kind == SONG_EVENT_META && status == META_SET_TEMPO && length >= 3) [[unlikely]] {
-            uint32_t tempo = (uint32_t(data[0]) << 16) | (uint32_t(data[1]) << 8) | data[2];
-            if (tempo == 0)
-                tempo = 1;
-            currentTempoMicros = tempo;
-            double exact = 60000000.0 / tempo;
-            double whole = std::round(exact);
-            currentBpm = std::fabs(whole - exact) > 0.001 ? 0 : static_cast<int32_t>(whole);
-            recomputeTiming();
+            applyTempo(data);
         }
 
         uint64_t total = carried + advance;

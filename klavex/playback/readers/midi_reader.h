@@ -58,6 +58,11 @@ class MidiFileReader final : public SongReader {
     // channel well inside its chunk) and leaves the rest to this.
     ReaderResult nextEventGeneral(SongEvent &event);
     void recomputeTiming();
+    // Takes the tempo of a Set Tempo payload of at least three bytes and recomputes timing.
+    void applyTempo(const uint8_t *payload);
+    // The open-time duration and title without merging the tracks, where that gives the same
+    // result as the full scan; false leaves them to the full scan.
+    bool quickScan();
     void freeCursors();
 
     static constexpr uint32_t ENDED_OFFSET = 0xFFFFFFFFu;

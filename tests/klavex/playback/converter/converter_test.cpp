@@ -631,3 +631,79 @@ TEST_F(ConverterTest, FailedInterfaceWriteEndsTheSong) {
     EXPECT_EQ(boxes[0].caption, "Pianocorder interface error");
     EXPECT_TRUE(chunks.blocks.empty());
 }
+
+TEST_F(ConverterTest, BusyConsoleKeepsTheSongAlive) {
+    setSetting("SongDelaySeconds", "0");
+    SuperscanConsole &console = startConsole();
+    converterFor(write("song.pc", pianocorderSong(numberedFrames(10))));
+    // Lead-in, the song and 2 seconds of end delay, then as long as the console has bytes to show.
+    for (int i = 0; i < 5 + 10 + 70 + 50; i++)
+        ASSERT_EQ(call(), 1) << i;
+    console.reset();
+    EXPECT_EQ(call(), 0);
+}
+
+TEST_F(ConverterTest, PianocorderMidiOutputSilencesTheTapeSignal) {
+    setSetting("PCMIDIOut", "1");
+    converterFor(write("song.pc", pianocorderSong(framesWithKey(10, 60))));
+    for (int i = 0; i < 6; i++)
+        ASSERT_EQ(call(), 1);
+    for (const RecordedBlock &block : chunks.blocks) {
+        EXPECT_TRUE(block.sampleFrames() == 1365 || block.sampleFrames() == 1366);
+        EXPECT_EQ(std::count(block.samples.begin(), block.samples.end(), 0),
+                  static_cast<std::ptrdiff_t>(block.samples.size()));
+    }
+}
+
+TEST_F(ConverterTest, ChangedTempoOrVolumeIsLoggedWhenTheSongCloses) {
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    std::ofstream("pc_tempos.txt").close();
+    std::string song = write("song.pc", pianocorderSong(numberedFrames(10)));
+
+    converterFor(song);
+    ASSERT_EQ(call(), 1);
+    converter.reset(); // unchanged: nothing logged
+    converterFor(song);
+    ASSERT_EQ(call(), 1);
+    liveTempoPercent = 120;
+    liveVolumeOffset = -4;
+    converter.reset();
+
+    std::ifstream log("pc_tempos.txt");
+    std::string content((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(content, "file:" + song + "|120|-4\n");
+}
+
+// The software synthesizer shares the audio output with the tape signal, so its MIDI sound is
+// panned to the channel without the signal; any other device is left in the centre.
+TEST_F(ConverterTest, SoftwareSynthesizerIsPannedAwayFromTheTapeSignal) {
+    ::setenv("STUDIO_MIDI_OUTS", "FLUID Synth (1234):Synth input port (1234:0);Synth", 1);
+    struct Case {
+        const char *device;
+        const char *swap;
+        const char *pianocorderMidiOut;
+        const char *expectedPan;
+    };
+    const Case cases[] = {
+        {"FLUID Synth", "0", "0", "B0 0A 00"},
+        {"FLUID Synth", "1", "0", "B0 0A 7F"},
+        {"FLUID Synth", "0", "1", "B0 0A 40"},
+        {"Synth", "0", "0", "B0 0A 40"},
+    };
+    for (const Case &c : cases) {
+        setSetting("MIDIOutDevName", c.device);
+        setSetting("SwapChannels", c.swap);
+        setSetting("PCMIDIOut", c.pianocorderMidiOut);
+        std::ofstream(path("midi.log"), std::ios::trunc).close();
+        converterFor(write("song.pc", pianocorderSong(numberedFrames(10))));
+        ASSERT_EQ(call(), 1) << c.device;
+        std::vector<std::string> log = midiLog();
+        bool panned = false;
+        for (const std::string &line : log)
+            if (line.find(std::string("\t") + c.expectedPan) != std::string::npos)
+                panned = true;
+        EXPECT_TRUE(panned) << c.device << " swap " << c.swap << " PCMIDIOut " << c.pianocorderMidiOut;
+    }
+}

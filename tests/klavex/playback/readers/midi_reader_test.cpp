@@ -272,6 +272,56 @@ TEST_F(MidiReaderTest, MergeOrderHoldsOverBillionsOfTicks) {
     EXPECT_EQ(times, expected);
 }
 
+TEST_F(MidiReaderTest, DurationAndTitleDoNotDependOnHowTheScanWalks) {
+    // With a channel muted that no event uses, open walks the merged stream event by event; without,
+    // it may take each track on its own. Both must agree. Every case has tracks of different
+    // shapes: running status, system exclusive, names at and after tick 0, tempo at tick 0 in
+    // more than one track, a dangling delta, a missing End of Track, a message cut by its chunk.
+    const Bytes body = shortEvent(0, {0x90, 60, 1}) + shortEvent(200, {61, 1}) + vlq(0) +
+                       Bytes{0xF0, 0x02, 0x7E, 0xF7} + shortEvent(20000, {0xB0, 64, 127}) +
+                       shortEvent(7, {0xC0, 5});
+    struct Case {
+        const char *name;
+        std::vector<Bytes> tracks;
+        uint32_t durationMs;
+    };
+    const Case cases[] = {
+        {"names and tempos at tick 0",
+         {metaEvent(5, 0x03, textBytes("Late")) + body + endOfTrack(),
+          setTempo(0, 400000) + metaEvent(0, 0x03, textBytes("Early")) + body + endOfTrack(300),
+          setTempo(0, 450000) + metaEvent(0, 0x03, textBytes("Later")) + body + vlq(9)},
+         // 20512 ticks at 450000 microseconds per beat, 96 ticks per beat.
+         96154},
+        {"a tempo change after tick 0",
+         {body + setTempo(10, 250000) + body + endOfTrack(), metaEvent(0, 0x03, textBytes("Song")) + body},
+         0},
+        {"a message cut by its chunk",
+         {body + Bytes{0x00, 0x90, 60}, metaEvent(0, 0x03, Bytes{'A', 0, 'B'}) + body + endOfTrack(40)},
+         0},
+        {"nothing but names", {metaEvent(0, 0x03, {}), metaEvent(0, 0x03, textBytes("Second"))}, 0},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        Bytes file = midiHeader(1, static_cast<uint16_t>(test.tracks.size()), 96);
+        for (const Bytes &events : test.tracks)
+            file = file + midiTrack(events);
+        std::string path = folder.write("song.mid", file);
+        MidiFileReader quick;
+        MidiFileReader walked;
+        walked.muteChannel(15);
+        ASSERT_EQ(quick.open(path.c_str()), READER_OK);
+        ASSERT_EQ(walked.open(path.c_str()), READER_OK);
+        EXPECT_EQ(quick.durationMs(), walked.durationMs());
+        if (test.durationMs)
+            EXPECT_EQ(quick.durationMs(), test.durationMs);
+        ASSERT_EQ(quick.title() != nullptr, walked.title() != nullptr);
+        if (quick.title())
+            EXPECT_STREQ(quick.title(), walked.title());
+        // The walk's rate changes must not leak into playback.
+        EXPECT_DOUBLE_EQ(quick.ticksPerSecond(), 192.0);
+    }
+}
+
 TEST_F(MidiReaderTest, MutedChannelsCarryTheirDeltas) {
     Bytes melody = shortEvent(0, {0x90, 60, 1}) + shortEvent(100, {0x80, 60, 0}) + endOfTrack(100);
     Bytes drums = shortEvent(20, {0x99, 36, 1}) + shortEvent(30, {0x89, 36, 0}) +
