@@ -54,6 +54,9 @@ class PlaybackCore : public Dispatchable {
     // the file (`accepted` tells whether getInfos answered 1).
     bool readInfo(const std::string &path, TrackInfo &info, bool &answered);
 
+    // Takes the volume kept by an earlier run; called once the settings are loaded.
+    void restoreVolume();
+
     int status() const;
     int volume() const;
     void pressButton(int button);

@@ -19,7 +19,7 @@ class Attribute : public Dependent {
     const char *getName() const { return name.getValue(); }
     const char *getDefaultValue() const { return defaultValue.getValueSafe(); }
 
-    // Length of the stored text including its terminator, or of the default + 1 when nothing is stored.
+    // The host's length of the stored text, or the default's length + 1 when nothing is stored.
     int getDataLen();
     // Copies the stored text or the default into buffer; answers the host's length (0 on failure).
     int getData(char *buffer, int size);

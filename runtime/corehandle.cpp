@@ -7,13 +7,25 @@
 #include "runtime/servicei.h"
 #include "runtime/std.h"
 
+#include <atomic>
+#include <mutex>
+
 namespace {
-// Shared by every CoreHandle of the component; not locked.
-Dispatchable *coreService = nullptr;
+// Shared by every CoreHandle of the component. Handles are made and dropped on several threads
+// (playback, remote control, file moves), so the lookup, the count and the release happen under
+// one lock (recursive, so that a host answering a lookup may itself make a handle). Live handles
+// read the instance outside the lock, hence the atomic.
+std::atomic<Dispatchable *> coreService{nullptr};
 int liveHandles = 0;
+
+std::recursive_mutex &sharedCoreLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
 } // namespace
 
 CoreHandle::CoreHandle(int32_t wantedToken) {
+    std::unique_lock<std::recursive_mutex> guard(sharedCoreLock());
     if (coreService == nullptr) {
         ASSERT_AT(api != NULL, "corehandle", 45);
         if (api != nullptr) {
@@ -23,54 +35,58 @@ CoreHandle::CoreHandle(int32_t wantedToken) {
         }
     }
     liveHandles++;
-    if (dispatchCall<int32_t>(coreService, CoreCode::isValidToken, 0, wantedToken) != 0) {
+    guard.unlock();
+    if (dispatchCall<int32_t>(coreService.load(), CoreCode::isValidToken, 0, wantedToken) != 0) {
         token = wantedToken;
         ownsToken = false;
     } else {
-        token = dispatchCall<int32_t>(coreService, CoreCode::newToken, 0, static_cast<const char *>(nullptr));
+        token = dispatchCall<int32_t>(coreService.load(), CoreCode::newToken, 0,
+                                      static_cast<const char *>(nullptr));
         ownsToken = true;
     }
 }
 
 CoreHandle::~CoreHandle() {
     if (ownsToken)
-        dispatchSend(coreService, CoreCode::freeToken, token);
+        dispatchSend(coreService.load(), CoreCode::freeToken, token);
+    std::lock_guard<std::recursive_mutex> guard(sharedCoreLock());
     liveHandles--;
-    if (liveHandles == 0 && coreService != nullptr) {
+    if (liveHandles == 0 && coreService.load() != nullptr) {
         if (api != nullptr)
-            api->releaseService(coreService);
+            api->releaseService(coreService.load());
         coreService = nullptr;
     }
 }
 
 void CoreHandle::userButton(int32_t n) {
-    dispatchSend(coreService, CoreCode::userButton, token, n);
+    dispatchSend(coreService.load(), CoreCode::userButton, token, n);
 }
 
 int32_t CoreHandle::getStatus() {
-    return dispatchCall<int32_t>(coreService, CoreCode::getStatus, 0, token);
+    return dispatchCall<int32_t>(coreService.load(), CoreCode::getStatus, 0, token);
 }
 
 const char *CoreHandle::getCurrentPlaystring() {
-    return dispatchCall<const char *>(coreService, CoreCode::getCurrentPlaystring, nullptr, token);
+    return dispatchCall<const char *>(coreService.load(), CoreCode::getCurrentPlaystring, nullptr, token);
 }
 
 int32_t CoreHandle::getPosition() {
-    return dispatchCall<int32_t>(coreService, CoreCode::getPosition, 0, token);
+    return dispatchCall<int32_t>(coreService.load(), CoreCode::getPosition, 0, token);
 }
 
 int32_t CoreHandle::seek(int32_t ms) {
-    return dispatchCall<int32_t>(coreService, CoreCode::seek, 0, token, ms);
+    return dispatchCall<int32_t>(coreService.load(), CoreCode::seek, 0, token, ms);
 }
 
 int32_t CoreHandle::getVolume() {
-    return dispatchCall<int32_t>(coreService, CoreCode::getVolume, 0, token);
+    return dispatchCall<int32_t>(coreService.load(), CoreCode::getVolume, 0, token);
 }
 
 void CoreHandle::setVolume(int32_t volume) {
-    dispatchSend(coreService, CoreCode::setVolume, token, volume);
+    dispatchSend(coreService.load(), CoreCode::setVolume, token, volume);
 }
 
 int CoreHandle::getLiveHandles() {
+    std::lock_guard<std::recursive_mutex> guard(sharedCoreLock());
     return liveHandles;
 }

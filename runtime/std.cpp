@@ -135,8 +135,9 @@ int STRLEN(const char *s) {
 char *STRDUP(const char *s) {
     if (s == nullptr)
         return nullptr;
+    // Zero-filled like every runtime block, so that REALLOC's growth of it reads as zero too.
     size_t length = std::strlen(s);
-    char *copy = static_cast<char *>(std::malloc(length + 1));
+    char *copy = static_cast<char *>(std::calloc(length + 1, 1));
     if (copy != nullptr)
         std::memcpy(copy, s, length + 1);
     return copy;

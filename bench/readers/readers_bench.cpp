@@ -32,8 +32,9 @@ void putBig(Bytes &out, uint32_t value, int size) {
 }
 
 // A type 1 file of `tracks` tracks, each a piano part of notes (running status), pedals, bends
-// and the odd lyric, about `bytesPerTrack` long.
-Bytes largeMidiFile(int tracks, size_t bytesPerTrack) {
+// and the odd lyric, about `bytesPerTrack` long. With tempoChanges, the first track also changes
+// the tempo now and then along the song.
+Bytes largeMidiFile(int tracks, size_t bytesPerTrack, bool tempoChanges = false) {
     Bytes file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1};
     putBig(file, static_cast<uint32_t>(tracks), 2);
     putBig(file, 480, 2);
@@ -65,6 +66,10 @@ Bytes largeMidiFile(int tracks, size_t bytesPerTrack) {
                 putVlq(events, random() % 20);
                 events.insert(events.end(), {static_cast<uint8_t>(0xE0 | channel), 0,
                                              static_cast<uint8_t>(random() & 0x7F)});
+            } else if (tempoChanges && track == 0 && choice == 98) {
+                putVlq(events, 0);
+                events.insert(events.end(),
+                              {0xFF, 0x51, 0x03, 0x07, static_cast<uint8_t>(random() & 0xFF), 0x20});
             } else {
                 putVlq(events, 0);
                 events.insert(events.end(), {0xFF, 0x05, 0x03, 'l', 'a', ' '});
@@ -116,6 +121,17 @@ void BM_MidiFileEndToEnd(benchmark::State &state) {
     std::remove(path.c_str());
 }
 BENCHMARK(BM_MidiFileEndToEnd)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// Tempo changes along the song: open's duration scan then walks the merged stream.
+void BM_MidiFileWithTempoChangesEndToEnd(benchmark::State &state) {
+    int tracks = static_cast<int>(state.range(0));
+    Bytes file = largeMidiFile(tracks, 16u * 1024 * 1024 / tracks, true);
+    std::string path = writeTemporary(file, "bench-tempo.mid");
+    MidiFileReader reader;
+    readEndToEnd(state, reader, path, file.size());
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_MidiFileWithTempoChangesEndToEnd)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 
 void BM_EseqFileEndToEnd(benchmark::State &state) {
     Bytes events = {0xF1, 0x00};

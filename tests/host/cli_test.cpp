@@ -42,8 +42,10 @@ class StudioProgram : public testing::Test {
     }
     void TearDown() override { unsetenv("STUDIO_PROFILE"); }
 
-    RunResult studio(const std::vector<std::string> &arguments) {
-        std::string command = shellQuote((folder.data / "studio").string());
+    // A run that does not end within the time limit answers 124 (killed by timeout).
+    RunResult studio(const std::vector<std::string> &arguments, int timeLimitSeconds = 60) {
+        std::string command = "timeout -k 5 " + std::to_string(timeLimitSeconds) + " " +
+                              shellQuote((folder.data / "studio").string());
         for (const std::string &argument : arguments)
             command += " " + shellQuote(argument);
         fs::path out = folder.root / "stdout.txt", err = folder.root / "stderr.txt";
@@ -120,6 +122,18 @@ TEST_F(StudioProgram, BadCommandLinesAndUnplayableFilesFailClearly) {
         EXPECT_EQ(run.exitCode, c.exitCode) << c.message;
         EXPECT_THAT(run.err, HasSubstr(c.message));
     }
+}
+
+TEST_F(StudioProgram, RepeatEndsWhenNoSongOfThePlaylistCanBePlayed) {
+    ASSERT_EQ(studio({"--set", "Repeat=1"}).exitCode, 0);
+    std::ofstream(folder.work / "letter.txt") << "Dear user";
+    // Accepted by the converter, but it never delivers a block.
+    std::string silent = folder.writeSong("silent.sine", {{"length_ms", "0"}});
+    RunResult run = studio({"-o", "null", silent, (folder.work / "letter.txt").string()}, 20);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("silent.sine: the song could not be opened"));
+    EXPECT_THAT(run.err, HasSubstr("letter.txt: no component plays this kind of file"));
+    EXPECT_THAT(run.err, HasSubstr("No song of the playlist can be played"));
 }
 
 TEST_F(StudioProgram, AnInterruptStopsPlaybackCleanly) {

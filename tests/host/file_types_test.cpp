@@ -52,5 +52,21 @@ TEST(BuildPlaylist, ExpandsFoldersInNameOrderAndReportsWhatIsMissing) {
     EXPECT_NE(built.problems[1].find("holds no playable files"), std::string::npos);
 }
 
+TEST(BuildPlaylist, LinksBackToAFolderAlreadyExpandedAddNothing) {
+    hosttest::HostFolder folder(false);
+    namespace fs = std::filesystem;
+    fs::create_directories(folder.work / "songs" / "sub");
+    std::ofstream(folder.work / "songs" / "a.pc") << "x";
+    std::ofstream(folder.work / "songs" / "sub" / "b.pc") << "x";
+    fs::create_directory_symlink(".", folder.work / "songs" / "itself");
+    fs::create_directory_symlink("..", folder.work / "songs" / "sub" / "up");
+    FileTypes types;
+    types.add("*.pc", "Pianocorder files");
+    std::string root = (folder.work / "songs").string();
+    BuiltPlaylist built = buildPlaylist({root}, types);
+    EXPECT_THAT(built.entries, ElementsAre("file:" + root + "/a.pc", "file:" + root + "/sub/b.pc"));
+    EXPECT_TRUE(built.problems.empty());
+}
+
 } // namespace
 } // namespace host

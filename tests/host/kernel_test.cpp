@@ -97,7 +97,9 @@ TEST(KernelHostApi, AnswersEveryGroupOfHostMessages) {
         {"file_remove", "1"},
         {"file_remove_again", "0"},
         {"main_window", "object"},
-        {"box", "7"},
+        {"box", "8"},
+        {"box_confirm", "1"},
+        {"box_error", "1"},
         {"modal", "11"},
         {"window_entry", "handle"},
         {"window_at_point", "0"},
@@ -110,7 +112,8 @@ TEST(KernelHostApi, AnswersEveryGroupOfHostMessages) {
     EXPECT_NE(folder.logged("xml_good"), std::vector<std::string>{"0"});
     EXPECT_THAT(run.err, HasSubstr("bad.xml is not valid XML"));
     EXPECT_THAT(run.err, HasSubstr("none.xml does not exist"));
-    EXPECT_EQ(folder.messageBoxes(), "Probe caption\tProbe text\\r\\nsecond line\n");
+    EXPECT_EQ(folder.messageBoxes(),
+              "Probe caption\tProbe text\\r\\nsecond line\nConfirm\tGo ahead?\nError\tIt failed.\n");
     EXPECT_FALSE(fs::exists(folder.work / "moved.txt"));
     // What the probe stored is in the profile's settings file.
     std::string settings = readText(folder.profile / "settings.txt");
@@ -142,6 +145,26 @@ TEST(KernelPlayback, RendersASongToWavAsTheConverterDelivers) {
     EXPECT_THAT(folder.logged("title_seen"), ElementsAre("Tone"));
     EXPECT_THAT(folder.logged("composer_seen"), ElementsAre("Someone"));
     EXPECT_THAT(folder.logged("core_token"), ElementsAre("0"));
+}
+
+TEST(KernelPlayback, TheCoreVolumeOfOneRunScalesTheNextRunsAudio) {
+    HostFolder folder;
+    // The probe sets the core's volume to 128 of 255.
+    setenv("STUDIO_TEST_PROBE", "1", 1);
+    RunResult probe = runKernel(folder.data, withProfile(folder, {"--settings"}));
+    unsetenv("STUDIO_TEST_PROBE");
+    ASSERT_EQ(probe.exitCode, 0) << probe.err;
+    std::string song = folder.writeSong("soft.sine", {{"length_ms", "100"}, {"frequency", "441"}});
+    std::string output = (folder.work / "soft.wav").string();
+    RunResult run = runKernel(folder.data, withProfile(folder, {"-q", "-o", output, song}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    SoundFile sound;
+    ASSERT_TRUE(readSoundFile(output, sound));
+    ASSERT_EQ(sound.frames, 4800);
+    for (long frame : {27L, 1234L, 4000L})
+        EXPECT_NEAR(sound.samples[static_cast<size_t>(frame * 2)],
+                    static_cast<double>(expectedSine(441, 48000, frame)) * 128 / 255, 1 << 17)
+            << frame;
 }
 
 TEST(KernelPlayback, OutputFollowsEachSongsBlockFormat) {

@@ -97,6 +97,31 @@ TEST(SettingsStore, ReadersSeeWholeValuesWhileAWriterReplacesTheFile) {
     EXPECT_EQ(store.get(SettingsSection::settings, "Counter"), "60");
 }
 
+TEST(SettingsStore, TwoProgramsWritingOneProfileEachLeaveAWholeFile) {
+    hosttest::HostFolder folder(false);
+    fs::create_directories(folder.profile);
+    std::string path = (folder.profile / "settings.txt").string();
+    // Two stores on one file stand for two programs sharing a profile.
+    SettingsStore first(path), second(path);
+    std::atomic<int> failedWrites{0};
+    auto writer = [&](SettingsStore &store, const char *name) {
+        for (int i = 0; i < 150; i++)
+            if (!store.set(SettingsSection::settings, name, std::to_string(i)))
+                failedWrites++;
+    };
+    std::thread one(writer, std::ref(first), "First"), two(writer, std::ref(second), "Second");
+    one.join();
+    two.join();
+    EXPECT_EQ(failedWrites, 0) << first.lastError() << second.lastError();
+    SettingsStore::Values settings, privateValues;
+    int badLine = 0;
+    EXPECT_TRUE(SettingsStore::parse(hosttest::readText(path), settings, privateValues, badLine));
+    std::vector<std::string> files;
+    for (const auto &entry : fs::directory_iterator(folder.profile))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"settings.txt"}) << "no new file is left behind";
+}
+
 TEST(SettingsStore, AFileThatCannotBeWrittenIsReportedButTheValueKept) {
     SettingsStore store("/nonexistent-folder-for-studio/settings.txt");
     std::string notice;

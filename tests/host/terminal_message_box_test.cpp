@@ -1,4 +1,5 @@
 // Answers typed at the terminal for each set of buttons.
+#include "host/host_message_box.h"
 #include "host/terminal_message_box.h"
 
 #include "platform/messagebox/message_box.h"
@@ -22,6 +23,27 @@ TEST(TerminalMessageBox, RepliesPickOfferedButtonsElseTheDefault) {
           Case{"cancel", MESSAGEBOX_YESNOCANCEL, ANSWER_CANCEL}, Case{"o", MESSAGEBOX_OKCANCEL, ANSWER_OK},
           Case{"y", MESSAGEBOX_OKCANCEL, ANSWER_OK}, Case{"c", MESSAGEBOX_OKCANCEL, ANSWER_CANCEL}})
         EXPECT_EQ(answerForReply(c.reply, c.flags), c.answer) << c.reply << " " << c.flags;
+}
+
+// Boxes asked for through the host name their buttons as bits and get the pressed button's bit:
+// an error box (1) shows OK alone, a confirmation (3) answers 1 when the user goes ahead.
+TEST(HostMessageBox, ButtonBitsBecomeButtonSetsAndAnswersComeBackAsBits) {
+    using namespace platform;
+    struct Case {
+        int32_t buttons;
+        unsigned flags;
+    };
+    for (const Case &c : {Case{0, MESSAGEBOX_OK}, Case{1, MESSAGEBOX_OK}, Case{3, MESSAGEBOX_OKCANCEL},
+                          Case{2, MESSAGEBOX_OKCANCEL}, Case{12, MESSAGEBOX_YESNO}, Case{4, MESSAGEBOX_YESNO},
+                          Case{14, MESSAGEBOX_YESNOCANCEL}})
+        EXPECT_EQ(platformBoxFlags(c.buttons), c.flags) << c.buttons;
+    struct Answer {
+        int platformAnswer;
+        int32_t bit;
+    };
+    for (const Answer &a : {Answer{ANSWER_OK, 1}, Answer{ANSWER_CANCEL, 2}, Answer{ANSWER_YES, 4},
+                            Answer{ANSWER_NO, 8}})
+        EXPECT_EQ(hostBoxAnswer(a.platformAnswer), a.bit) << a.platformAnswer;
 }
 
 TEST(TerminalMessageBox, WritesCaptionAndTextToTheTerminal) {

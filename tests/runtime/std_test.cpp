@@ -123,6 +123,34 @@ TEST_F(RuntimeStdTest, MallocZeroFillsAndRefusesNonPositiveSizes) {
     EXPECT_EQ(texts[0].rfind("Expression: size > 0\nFile: std\n", 0), 0u);
 }
 
+// Every block the runtime hands out may be grown with REALLOC; the growth must read as zero even
+// when the allocator recycles memory that still holds old bytes past the block's own size.
+TEST_F(RuntimeStdTest, GrowingAnyRuntimeBlockZeroFillsTheGrowth) {
+    struct Case {
+        const char *name;
+        void *(*make)();
+        size_t contentBytes;
+    } cases[] = {
+        {"MALLOC", []() -> void * { return std::memset(MALLOC(4), 'x', 4); }, 4},
+        {"STRDUP", []() -> void * { return STRDUP("abc"); }, 4},
+        {"WIDEN", []() -> void * { return WIDEN("a"); }, 4},
+    };
+    for (const Case &c : cases) {
+        void *recycled = std::malloc(4); // same size class: the next small block reuses this memory
+        std::memset(recycled, 0xAB, MEMSIZE(recycled));
+        std::free(recycled);
+        auto *block = static_cast<unsigned char *>(c.make());
+        ASSERT_NE(block, nullptr) << c.name;
+        block = static_cast<unsigned char *>(REALLOC(block, 4096));
+        ASSERT_NE(block, nullptr) << c.name;
+        int nonZero = 0;
+        for (size_t i = c.contentBytes; i < 4096; i++)
+            nonZero += block[i] != 0;
+        EXPECT_EQ(nonZero, 0) << c.name;
+        FREE(block);
+    }
+    EXPECT_TRUE(log.assertions().empty());
+}
 TEST_F(RuntimeStdTest, MemcpyMovesOverlappingRanges) {
     char text[] = "abcdefgh";
     MEMCPY(text + 2, text, 5);

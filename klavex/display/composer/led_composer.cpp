@@ -150,13 +150,16 @@ void LedComposer::startSong(std::string_view title, std::string_view composer, s
 
     out.clearFast();
     out.put(FAST_ON, 10);
-    defineAccents(song.title);
+    definePanelAccents(song.title);
 }
 
 void LedComposer::defineAccents(std::string_view text) {
-    std::string panelText = toLedText(text);
+    definePanelAccents(toLedText(text));
+}
+
+void LedComposer::definePanelAccents(std::string_view panelText) {
     for (int i = 0; i < ACCENT_COUNT; ++i) {
-        if (accentDefined[i] || panelText.find(static_cast<char>(accents[i].code)) == std::string::npos)
+        if (accentDefined[i] || panelText.find(static_cast<char>(accents[i].code)) == std::string_view::npos)
             continue;
         out.defineGlyph(accents[i].code & 0x7F, accents[i].columns);
         accentDefined[i] = true;

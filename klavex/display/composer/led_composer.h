@@ -80,6 +80,8 @@ class LedComposer {
     MessageContext context();
     void idleContent();
     bool pick(std::span<const MessageEntry> list, bool forced);
+    // defineAccents for a text already in panel bytes.
+    void definePanelAccents(std::string_view panelText);
     void keyboardDisplay();
     void putKeyboardCodes();
 

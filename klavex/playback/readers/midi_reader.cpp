@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -158,97 +159,191 @@ void MidiFileReader::applyTempo(const uint8_t *payload) {
     recomputeTiming();
 }
 
-// The merged stream of a song whose tempo changes only at tick 0 runs at one rate after tick 0, so
-// its length is the time of the last event of any track at that rate; the title is the first
-// track name at tick 0 of the lowest track that has one. Each track is walked on its own, with
-// the same rules as nextEventGeneral for where a track ends. Muted channels, a tempo change after
-// tick 0, an over-long quantity or a delta that could break the one-day limit leave the song to
-// the full scan.
+namespace {
+
+// One complete event of a track walked on its own.
+struct WalkedEvent {
+    uint64_t ticks; // absolute time in the track
+    uint32_t delta;
+    bool meta;
+    uint8_t type;           // meta type
+    const uint8_t *payload; // meta payload
+    uint32_t length;        // meta payload length
+};
+
+// Walks one track chunk with the rules nextEventGeneral applies: the track ends at a dangling
+// delta, at an event cut by the chunk's end and after End of Track. Calls visit for every event
+// that would be delivered; false when a quantity longer than four bytes makes the song damaged.
+template <class Visit>
+bool walkTrack(const uint8_t *bytes, uint32_t chunkStart, uint32_t chunkEnd, Visit &&visit) {
+    uint32_t position = chunkStart;
+    uint32_t runningCount = 2;
+    uint64_t ticks = 0;
+    for (;;) {
+        uint32_t delta;
+        Quantity quantity = readQuantity(bytes, position, chunkEnd, delta);
+        if (quantity == Quantity::TooLong)
+            return false;
+        if (quantity == Quantity::Truncated || position >= chunkEnd)
+            return true;
+        uint8_t byte = bytes[position++];
+        if (byte != 0xF0 && byte != 0xF7 && byte != 0xFF) [[likely]] {
+            uint32_t taken;
+            if (byte & 0x80) {
+                runningCount = DATA_BYTE_COUNT[(byte >> 4) & 7];
+                taken = runningCount;
+            } else {
+                taken = runningCount > 0 ? runningCount - 1 : 0;
+            }
+            if (taken > chunkEnd - position)
+                return true;
+            position += taken;
+            ticks += delta;
+            visit(WalkedEvent{ticks, delta, false, 0, nullptr, 0});
+            continue;
+        }
+        uint8_t type = byte;
+        if (byte == 0xFF) {
+            if (position >= chunkEnd)
+                return true;
+            type = bytes[position++];
+        }
+        uint32_t length;
+        quantity = readQuantity(bytes, position, chunkEnd, length);
+        if (quantity == Quantity::TooLong)
+            return false;
+        if (quantity != Quantity::Ok || length > chunkEnd - position)
+            return true;
+        const uint8_t *payload = bytes + position;
+        position += length;
+        ticks += delta;
+        visit(WalkedEvent{ticks, delta, byte == 0xFF, type, payload, length});
+        if (byte == 0xFF && type == META_END_OF_TRACK)
+            return true;
+    }
+}
+
+// A Set Tempo event and what the merged stream delivers just before it.
+struct TempoMark {
+    uint64_t ticks;
+    uint32_t track;
+    uint32_t index; // its place among the track's events
+    const uint8_t *payload;
+    uint64_t previousTicks; // time of the event delivered just before it, from any track
+};
+
+// More tempo changes than this are left to the full scan, which needs no memory for them.
+constexpr size_t MAX_TEMPO_MARKS = 65536;
+
+// Merge order: time, then track, then place in the track.
+bool mergedBefore(uint64_t ticks, uint32_t track, uint32_t index, const TempoMark &mark) {
+    if (ticks != mark.ticks)
+        return ticks < mark.ticks;
+    if (track != mark.track)
+        return track < mark.track;
+    return index < mark.index;
+}
+
+} // namespace
+
+// The duration scan without merging the tracks. In the merged stream every delivered event's
+// delta is the time since the event before it, so the ticks summed at one rate are the time
+// between the events that come just before two tempo changes; each track is walked on its own to
+// find those times. The title is the first track name at tick 0 of the lowest track that has one.
+// Muted channels (whose deltas are carried, and lost at the end) or any delta that might break the
+// one-day limit leave the song to the full scan, as does a quantity longer than four bytes.
 bool MidiFileReader::quickScan() {
     for (bool channelMuted : muted)
         if (channelMuted)
             return false;
-    const uint8_t *const bytes = image;
-    const uint8_t *lastTempo = nullptr; // the last Set Tempo at tick 0 in merge order
     const uint8_t *title = nullptr;
     uint32_t titleLength = 0;
     uint64_t songEnd = 0;
     uint32_t largestDelta = 0;
+    std::vector<TempoMark> marks;
+    bool tooManyTempos = false;
     uint32_t chunk = 0;
-    for (uint32_t track = 0; track < tracks; ++track) {
-        const uint32_t chunkStart = chunk + CHUNK_HEAD_SIZE;
-        const uint32_t chunkEnd = chunkStart + bigEndian32(bytes + chunk + 4);
-        chunk = chunkEnd;
-        uint32_t position = chunkStart;
-        uint32_t runningCount = 2;
-        uint64_t ticks = 0;
-        for (;;) {
-            uint32_t delta;
-            Quantity quantity = readQuantity(bytes, position, chunkEnd, delta);
-            if (quantity == Quantity::TooLong)
-                return false;
-            if (quantity == Quantity::Truncated || position >= chunkEnd)
-                break;
-            uint8_t byte = bytes[position++];
-            if (byte != 0xF0 && byte != 0xF7 && byte != 0xFF) [[likely]] {
-                uint32_t taken;
-                if (byte & 0x80) {
-                    runningCount = DATA_BYTE_COUNT[(byte >> 4) & 7];
-                    taken = runningCount;
-                } else {
-                    taken = runningCount > 0 ? runningCount - 1 : 0;
+    // A failed allocation for the tempo list leaves the song to the full scan.
+    try {
+        for (uint32_t track = 0; track < tracks; ++track) {
+            const uint32_t chunkStart = chunk + CHUNK_HEAD_SIZE;
+            const uint32_t chunkEnd = chunkStart + bigEndian32(image + chunk + 4);
+            chunk = chunkEnd;
+            uint32_t index = 0;
+            uint64_t trackEnd = 0;
+            bool whole = walkTrack(image, chunkStart, chunkEnd, [&](const WalkedEvent &event) {
+                largestDelta = std::max(largestDelta, event.delta);
+                trackEnd = event.ticks;
+                if (event.meta && event.type == META_SET_TEMPO && event.length >= 3) {
+                    if (marks.size() < MAX_TEMPO_MARKS)
+                        marks.push_back({event.ticks, track, index, event.payload, 0});
+                    else
+                        tooManyTempos = true;
+                } else if (event.meta && event.type == META_TRACK_NAME && event.ticks == 0 && !title) {
+                    title = event.payload;
+                    titleLength = std::min(event.length, 0xFFFFu);
                 }
-                if (taken > chunkEnd - position)
-                    break;
-                position += taken;
-                ticks += delta;
-                largestDelta = std::max(largestDelta, delta);
-                continue;
-            }
-            uint8_t type = byte;
-            if (byte == 0xFF) {
-                if (position >= chunkEnd)
-                    break;
-                type = bytes[position++];
-            }
-            uint32_t length;
-            quantity = readQuantity(bytes, position, chunkEnd, length);
-            if (quantity == Quantity::TooLong)
+                ++index;
+            });
+            if (!whole || tooManyTempos)
                 return false;
-            if (quantity != Quantity::Ok || length > chunkEnd - position)
-                break;
-            const uint8_t *payload = bytes + position;
-            position += length;
-            ticks += delta;
-            largestDelta = std::max(largestDelta, delta);
-            if (byte != 0xFF)
-                continue;
-            if (type == META_SET_TEMPO && length >= 3) {
-                if (ticks != 0)
-                    return false;
-                lastTempo = payload;
-            } else if (type == META_TRACK_NAME && ticks == 0 && !title) {
-                title = payload;
-                titleLength = std::min(length, 0xFFFFu);
-            } else if (type == META_END_OF_TRACK) {
-                break;
-            }
+            songEnd = std::max(songEnd, trackEnd);
         }
-        songEnd = std::max(songEnd, ticks);
+    } catch (const std::bad_alloc &) {
+        return false;
     }
-    // The rate from tick 0 on; every advance after tick 0 is at most the largest delta.
+    // Tempo events in merge order; they were gathered by track and place already.
+    std::stable_sort(marks.begin(), marks.end(), [](const TempoMark &left, const TempoMark &right) {
+        return left.ticks != right.ticks ? left.ticks < right.ticks : left.track < right.track;
+    });
+    if (!marks.empty() && marks.back().ticks > 0) {
+        // Per track, the last of its events merged before each tempo event.
+        chunk = 0;
+        for (uint32_t track = 0; track < tracks; ++track) {
+            const uint32_t chunkStart = chunk + CHUNK_HEAD_SIZE;
+            const uint32_t chunkEnd = chunkStart + bigEndian32(image + chunk + 4);
+            chunk = chunkEnd;
+            size_t next = 0;
+            uint32_t index = 0;
+            uint64_t lastTicks = 0;
+            walkTrack(image, chunkStart, chunkEnd, [&](const WalkedEvent &event) {
+                while (next < marks.size() && !mergedBefore(event.ticks, track, index, marks[next])) {
+                    marks[next].previousTicks = std::max(marks[next].previousTicks, lastTicks);
+                    ++next;
+                }
+                lastTicks = event.ticks;
+                ++index;
+            });
+            for (; next < marks.size(); ++next)
+                marks[next].previousTicks = std::max(marks[next].previousTicks, lastTicks);
+        }
+    }
+    // The rates in merge order, summed as the full scan sums them.
     currentBpm = 120;
     currentTempoMicros = 500000;
     recomputeTiming();
-    if (lastTempo)
-        applyTempo(lastTempo);
-    if (largestDelta > maxDeltaTicks)
+    uint32_t smallestLimit = marks.empty() || marks.front().ticks > 0 ? maxDeltaTicks : MAX_QUANTITY;
+    double rate = ticksPerSecond();
+    double totalMs = 0.0;
+    uint64_t segmentStart = 0;
+    for (const TempoMark &mark : marks) {
+        applyTempo(mark.payload);
+        smallestLimit = std::min(smallestLimit, maxDeltaTicks);
+        if (ticksPerSecond() != rate) {
+            if (rate > 0.0)
+                totalMs += double(mark.previousTicks - segmentStart) * 1000.0 / rate;
+            rate = ticksPerSecond();
+            segmentStart = mark.previousTicks;
+        }
+    }
+    if (largestDelta > smallestLimit)
         return false;
+    if (rate > 0.0)
+        totalMs += double(songEnd - segmentStart) * 1000.0 / rate;
     hasTitle = title != nullptr;
     if (title)
         titleText.assign(reinterpret_cast<const char *>(title),
                          strnlen(reinterpret_cast<const char *>(title), titleLength));
-    double totalMs = double(songEnd) * 1000.0 / ticksPerSecond();
     double rounded = std::round(totalMs);
     duration = rounded >= double(std::numeric_limits<uint32_t>::max()) ? std::numeric_limits<uint32_t>::max()
                                                                        : static_cast<uint32_t>(rounded);

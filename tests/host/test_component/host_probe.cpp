@@ -143,8 +143,11 @@ void probeFiles() {
 void probeUserInterface() {
     Dispatchable *window = api->getMainWindow();
     logLine("main_window", window != nullptr ? "object" : "null");
+    // Buttons are bits (1 OK, 2 Cancel, 4 Yes, 8 No); the answer is the bit of the button pressed.
     logLine("box",
-            std::to_string(api->messageBox("Probe text\r\nsecond line", "Probe caption", 4, 0, window)));
+            std::to_string(api->messageBox("Probe text\r\nsecond line", "Probe caption", 12, 0, window)));
+    logLine("box_confirm", std::to_string(api->messageBox("Go ahead?", "Confirm", 3, 0, window)));
+    logLine("box_error", std::to_string(api->messageBox("It failed.", "Error", 1, 0, window)));
     logLine("modal", std::to_string(dispatchSend(api, HostApiCode::enterModalDialog, int32_t{-1})) +
                          std::to_string(dispatchSend(api, HostApiCode::leaveModalDialog, int32_t{-1})));
     int32_t entry = api->registerWindowEntryByGroup("hosttest.group", "Grouped", "", 0);

@@ -91,6 +91,17 @@ TEST_F(LedComposerTest, StartQueuesOpeningCodesAndTitleAccents) {
     }
 }
 
+TEST_F(LedComposerTest, TitleAccentsAreFoundInThePanelBytesOfTheTitle) {
+    // UTF-8 "NIÑ”": in panel bytes N tilde is followed by a curly quote (0x94), a pair that would
+    // read as UTF-8 again if the title were converted twice.
+    start("NI\xC3\x91\xE2\x80\x9D");
+    EXPECT_EQ(composer.songState().title, "NI\xD1\x94");
+    auto tokens = tokenize(queue());
+    ASSERT_EQ(tokens.back().code, DEFINE_GLYPH);
+    EXPECT_EQ(static_cast<uint8_t>(tokens.back().arguments[0]), 0xD1 & 0x7F);
+    EXPECT_EQ(tokens.back().arguments.substr(1), "1F2844225F00");
+}
+
 TEST_F(LedComposerTest, LyricAccentsAddOnlyLettersNotYetDefined) {
     start("Caf\xE9");
     drain();

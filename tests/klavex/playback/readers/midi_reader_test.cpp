@@ -290,8 +290,9 @@ TEST_F(MidiReaderTest, DurationAndTitleDoNotDependOnHowTheScanWalks) {
          {metaEvent(5, 0x03, textBytes("Late")) + body + endOfTrack(),
           setTempo(0, 400000) + metaEvent(0, 0x03, textBytes("Early")) + body + endOfTrack(300),
           setTempo(0, 450000) + metaEvent(0, 0x03, textBytes("Later")) + body + vlq(9)},
-         // 20512 ticks at 450000 microseconds per beat, 96 ticks per beat.
-         96154},
+         // Track 1 ends last, at 20507 ticks (the dangling delta of track 2 does not count), at
+         // 450000 microseconds per beat, the last tempo at tick 0, and 96 ticks per beat.
+         96127},
         {"a tempo change after tick 0",
          {body + setTempo(10, 250000) + body + endOfTrack(), metaEvent(0, 0x03, textBytes("Song")) + body},
          0},
@@ -312,13 +313,68 @@ TEST_F(MidiReaderTest, DurationAndTitleDoNotDependOnHowTheScanWalks) {
         ASSERT_EQ(quick.open(path.c_str()), READER_OK);
         ASSERT_EQ(walked.open(path.c_str()), READER_OK);
         EXPECT_EQ(quick.durationMs(), walked.durationMs());
-        if (test.durationMs)
+        if (test.durationMs) {
             EXPECT_EQ(quick.durationMs(), test.durationMs);
+        }
         ASSERT_EQ(quick.title() != nullptr, walked.title() != nullptr);
-        if (quick.title())
+        if (quick.title()) {
             EXPECT_STREQ(quick.title(), walked.title());
+        }
+        if (test.durationMs) {
+            ASSERT_NE(quick.title(), nullptr);
+            EXPECT_STREQ(quick.title(), "Early"); // the lowest track with a name at tick 0
+        }
         // The walk's rate changes must not leak into playback.
         EXPECT_DOUBLE_EQ(quick.ticksPerSecond(), 192.0);
+    }
+}
+
+TEST_F(MidiReaderTest, DurationAgreesWithTheMergedWalkOnRandomSongs) {
+    // Tempo changes anywhere, in any track, at ties across tracks and within one; some repeat the
+    // rate in force; tracks may end without End of Track or with a dangling delta. Channel 15 is
+    // never used, so muting it forces the merged walk without changing the song.
+    uint32_t seed = 7;
+    auto random = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    const uint32_t tempos[] = {500000, 500000, 450000, 250000, 1000000, 0, 333333};
+    for (int song = 0; song < 150; ++song) {
+        SCOPED_TRACE(song);
+        uint32_t trackTotal = 1 + random(6);
+        Bytes file =
+            midiHeader(1, static_cast<uint16_t>(trackTotal), static_cast<uint16_t>(24 + random(1000)));
+        for (uint32_t track = 0; track < trackTotal; ++track) {
+            Bytes events;
+            uint32_t eventTotal = random(30);
+            for (uint32_t index = 0; index < eventTotal; ++index) {
+                uint32_t choice = random(10);
+                uint32_t delta = random(3) == 0 ? 0 : random(3000);
+                if (choice < 2)
+                    events = events + setTempo(delta, tempos[random(std::size(tempos))]);
+                else if (choice == 2)
+                    events = events + metaEvent(delta, 0x03, textBytes(std::to_string(track)));
+                else
+                    events = events + shortEvent(delta, {static_cast<uint8_t>(0x90 | random(15)), 60, 1});
+            }
+            uint32_t ending = random(3);
+            if (ending == 0)
+                events = events + endOfTrack(random(500));
+            else if (ending == 1)
+                events = events + vlq(random(500));
+            file = file + midiTrack(events);
+        }
+        std::string path = folder.write("song.mid", file);
+        MidiFileReader quick;
+        MidiFileReader walked;
+        walked.muteChannel(15);
+        ASSERT_EQ(quick.open(path.c_str()), READER_OK);
+        ASSERT_EQ(walked.open(path.c_str()), READER_OK);
+        EXPECT_EQ(quick.durationMs(), walked.durationMs());
+        ASSERT_EQ(quick.title() != nullptr, walked.title() != nullptr);
+        if (quick.title()) {
+            EXPECT_STREQ(quick.title(), walked.title());
+        }
     }
 }
 
