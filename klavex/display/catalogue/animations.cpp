@@ -36,7 +36,7 @@ void putAt(LedOutput &out, int position, uint8_t byte) {
     out.put(byte);
 }
 
-// A pair of glyphs repeated from the right edge (Zigzag, Wave).
+// A pair of glyphs repeated from the right edge, a wait after every pair (Zigzag, Wave).
 bool pairStream(MessageContext &c, bool forced, MessageId id, const char *setName) {
     const auto *glyphs = glyphSet(setName, 2);
     if (glyphs == nullptr || c.song.progress > 85)
@@ -50,7 +50,7 @@ bool pairStream(MessageContext &c, bool forced, MessageId id, const char *setNam
     int gap = odd(c.now) ? 4 : 3;
     c.out.putCursor(18);
     for (int i = 0; i < 130; ++i) {
-        c.out.put(0x80, 1, gap);
+        c.out.put(0x80);
         c.out.put(0x81, 1, gap);
     }
     c.out.scrollOut();
@@ -351,9 +351,10 @@ bool tree(MessageContext &c, bool forced) {
     defineSet(c.out, *glyphs, 6);
     bool used[18] = {};
     for (int t = 0; t < 12; ++t) {
+        // Drawn again while taken, so that every free position stays as likely as a draw makes it.
         int position = c.out.randomInt(0, 17);
         while (used[position])
-            position = (position + 1) % 18;
+            position = c.out.randomInt(0, 17);
         used[position] = true;
         c.out.put(ROLL_HIDE);
         putAt(c.out, position, 0x80);

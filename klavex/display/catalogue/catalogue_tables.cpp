@@ -1,6 +1,7 @@
 // Reading the catalogue's data files into tables.
 #include "klavex/display/catalogue/catalogue_tables.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstring>
 
@@ -53,9 +54,11 @@ bool parseInt(std::string_view word, int &value, int base = 10) {
     return result.ec == std::errc() && result.ptr == word.data() + word.size();
 }
 
+// Exactly two hexadecimal digits (no sign).
 bool parseByte(std::string_view word, uint8_t &value) {
     int number;
-    if (word.size() != 2 || !parseInt(word, number, 16))
+    if (word.size() != 2 || !std::isxdigit(static_cast<unsigned char>(word[0])) ||
+        !parseInt(word, number, 16))
         return false;
     value = static_cast<uint8_t>(number);
     return true;

@@ -101,8 +101,18 @@ void SuperscanConsole::setCustomMessage(std::string_view text) {
                 message.push_back('^');
         }
     }
+    // A message that asks for the custom message would show itself for ever and keep the console
+    // busy, so its own show-custom-message codes are dropped (arguments of other codes stay).
+    std::string shown;
+    for (std::size_t i = 0; i < message.size();) {
+        const uint8_t code = static_cast<uint8_t>(message[i]);
+        const std::size_t length = std::min(SuperscanCode::codeLength(code), message.size() - i);
+        if (code != SuperscanCode::SHOW_CUSTOM_MESSAGE)
+            shown.append(message, i, length);
+        i += length;
+    }
     std::lock_guard<std::mutex> queueGuard(queueLock);
-    customMessageBytes = std::move(message);
+    customMessageBytes = std::move(shown);
 }
 
 std::string SuperscanConsole::customMessage() {

@@ -36,11 +36,11 @@ int FuzzHostItem::dispatch(int message, void *result, void **arguments, int argu
     std::string name = textOf(dispatchArgument<const char *>(arguments, argumentCount, 0));
     if (message == CfgItemCode::getData) {
         auto found = values.find(name);
-        dispatchResult<int32_t>(result, found == values.end()
-                                            ? -1
-                                            : copyText(found->second,
-                                                       dispatchArgument<char *>(arguments, argumentCount, 1),
-                                                       dispatchArgument<int32_t>(arguments, argumentCount, 2)));
+        dispatchResult<int32_t>(
+            result, found == values.end()
+                        ? -1
+                        : copyText(found->second, dispatchArgument<char *>(arguments, argumentCount, 1),
+                                   dispatchArgument<int32_t>(arguments, argumentCount, 2)));
         return 1;
     }
     if (message == CfgItemCode::setData) {

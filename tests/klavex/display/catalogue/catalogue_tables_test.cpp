@@ -195,10 +195,10 @@ TEST(CatalogueParsersTest, BadLinesAreLeftOut) {
     EXPECT_TRUE(parseGlyphSets("#.....\n").empty()); // rows outside a section
 
     CatalogueTables tables;
-    parseScripts(
-        "[arcade]\n0 80 00\n0 8G 00 00\n1 80 81 82\n[pendulum]\n1 9 -1 x 2\n[bounce]\nD w0 w9999 ZZ 85 "
-        "U\n[unknown]\n1 2 3\n",
-        tables);
+    parseScripts("[arcade]\n0 80 00\n0 8G 00 00\n0 -1 00 00\n1 80 81 82\n[pendulum]\n1 9 -1 x 2\n[bounce]\nD "
+                 "w0 w9999 ZZ "
+                 "-1 85 U\n[unknown]\n1 2 3\n",
+                 tables);
     ASSERT_EQ(tables.arcadeScript.size(), 1u);
     EXPECT_EQ(tables.arcadeScript[0].bytes[2], 0x82);
     EXPECT_EQ(tables.pendulumScript, (std::vector<int>{1, 2}));

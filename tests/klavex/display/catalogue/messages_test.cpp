@@ -185,6 +185,66 @@ TEST_F(MessagesTest, DotClockShowsTheTimeAheadInCircles) {
     EXPECT_GE(queue().size(), 15u * 35u);
 }
 
+TEST_F(MessagesTest, ZigzagAndWaveWaitAfterEveryPair) {
+    struct Case {
+        MessageId id;
+        int second; // of the minute: its parity picks the wait
+        int wait;
+    };
+    composer.songState().activity = 600;
+    for (Case c : {Case{MessageId::Zigzag, 0, 3}, Case{MessageId::Zigzag, 1, 4}, Case{MessageId::Wave, 0, 3},
+                   Case{MessageId::Wave, 1, 4}}) {
+        at(utcTime(2026, 3, 10, 14, 0, c.second));
+        ASSERT_NE(run(c.id, true), "(refused)") << messageName(c.id);
+        auto tokens = tokenize(queue());
+        auto edge = std::find_if(tokens.begin(), tokens.end(), [](const DisplayToken &t) {
+            return t.code == SET_CURSOR && t.arguments == "I";
+        });
+        ASSERT_NE(edge, tokens.end());
+        std::vector<uint8_t> codes;
+        for (auto it = edge + 1; it != tokens.end() && it->code != ' '; ++it)
+            codes.push_back(it->code);
+        std::vector<uint8_t> expected;
+        for (int i = 0; i < 130; ++i) {
+            expected.push_back(0x80);
+            expected.push_back(0x81);
+            expected.insert(expected.end(), c.wait, 0);
+        }
+        EXPECT_EQ(codes, expected) << messageName(c.id) << " at second " << c.second;
+        EXPECT_EQ(printedText(queue()), std::string(29, ' ')) << messageName(c.id); // then scrollOut
+    }
+}
+
+TEST_F(MessagesTest, TreesStandAtDistinctRandomPositions) {
+    // Every tree position is a draw of randomInt(0, 17), drawn again while taken, so no position
+    // is favoured for standing next to a taken one: the end positions (half as likely per draw)
+    // hold a tree equally often, and so do the inner ones.
+    composer.songState().activity = 0;
+    int holds[18] = {};
+    const int songs = 1500;
+    for (int song = 1; song <= songs; ++song) {
+        composer.seedRandom(static_cast<uint32_t>(song) * 2654435761u);
+        drain();
+        ASSERT_TRUE(composer.runGenerator(MessageId::Tree, true));
+        // The grown tree stays on layer B: a layer-B cursor move and glyph 0x85.
+        const auto &bytes = queue();
+        int trees = 0;
+        bool taken[18] = {};
+        for (std::size_t i = 0; i + 2 < bytes.size(); ++i) {
+            if (bytes[i] != SET_CURSOR || bytes[i + 1] < 'J' || bytes[i + 2] != 0x85)
+                continue;
+            int position = bytes[i + 1] == '[' ? 17 : bytes[i + 1] - 'J';
+            ASSERT_FALSE(taken[position]) << "song " << song;
+            taken[position] = true;
+            holds[position]++;
+            trees++;
+        }
+        ASSERT_EQ(trees, 12);
+    }
+    EXPECT_NEAR(holds[0], holds[17], 0.05 * songs);
+    EXPECT_NEAR(holds[1], holds[9], 0.05 * songs);
+}
+
 // Runs every generator in turn where its gate lets it, forced, and checks what it queues.
 TEST_F(MessagesTest, EveryGeneratorQueuesAWellFormedStream) {
     composer.setUserText("Hello ^Bworld");

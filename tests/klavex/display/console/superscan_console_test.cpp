@@ -346,7 +346,9 @@ TEST_F(ConsoleTest, CustomMessageForms) {
         {"a^7b", "ab"},
         {"^B^b", std::string("\x02\x22")},
         {"^Bhi^", std::string("\x02hi")},
-        {"x^^^Cy", std::string("x^\x03y")},
+        {"x^^^Cy", "x^y"},
+        // Codes keep their arguments: glyph 3 is not a show-custom-message code.
+        {"^G^C^C", std::string("\x07\x03")},
     };
     EXPECT_EQ(console.customMessage(), "CUSTOM MESSAGE");
     for (const Case &c : cases) {
@@ -372,12 +374,13 @@ TEST_F(ConsoleTest, ShowCustomMessageQueuesTheMessage) {
     EXPECT_TRUE(console.state().fast);
 }
 
-TEST_F(ConsoleTest, CustomMessageThatAsksForItselfDoesNotHang) {
-    console.setCustomMessage("^C");
+TEST_F(ConsoleTest, CustomMessageThatAsksForItselfDoesNotStayBusy) {
+    console.setCustomMessage("^C^C");
     feed({SHOW_CUSTOM_MESSAGE});
     for (int t = 0; t < 100; t++)
         console.tick();
-    EXPECT_EQ(console.queuedBytes(), 1u);
+    EXPECT_EQ(console.queuedBytes(), 0u);
+    EXPECT_FALSE(console.isBusy());
 }
 
 TEST_F(ConsoleTest, GlyphRedefinitionRefreshesCellsInPlace) {

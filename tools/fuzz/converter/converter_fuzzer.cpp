@@ -1,0 +1,190 @@
+// Plays an arbitrary song file through the converter as the host would: the song information,
+// then processData call after call, with a seek and a MIDI reset from the core callback, the
+// settings taken from the input, the interface device and MIDI ports in their file and virtual
+// forms, and optionally a Superscan console fed and ticked along. Nothing may crash, read outside
+// a buffer or hang, whatever the file holds.
+//
+// Input: a 13-byte header, then the song file.
+//   0      song kind: .pc, .mid, .esq, .fil, .evt (modulo 5)
+//   1      UseHW, PCMIDIOut, HalfSpeed, SwapChannels, console, ForceSoftPedal, EnableMIDIIn,
+//          RememberSongPrefs (bit 0 to bit 7)
+//   2      SuperscanMode (bits 0-1, modulo 3), MIDI output (bits 2-3: the port, the software
+//          synthesizer, a missing port, none), console ticks per call (bits 4-5), a MIDI reset
+//          with the seek (bit 6), a remote information request with the seek (bit 7)
+//   3      TransposeOffset, -24..24
+//   4      TempoPercent, 0..255 (the converter clamps it)
+//   5      VolumeOffset, -32..32
+//   6-7    Datarate, signed 16 bits
+//   8-10   seek position in ms
+//   11-12  the call before which the seek arrives
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "klavex/display/console/superscan_console.h"
+#include "klavex/playback/component/settings.h"
+#include "klavex/playback/converter/display_links.h"
+#include "klavex/playback/converter/pianocorder_converter.h"
+#include "klavex/playback/convertermidi/converter_midi.h"
+#include "platform/messagebox/message_box.h"
+#include "platform/timer/clock.h"
+#include "runtime/dispatchcall.h"
+#include "tools/fuzz/converter/fuzz_host.h"
+
+namespace {
+
+constexpr size_t HEADER_SIZE = 13;
+constexpr int MAX_CALLS = 3000;
+constexpr const char *EXTENSIONS[] = {".pc", ".mid", ".esq", ".fil", ".evt"};
+constexpr const char *MIDI_OUT_NAMES[] = {"Synth", "FLUID Synth", "Missing Port", ""};
+
+std::string scratchFolder;
+int boxesShown = 0;
+
+int countBox(const char *, const char *, unsigned flags, void *) {
+    boxesShown++;
+    return platform::defaultMessageBoxAnswer(flags);
+}
+
+void removeScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratchFolder, ignored);
+}
+
+std::string scratchPath(const std::string &name) {
+    return scratchFolder + "/" + name;
+}
+
+void writeFile(const std::string &path, const uint8_t *data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
+}
+
+struct Header {
+    size_t kind;
+    uint8_t flags;
+    uint8_t modes;
+    int transpose;
+    int tempo;
+    int volumeOffset;
+    int dataRate;
+    int32_t seekMs;
+    int seekCall;
+
+    explicit Header(const uint8_t *data)
+        : kind(data[0] % 5), flags(data[1]), modes(data[2]), transpose(static_cast<int8_t>(data[3]) % 25),
+          tempo(data[4]), volumeOffset(static_cast<int8_t>(data[5]) % 33),
+          dataRate(static_cast<int16_t>(data[6] << 8 | data[7])),
+          seekMs(data[8] << 16 | data[9] << 8 | data[10]), seekCall((data[11] << 8 | data[12]) % MAX_CALLS) {}
+    bool flag(int bit) const { return (flags >> bit) & 1; }
+};
+
+void setSettings(FuzzHost &host, const Header &header) {
+    auto setBool = [&](const char *name, bool value) { host.settings[name] = value ? "1" : "0"; };
+    setBool("UseHW", header.flag(0));
+    setBool("PCMIDIOut", header.flag(1));
+    setBool("HalfSpeed", header.flag(2));
+    setBool("SwapChannels", header.flag(3));
+    setBool("ForceSoftPedal", header.flag(5));
+    setBool("EnableMIDIIn", header.flag(6));
+    setBool("RememberSongPrefs", header.flag(7));
+    host.settings["MIDIInDevName"] = "Keys";
+    host.settings["SuperscanMode"] = std::to_string((header.modes & 3) % 3);
+    host.settings["MIDIOutDevName"] = MIDI_OUT_NAMES[(header.modes >> 2) & 3];
+    host.settings["TransposeOffset"] = std::to_string(header.transpose);
+    host.settings["TempoPercent"] = std::to_string(header.tempo);
+    host.settings["VolumeOffset"] = std::to_string(header.volumeOffset);
+    host.settings["Datarate"] = std::to_string(header.dataRate);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "converter-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        std::abort();
+    scratchFolder = pattern;
+    std::atexit(removeScratchFolder);
+    // The MIDI system and the interface device read these once, on first use.
+    ::setenv("STUDIO_PROFILE", scratchFolder.c_str(), 1);
+    ::setenv("STUDIO_MIDI", "virtual", 1);
+    ::setenv("STUDIO_MIDI_OUTS", "Synth;FLUID Synth", 1);
+    ::setenv("STUDIO_MIDI_INS", "Keys", 1);
+    ::setenv("STUDIO_MIDI_LOG", "/dev/null", 1);
+    ::unsetenv("STUDIO_MIDI_FEED");
+    ::setenv("STUDIO_PIANOCORDER_DEVICE", scratchPath("device.bin").c_str(), 1);
+    ::unsetenv("STUDIO_PIANOCORDER_RATE_LOG");
+    ::unsetenv("STUDIO_MESSAGEBOX_LOG");
+    platform::setMessageBoxHandler(countBox, nullptr);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < HEADER_SIZE)
+        return 0;
+    const Header header(data);
+    const std::string songPath = scratchPath(std::string("song") + EXTENSIONS[header.kind]);
+    writeFile(songPath, data + HEADER_SIZE, size - HEADER_SIZE);
+    writeFile(scratchPath("device.bin"), nullptr, 0);
+
+    static platform::FakeClock clock(0, 1767225600);
+    FuzzHost host;
+    api = &host;
+    setSettings(host, header);
+    loadLiveValues();
+    rebuildPianoMuted();
+    midiErrorShown = false;
+    remoteInfoRequest = false;
+    remoteUserTextRequest = false;
+
+    std::unique_ptr<SuperscanConsole> console;
+    if (header.flag(4)) {
+        console = std::make_unique<SuperscanConsole>();
+        SuperscanConsole::instance = console.get();
+    }
+    const int ticksPerCall = (header.modes >> 4) & 3;
+
+    FuzzTrackInfo trackInfo;
+    trackInfo.path = songPath;
+    host.core.playstring = "file:" + songPath;
+    FuzzChunks chunks;
+    {
+        PianocorderConverter converter(clock);
+        converter.midiHandling().setPause([](int) {});
+        dispatchCall<int32_t>(&converter, ConverterCode::getInfos, 0,
+                              static_cast<Dispatchable *>(&trackInfo));
+        Dispatchable *callback =
+            dispatchCall<Dispatchable *>(&converter, ConverterCode::getCoreCallback, nullptr);
+        for (int call = 0; call < MAX_CALLS; call++) {
+            if (call == header.seekCall) {
+                if (header.modes & 0x40)
+                    dispatchCall<int32_t>(callback, CoreCallbackCode::onCoreEvent, 0,
+                                          int32_t{CoreEvent::midiReset}, int32_t{0}, int32_t{0});
+                if (header.modes & 0x80)
+                    remoteInfoRequest = true;
+                dispatchCall<int32_t>(callback, CoreCallbackCode::onCoreEvent, 0, int32_t{CoreEvent::seek},
+                                      header.seekMs, int32_t{0});
+            }
+            int32_t delivered = dispatchCall<int32_t>(
+                &converter, ConverterCode::processData, 0, static_cast<Dispatchable *>(&trackInfo),
+                static_cast<Dispatchable *>(&chunks), static_cast<int32_t *>(nullptr));
+            dispatchCall<int32_t>(&converter, ConverterCode::getPositionMs, 0);
+            for (int tick = 0; console != nullptr && tick < ticksPerCall; tick++)
+                console->tick();
+            if (delivered == 0)
+                break;
+        }
+    }
+    if (console != nullptr) {
+        LedPanel panel;
+        console->readPanel(panel);
+        SuperscanConsole::instance = nullptr;
+    }
+    api = nullptr;
+    return 0;
+}
