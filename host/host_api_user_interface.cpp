@@ -2,6 +2,7 @@
 // notices. Window-system operations (4252, 5000, 7200, 7210) are left unanswered until the host
 // has windows.
 #include "host/host_api.h"
+#include "host/host_message_box.h"
 
 #include "platform/messagebox/message_box.h"
 
@@ -23,8 +24,9 @@ int HostApiObject::userInterface(int message, void *result, void **arguments, in
     case HostApiCode::messageBox: {
         const char *text = dispatchArgument<const char *>(arguments, argumentCount, 0);
         const char *title = dispatchArgument<const char *>(arguments, argumentCount, 1);
-        int32_t flags = dispatchArgument<int32_t>(arguments, argumentCount, 2);
-        dispatchResult<int32_t>(result, platform::showMessageBox(text, title, static_cast<unsigned>(flags)));
+        int32_t buttons = dispatchArgument<int32_t>(arguments, argumentCount, 2);
+        dispatchResult<int32_t>(
+            result, hostBoxAnswer(platform::showMessageBox(text, title, platformBoxFlags(buttons))));
         return 1;
     }
     case HostApiCode::enterModalDialog: {

@@ -31,9 +31,21 @@ enum : int {
 constexpr int32_t MAIN_TOKEN = 0;
 constexpr const char *VOLUME_KEY = "Playback core/volume";
 
+bool everyEntryIn(const Playlist &playlist, const std::set<std::string> &names) {
+    for (int index = 0;; index++) {
+        std::optional<std::string> entry = playlist.entry(index);
+        if (!entry)
+            return true;
+        if (names.count(*entry) == 0)
+            return false;
+    }
+}
+
 } // namespace
 
-PlaybackCore::PlaybackCore(Parts parts) : parts(parts) {
+PlaybackCore::PlaybackCore(Parts parts) : parts(parts) {}
+
+void PlaybackCore::restoreVolume() {
     if (auto stored = parts.settings.get(SettingsSection::privateConfiguration, VOLUME_KEY)) {
         int value = std::atoi(stored->c_str());
         volumeLevel = value < 0 ? 0 : value > 255 ? 255 : value;
@@ -91,6 +103,9 @@ void PlaybackCore::run(AudioSink &sink, ProgressBar &progress, Outcome &outcome)
         paused = false;
         command = Command::none;
     }
+    // Entries that failed since a song last played; when they are the whole playlist, going round
+    // again (Repeat) could never play anything.
+    std::set<std::string> failedSincePlayed;
     for (;;) {
         std::optional<std::string> entry = parts.playlist.current();
         SongEnd end = entry ? playEntry(*entry, sink, progress) : SongEnd::failed;
@@ -98,10 +113,17 @@ void PlaybackCore::run(AudioSink &sink, ProgressBar &progress, Outcome &outcome)
             outcome.sinkFailed = true;
             break;
         }
-        if (end == SongEnd::failed && entry)
+        if (end == SongEnd::failed && entry) {
             outcome.failed++;
-        else if (end != SongEnd::failed)
+            failedSincePlayed.insert(*entry);
+            if (everyEntryIn(parts.playlist, failedSincePlayed)) {
+                parts.console.note("No song of the playlist can be played; playback ends.");
+                break;
+            }
+        } else if (end != SongEnd::failed) {
             outcome.played++;
+            failedSincePlayed.clear();
+        }
         Command next;
         bool wasPaused;
         {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace host {
 
@@ -10,8 +11,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void addFolder(const fs::path &folder, const FileTypes &types, std::vector<std::string> &entries, int depth) {
+// `visited` holds the real paths of the folders already expanded, so a symbolic link back to a
+// folder above does not list its songs again.
+void addFolder(const fs::path &folder, const FileTypes &types, std::vector<std::string> &entries, int depth,
+               std::set<fs::path> &visited) {
     std::error_code code;
+    fs::path real = fs::canonical(folder, code);
+    if (code || !visited.insert(real).second)
+        return;
     std::vector<fs::path> children;
     for (const auto &entry : fs::directory_iterator(folder, code))
         children.push_back(entry.path());
@@ -21,7 +28,7 @@ void addFolder(const fs::path &folder, const FileTypes &types, std::vector<std::
         if (fs::is_directory(child, kind)) {
             // Symbolic links can make cycles; a fixed depth ends them.
             if (depth < 32)
-                addFolder(child, types, entries, depth + 1);
+                addFolder(child, types, entries, depth + 1, visited);
         } else if (fs::is_regular_file(child, kind) && types.matches(child.string())) {
             entries.push_back("file:" + child.string());
         }
@@ -41,7 +48,8 @@ BuiltPlaylist buildPlaylist(const std::vector<std::string> &inputs, const FileTy
         }
         if (fs::is_directory(path, code)) {
             size_t before = built.entries.size();
-            addFolder(path, types, built.entries, 0);
+            std::set<fs::path> visited;
+            addFolder(path, types, built.entries, 0, visited);
             if (built.entries.size() == before)
                 built.problems.push_back("the folder " + input + " holds no playable files");
             continue;

@@ -203,6 +203,7 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
     }
     if (!notice.empty())
         console.error(notice);
+    host.core->restoreVolume();
     if (!host.metadata.open(profile + "/songs.sqlite"))
         console.error(host.metadata.lastError() + "; song data will not be kept");
 

@@ -210,7 +210,9 @@ bool SettingsStore::writeFile() {
         std::shared_lock guard(valuesLock);
         text = format(settingValues, privateValues);
     }
-    std::string temporary = path + ".new";
+    // A name of its own for each new file, so another process writing the same profile at the same
+    // time can neither truncate it nor rename it away.
+    std::string temporary = path + ".XXXXXX";
     auto fail = [&](const char *what) {
         std::string reason = std::string(what) + " " + temporary + ": " + std::strerror(errno);
         ::unlink(temporary.c_str());
@@ -218,7 +220,7 @@ bool SettingsStore::writeFile() {
         error = reason;
         return false;
     };
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return fail("cannot create");
     size_t written = 0;

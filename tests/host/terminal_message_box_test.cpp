@@ -41,8 +41,8 @@ TEST(HostMessageBox, ButtonBitsBecomeButtonSetsAndAnswersComeBackAsBits) {
         int platformAnswer;
         int32_t bit;
     };
-    for (const Answer &a : {Answer{ANSWER_OK, 1}, Answer{ANSWER_CANCEL, 2}, Answer{ANSWER_YES, 4},
-                            Answer{ANSWER_NO, 8}})
+    for (const Answer &a :
+         {Answer{ANSWER_OK, 1}, Answer{ANSWER_CANCEL, 2}, Answer{ANSWER_YES, 4}, Answer{ANSWER_NO, 8}})
         EXPECT_EQ(hostBoxAnswer(a.platformAnswer), a.bit) << a.platformAnswer;
 }
 

@@ -40,9 +40,9 @@ uint8_t LedOutput::take() {
 void LedOutput::put(uint8_t byte, int count, int gap) {
     if (full())
         return;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && queue.size() < QUEUE_HARD_LIMIT; ++i) {
         queue.push_back(byte);
-        for (int k = 0; k < gap; ++k)
+        for (int k = 0; k < gap && queue.size() < QUEUE_HARD_LIMIT; ++k)
             queue.push_back(0);
     }
 }

@@ -16,6 +16,9 @@ class LedOutput {
   public:
     // A put that finds this many bytes or more queued adds nothing.
     static constexpr std::size_t QUEUE_LIMIT = 50000;
+    // A single put may run past QUEUE_LIMIT; none runs past this (a wait of over 8 hours, only
+    // from damaged timing data, is cut here rather than filling memory).
+    static constexpr std::size_t QUEUE_HARD_LIMIT = 1000000;
     static constexpr int DEFAULT_DATA_RATE = 4500;
 
     explicit LedOutput(LedRandom &random);

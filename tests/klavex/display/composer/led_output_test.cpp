@@ -33,6 +33,11 @@ TEST_F(LedOutputTest, QueueBoundIsTestedOncePerPut) {
     EXPECT_EQ(out.size(), 50007u);
 }
 
+TEST_F(LedOutputTest, HugeWaitStopsAtTheHardLimit) {
+    out.wait(2000000000);
+    EXPECT_EQ(out.size(), LedOutput::QUEUE_HARD_LIMIT);
+}
+
 TEST_F(LedOutputTest, TakeFromEmptyQueueGivesZero) {
     EXPECT_EQ(out.take(), 0);
 }
