@@ -41,7 +41,9 @@ BuiltPlaylist buildPlaylist(const std::vector<std::string> &inputs, const FileTy
     BuiltPlaylist built;
     for (const std::string &input : inputs) {
         std::error_code code;
-        fs::path path = fs::absolute(input, code);
+        // One spelling per file ("songs", "./songs/" and "songs/x/.." name the same entries), since
+        // an entry's name is also the key of its song data.
+        fs::path path = fs::absolute(input, code).lexically_normal();
         if (code || !fs::exists(path, code)) {
             built.problems.push_back("cannot play " + input + ": no such file or folder");
             continue;
@@ -54,7 +56,7 @@ BuiltPlaylist buildPlaylist(const std::vector<std::string> &inputs, const FileTy
                 built.problems.push_back("the folder " + input + " holds no playable files");
             continue;
         }
-        built.entries.push_back("file:" + path.lexically_normal().string());
+        built.entries.push_back("file:" + path.string());
     }
     return built;
 }

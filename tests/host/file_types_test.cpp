@@ -68,5 +68,19 @@ TEST(BuildPlaylist, LinksBackToAFolderAlreadyExpandedAddNothing) {
     EXPECT_TRUE(built.problems.empty());
 }
 
+TEST(BuildPlaylist, AFolderSpelledAnyWayGivesTheSameEntryNames) {
+    hosttest::HostFolder folder(false);
+    std::filesystem::create_directories(folder.work / "songs" / "sub");
+    std::ofstream(folder.work / "songs" / "a.pc") << "x";
+    FileTypes types;
+    types.add("*.pc", "Pianocorder files");
+    std::string songs = (folder.work / "songs").string();
+    for (const std::string &spelling : {songs, songs + "/", songs + "/./", songs + "/sub/..", songs + "//"})
+        EXPECT_THAT(buildPlaylist({spelling}, types).entries, ElementsAre("file:" + songs + "/a.pc"))
+            << spelling;
+    EXPECT_THAT(buildPlaylist({songs + "/sub/../a.pc"}, types).entries,
+                ElementsAre("file:" + songs + "/a.pc"));
+}
+
 } // namespace
 } // namespace host

@@ -194,10 +194,16 @@ void LedComposer::requestInfo() {
 
 MessageContext LedComposer::context() {
     std::int64_t now = clock.wallSeconds();
-    std::time_t seconds = static_cast<std::time_t>(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    return MessageContext{out, song, shared, clock, now, local};
+    // The local time changes once a second; converting it for every frame would cost more than
+    // the rest of the frame's work.
+    if (!localTimeKnown || now != localTimeSeconds) {
+        std::time_t seconds = static_cast<std::time_t>(now);
+        localTime = std::tm{};
+        localtime_r(&seconds, &localTime);
+        localTimeSeconds = now;
+        localTimeKnown = true;
+    }
+    return MessageContext{out, song, shared, clock, now, localTime};
 }
 
 bool LedComposer::runGenerator(MessageId id, bool forced) {

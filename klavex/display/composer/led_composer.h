@@ -78,6 +78,10 @@ class LedComposer {
 
   private:
     MessageContext context();
+    // The last local time worked out, for the wall-clock second it belongs to.
+    bool localTimeKnown = false;
+    std::int64_t localTimeSeconds = 0;
+    std::tm localTime{};
     void idleContent();
     bool pick(std::span<const MessageEntry> list, bool forced);
     // defineAccents for a text already in panel bytes.
