@@ -116,7 +116,7 @@ void PlaybackCore::run(AudioSink &sink, ProgressBar &progress, Outcome &outcome)
         if (end == SongEnd::failed && entry) {
             outcome.failed++;
             failedSincePlayed.insert(*entry);
-            if (everyEntryIn(parts.playlist, failedSincePlayed)) {
+            if (everyEntryIn(parts.playlist, failedSincePlayed) && !pausedNow()) {
                 parts.console.note("No song of the playlist can be played; playback ends.");
                 break;
             }
@@ -154,6 +154,11 @@ void PlaybackCore::run(AudioSink &sink, ProgressBar &progress, Outcome &outcome)
     playing = false;
     paused = false;
     currentEntry.clear();
+}
+
+bool PlaybackCore::pausedNow() {
+    std::lock_guard<std::mutex> guard(stateLock);
+    return paused;
 }
 
 PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSink &sink,

@@ -70,6 +70,8 @@ class PlaybackCore : public Dispatchable {
 
     void run(AudioSink &sink, ProgressBar &progress, Outcome &outcome);
     SongEnd playEntry(const std::string &entry, AudioSink &sink, ProgressBar &progress);
+    // The core is paused (a converter may pause it, for instance when its device fails).
+    bool pausedNow();
     bool option(const char *name) const;
 
     Parts parts;

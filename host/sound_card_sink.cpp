@@ -4,10 +4,15 @@
 #include "host/sample_convert.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 namespace host {
 
 namespace {
+
+// ALSA prints its own diagnostics to stderr while SDL looks for a device; on a machine without a
+// sound card that is a screen of noise before our one clear message.
+void quietAlsaErrors(const char *, int, const char *, int, const char *, ...) {}
 
 class SoundCardSink : public AudioSink {
   public:
@@ -52,6 +57,7 @@ class SoundCardSink : public AudioSink {
   private:
     bool open(const AudioFormat &format) {
         if (!initialized) {
+            snd_lib_error_set_handler(quietAlsaErrors);
             if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
                 errorText = std::string("cannot use the sound card: ") + SDL_GetError();
                 return false;
@@ -68,8 +74,8 @@ class SoundCardSink : public AudioSink {
         SDL_AudioSpec obtained{};
         device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
         if (device == 0) {
-            errorText =
-                std::string("cannot open the sound card for ") + describe(format) + ": " + SDL_GetError();
+            errorText = std::string("cannot open the sound card for ") + describe(format) + ": " +
+                        SDL_GetError() + " (use -o FILE.wav to write the audio to a file instead)";
             return false;
         }
         deviceFormat = format;
