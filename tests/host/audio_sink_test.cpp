@@ -107,8 +107,15 @@ TEST(SoundCardSink, PlaysBlocksThroughTheAudioDevice) {
     ASSERT_TRUE(finished);
     std::string bytes = hosttest::readText(played);
     ASSERT_GE(bytes.size(), 2 * block.size() * 2);
-    EXPECT_EQ(bytes.substr(0, block.size() * 2),
-              std::string(reinterpret_cast<const char *>(block.data()), block.size() * 2));
+    // The device may play silence before the first block arrives (a busy machine); after that
+    // both blocks follow in order.
+    std::string expected(reinterpret_cast<const char *>(block.data()), block.size() * 2);
+    size_t start = bytes.find_first_not_of('\0');
+    ASSERT_NE(start, std::string::npos);
+    start -= start % 4; // the block's first sample frame begins with zero bytes of its own
+    EXPECT_EQ(bytes.substr(start, expected.size()), expected);
+    size_t second = bytes.find(expected, start + expected.size());
+    EXPECT_NE(second, std::string::npos) << "the second block was not played";
 }
 
 } // namespace
