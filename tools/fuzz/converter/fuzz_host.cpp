@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sanitizer/asan_interface.h>
 
 #include "klavex/playback/songinfo/song_info.h"
 #include "runtime/dispatchcall.h"
@@ -178,9 +180,14 @@ int FuzzChunks::dispatch(int message, void *, void **arguments, int argumentCoun
         return 0;
     const auto *data = dispatchArgument<const uint8_t *>(arguments, argumentCount, 1);
     int32_t size = dispatchArgument<int32_t>(arguments, argumentCount, 2);
-    if (data != nullptr)
-        for (int32_t i = 0; i < size; i++)
-            checksum += data[i];
+    // A block is whole 16-bit stereo sample frames inside memory the converter owns.
+    if (data == nullptr || size <= 0 || size % 4 != 0 ||
+        __asan_region_is_poisoned(const_cast<uint8_t *>(data), static_cast<size_t>(size)) != nullptr) {
+        std::fprintf(stderr, "converter delivered a bad block: %p, %d bytes\n",
+                     static_cast<const void *>(data), size);
+        std::abort();
+    }
+    checksum += data[0] + data[size - 1];
     Dispatchable *info = dispatchArgument<Dispatchable *>(arguments, argumentCount, 3);
     checksum += static_cast<uint32_t>(dispatchCall<int32_t>(info, 20, 0, "srate"));
     checksum += static_cast<uint32_t>(dispatchCall<int32_t>(info, 20, 0, "nch"));

@@ -52,8 +52,8 @@ class FuzzTrackInfo final : public Dispatchable {
     std::string path;
 };
 
-// Reads every byte of each block and its format, so that a block larger than the converter's
-// buffer shows under AddressSanitizer.
+// Checks that every block lies inside memory the converter owns (AddressSanitizer's shadow) and
+// reads its format.
 class FuzzChunks final : public Dispatchable {
   public:
     int dispatch(int message, void *result, void **arguments, int argumentCount) override;
