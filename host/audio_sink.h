@@ -4,6 +4,7 @@
 #include "host/chunk_list.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -32,7 +33,10 @@ class AudioSink {
 std::unique_ptr<AudioSink> makeAudioSink(const std::string &output, bool realtime, std::string &error);
 
 std::unique_ptr<AudioSink> makeNullSink(bool realtime);
-std::unique_ptr<AudioSink> makeSoundFileSink(const std::string &path, bool flac);
+// A WAV file's 32-bit sizes count at most this many bytes of audio (its header included).
+inline constexpr uint64_t MAX_WAV_AUDIO_BYTES = 0xFFFFFFFFull - 1024;
+std::unique_ptr<AudioSink> makeSoundFileSink(const std::string &path, bool flac,
+                                             uint64_t maxWavAudioBytes = MAX_WAV_AUDIO_BYTES);
 std::unique_ptr<AudioSink> makeSoundCardSink();
 
 } // namespace host

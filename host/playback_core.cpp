@@ -175,7 +175,8 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
     }
     Dispatchable *factory = findConverter(path);
     if (factory == nullptr) {
-        parts.console.error("cannot play " + path + ": no component plays this kind of file");
+        parts.console.error("cannot play " + path +
+                            ": no component plays this kind of file, or the file is damaged");
         return SongEnd::failed;
     }
     Dispatchable *converter = parts.services.takeInstance(factory);

@@ -143,7 +143,8 @@ int showInfo(Host &host, const std::string &file) {
         return EXIT_FAILED;
     }
     if (!host.core->readInfo(file, info, answered)) {
-        host.console.error("cannot play " + file + ": no component plays this kind of file");
+        host.console.error("cannot describe " + file +
+                           ": no component plays this kind of file, or the file is damaged");
         return EXIT_FAILED;
     }
     std::string text = "File: " + file + "\n";
@@ -210,6 +211,9 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
     TerminalMessageBoxes boxes;
     ComponentLoader loader(console);
     loader.loadAll(identity.dataFolder + "/zocs", host.api.get());
+    // Standard MIDI files are a type of the host's own, after the components' types; a component
+    // whose converter accepts them plays them.
+    host.fileTypes.add("*.mid; *.midi; *.rmi", "MIDI files");
 
     int exitCode = EXIT_OK;
     for (const auto &[name, value] : options.settings) {

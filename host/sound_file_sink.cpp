@@ -11,7 +11,8 @@ namespace {
 
 class SoundFileSink : public AudioSink {
   public:
-    SoundFileSink(std::string path, bool flac) : path(std::move(path)), flac(flac) {}
+    SoundFileSink(std::string path, bool flac, uint64_t maxWavAudioBytes)
+        : path(std::move(path)), flac(flac), maxWavAudioBytes(maxWavAudioBytes) {}
     ~SoundFileSink() override {
         if (file != nullptr)
             sf_close(file);
@@ -35,6 +36,16 @@ class SoundFileSink : public AudioSink {
         size_t frames = bytes / static_cast<size_t>(format.frameBytes());
         if (frames == 0)
             return true;
+        if (!flac) {
+            // A WAV header counts its size in 32 bits: past 4 GiB the file would be damaged.
+            uint64_t frameBytes = static_cast<uint64_t>(fileFormat.frameBytes());
+            if ((framesWritten + frames) * frameBytes > maxWavAudioBytes) {
+                errorText = "the output file " + path +
+                            " is full: a WAV file holds at most 4 GiB of audio; write a .flac file instead";
+                return false;
+            }
+            framesWritten += frames;
+        }
         if (!flac && format == fileFormat) {
             // The block is already in the file's own sample layout.
             size_t length = frames * static_cast<size_t>(format.frameBytes());
@@ -101,14 +112,16 @@ class SoundFileSink : public AudioSink {
     std::string path;
     bool flac;
     SNDFILE *file = nullptr;
+    uint64_t maxWavAudioBytes;
+    uint64_t framesWritten = 0; // audio frames written so far
     AudioFormat fileFormat;
     std::vector<int32_t> samples;
 };
 
 } // namespace
 
-std::unique_ptr<AudioSink> makeSoundFileSink(const std::string &path, bool flac) {
-    return std::make_unique<SoundFileSink>(path, flac);
+std::unique_ptr<AudioSink> makeSoundFileSink(const std::string &path, bool flac, uint64_t maxWavAudioBytes) {
+    return std::make_unique<SoundFileSink>(path, flac, maxWavAudioBytes);
 }
 
 } // namespace host

@@ -276,3 +276,20 @@ TEST_F(StudioCommandLine, DamagedSongStopsWithAMessage) {
 }
 
 } // namespace
+
+namespace {
+
+// A folder holds songs of every kind the player takes; each one joins the playlist.
+TEST_F(StudioCommandLine, FolderPlaysEverySongKindItHolds) {
+    std::filesystem::create_directory(session.path("songs"));
+    for (const char *kind : {"mid", "pc", "esq"})
+        std::filesystem::copy_file(demoSong(kind), session.path(std::string("songs/minuet.") + kind));
+    std::ofstream(session.path("songs/notes.txt")) << "not a song\n";
+    StudioResult result = session.run({"-v", "-o", "null", session.path("songs")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    for (const char *kind : {"mid", "pc", "esq"})
+        EXPECT_THAT(result.err + result.out, HasSubstr(std::string("minuet.") + kind)) << kind;
+    EXPECT_THAT(result.err + result.out, HasSubstr("Played 3 song(s)"));
+}
+
+} // namespace

@@ -69,6 +69,22 @@ TEST(SoundFileSink, ConvertsLaterBlocksToTheFirstBlocksFormat) {
     EXPECT_EQ(sound.samples[5], 0x40 << 24);
 }
 
+// A WAV header counts in 32 bits, so a file that would pass its limit is refused, not damaged.
+TEST(SoundFileSink, AFullWavFileRefusesMoreAudioAndStaysReadable) {
+    hosttest::HostFolder folder(false);
+    std::string path = (folder.work / "full.wav").string();
+    auto sink = makeSoundFileSink(path, false, 8 * 4);
+    const int16_t block[8] = {1, -1, 2, -2, 3, -3, 4, -4};
+    ASSERT_TRUE(sink->write({8000, 16, 2}, block, sizeof block));
+    ASSERT_TRUE(sink->write({8000, 16, 2}, block, sizeof block));
+    EXPECT_FALSE(sink->write({8000, 16, 2}, block, sizeof block));
+    EXPECT_THAT(sink->error(), HasSubstr("write a .flac file instead"));
+    ASSERT_TRUE(sink->finish()) << sink->error();
+    hosttest::SoundFile sound;
+    ASSERT_TRUE(hosttest::readSoundFile(path, sound));
+    EXPECT_EQ(sound.frames, 8);
+}
+
 TEST(AudioSink, OutputNamesChooseTheSink) {
     std::string error;
     EXPECT_NE(makeAudioSink("null", false, error), nullptr);
