@@ -3,6 +3,10 @@
 # Run as root (or through sudo). Safe to run again.
 set -e
 if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+        echo "install-deps: installing packages needs root; run this script as root" >&2
+        exit 1
+    fi
     exec sudo "$0" "$@"
 fi
 export DEBIAN_FRONTEND=noninteractive

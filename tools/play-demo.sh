@@ -16,6 +16,15 @@ if [ ! -x "$studio" ]; then
     exit 1
 fi
 
+case "$1" in
+-h | --help)
+    echo "usage: tools/play-demo.sh [--wav-only] [SONG] [STUDIO OPTIONS...]"
+    echo "Renders SONG (a file of examples/, default minuet.pc) to build/demo/SONG.wav and plays it"
+    echo "on the sound card when there is one; --wav-only only renders it."
+    exit 0
+    ;;
+esac
+
 play=yes
 if [ "$1" = "--wav-only" ]; then
     play=no
