@@ -130,8 +130,10 @@ int play(Host &host, const Options &options) {
         host.console.note("Interrupted; playback was stopped.");
         exitCode = EXIT_INTERRUPTED;
     }
+    // Inputs that never reached the playlist (missing files, empty folders) count as not played.
     host.console.detail("Played " + std::to_string(outcome.played) + " song(s), " +
-                        std::to_string(outcome.failed) + " could not be played");
+                        std::to_string(outcome.failed + static_cast<int>(built.problems.size())) +
+                        " could not be played");
     return exitCode;
 }
 

@@ -293,3 +293,14 @@ TEST_F(StudioCommandLine, FolderPlaysEverySongKindItHolds) {
 }
 
 } // namespace
+
+namespace {
+
+// The summary counts a missing file among the songs that could not be played.
+TEST_F(StudioCommandLine, SummaryCountsMissingFiles) {
+    StudioResult result = session.run({"-v", "-o", "null", demoSong("pc"), session.path("missing.pc")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err + result.out, HasSubstr("Played 1 song(s), 1 could not be played"));
+}
+
+} // namespace

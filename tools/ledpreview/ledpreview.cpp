@@ -4,6 +4,7 @@
 // byte per Pianocorder frame, at the data rate) and feeds the bytes to the Superscan console model,
 // whose 30 ms ticks run on the same simulated clock; given a file of display bytes instead, it
 // feeds those. The panel is printed as seven text rows whenever it changes, or at fixed intervals.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +78,14 @@ bool parse(int argc, char **argv, Options &options) {
         if (name == "--help" || name == "-h") {
             std::fputs(usage, stdout);
             std::exit(0);
+        }
+        static const char *const known[] = {
+            "--title",         "--composer", "--pianist", "--roll",   "--user-text",  "--bytes", "--lit",
+            "--dark",          "--mode",     "--seconds", "--frames", "--each-frame", "--every", "--busy",
+            "--progress-over", "--info-at",  "--user-at", "--rate",   "--seed"};
+        if (std::find(std::begin(known), std::end(known), name) == std::end(known)) {
+            std::fprintf(stderr, "ledpreview: unknown option %s\n%s", name.c_str(), usage);
+            return false;
         }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "ledpreview: %s needs a value\n%s", name.c_str(), usage);
