@@ -2,19 +2,13 @@
 #pragma once
 
 #include "runtime/dispatchable.h"
+#include "runtime/host_codes.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace host {
-
-namespace ChunkListCode {
-enum : int { addChunk = 10 }; // type, data, size in bytes, BlockInfo
-}
-namespace BlockInfoCode {
-enum : int { getInfo = 20 }; // name -> value (0 when absent)
-}
 
 struct AudioFormat {
     int sampleRate = 0;

@@ -15,18 +15,6 @@ namespace host {
 
 namespace {
 
-// Converter messages the host sends.
-namespace ConverterCode {
-enum : int {
-    canConvertFrom = 10,
-    getInfos = 30,
-    processData = 40,
-    getPositionMs = 50,
-    getCoreCallback = 70,
-    setCoreToken = 100,
-};
-}
-
 // The token the host's own playback uses; always valid, never freed.
 constexpr int32_t MAIN_TOKEN = 0;
 constexpr const char *VOLUME_KEY = "Playback core/volume";

@@ -3,25 +3,13 @@
 #pragma once
 
 #include "runtime/dispatchable.h"
+#include "runtime/host_codes.h"
 
 #include <map>
 #include <mutex>
 #include <string>
 
 namespace host {
-
-namespace TrackInfoCode {
-enum : int {
-    getPlaystring = 100,
-    setTextField = 205,  // name, text, size, 0, 0
-    declareNumber = 215, // name, value, 0, 0, 0
-    getTextField = 220,  // name -> text
-    getTitle = 300,
-    setTitle = 310,
-    setFormat = 350,
-    setLength = 390, // milliseconds
-};
-}
 
 class TrackInfo : public Dispatchable {
   public:

@@ -260,3 +260,51 @@ inline constexpr GUID QOB_GUID = {
 inline constexpr GUID PLAYLIST_GUID = HOST_PLAYLIST_CFGITEM_GUID;
 inline constexpr GUID MUSICLIBRARY_GUID = {
     0x6B0EDF80, 0xC9A5, 0x11D3, {0x9F, 0x26, 0x00, 0xC0, 0x4F, 0x39, 0xFF, 0xC6}};
+
+// Messages of a converter service (`conv`), sent by the host's playback.
+namespace ConverterCode {
+enum : int {
+    canConvertFrom = 10, // host file reader, file name, chunk type -> 1 when playable
+    getConverterTo = 20, // -> output type name
+    getInfos = 30,       // track info -> 1/0
+    processData = 40,    // track info, chunk list, stop flag -> 1 block delivered, 0 end or failure
+    getPositionMs = 50,  // -> ms, or -1 when the host's audio output knows better
+    getLatency = 60,
+    getCoreCallback = 70,
+    getPlacement = 80, // output type name
+    oneArgumentQuery = 90,
+    setCoreToken = 100,
+    otherOneArgumentQuery = 110,
+    noArgumentQuery = 120,
+};
+} // namespace ConverterCode
+
+// Messages of the host's track-info object for one song.
+namespace TrackInfoCode {
+enum : int {
+    getPlaystring = 100, // -> text
+    setTextField = 205,  // name, text, size, 0, 0
+    declareNumber = 215, // name, value, 0, 0, 0
+    getTextField = 220,  // name -> text
+    getTitle = 300,      // -> text
+    setTitle = 310,      // text
+    setFormat = 350,     // text
+    setLength = 390,     // milliseconds
+};
+} // namespace TrackInfoCode
+
+// The host's chunk list, which takes the audio of one processData call.
+namespace ChunkListCode {
+enum : int { addChunk = 10 }; // type, data, size in bytes, BlockInfo
+}
+
+// The BlockInfo handed over with every audio block: (name, value) pairs.
+namespace BlockInfoCode {
+enum : int {
+    setInfo = 10,    // name, value
+    getInfo = 20,    // name -> value, 0 when absent
+    enumName = 100,  // index -> name, "" past the end
+    enumValue = 110, // index -> value, 0 past the end
+    count = 200,
+};
+} // namespace BlockInfoCode

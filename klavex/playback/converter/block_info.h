@@ -2,20 +2,11 @@
 #pragma once
 
 #include "runtime/dispatchable.h"
+#include "runtime/host_codes.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-namespace BlockInfoCode {
-enum : int {
-    setInfo = 10,    // name, value
-    getInfo = 20,    // name -> value, 0 when absent
-    enumName = 100,  // index -> name, "" past the end
-    enumValue = 110, // index -> value, 0 past the end
-    count = 200,
-};
-} // namespace BlockInfoCode
 
 class BlockInfo final : public Dispatchable {
   public:

@@ -28,8 +28,6 @@ namespace {
 constexpr const char *TEMPO_FIELD = "TempoPercent";
 constexpr const char *TRANSPOSE_FIELD = "TransposeOffset";
 constexpr int32_t METADATA_INTEGER_TYPE = 2;
-constexpr int TRACK_INFO_GET_TEXT_FIELD = 220;
-constexpr int TRACK_INFO_GET_TITLE = 300;
 constexpr int MIN_TEMPO = 10;
 constexpr int MAX_TEMPO = 200;
 constexpr int MIN_TRANSPOSE = -12;
@@ -88,8 +86,8 @@ void PianocorderConverter::takeSongPreferences() {
 bool PianocorderConverter::open(Dispatchable *trackInfo) {
     const std::time_t startTime = clock.wallSeconds();
 
-    std::string fileName = textOrEmpty(dispatchCall<const char *>(trackInfo, TrackInfoMessage::getPlaystring,
-                                                                  static_cast<const char *>("")));
+    std::string fileName = textOrEmpty(
+        dispatchCall<const char *>(trackInfo, TrackInfoCode::getPlaystring, static_cast<const char *>("")));
     pcFile = loadPianocorderFile(fileName.c_str());
     if (pcFile != nullptr) {
         songKind = FRAME_SONG;
@@ -184,11 +182,11 @@ bool PianocorderConverter::open(Dispatchable *trackInfo) {
 // The display composer announces the song with the texts the host knows about it.
 void PianocorderConverter::startComposerSong(Dispatchable *trackInfo, bool withLyrics) {
     auto field = [trackInfo](const char *name) {
-        return std::string(textOrEmpty(dispatchCall<const char *>(trackInfo, TRACK_INFO_GET_TEXT_FIELD,
+        return std::string(textOrEmpty(dispatchCall<const char *>(trackInfo, TrackInfoCode::getTextField,
                                                                   static_cast<const char *>(""), name)));
     };
     std::string title = textOrEmpty(
-        dispatchCall<const char *>(trackInfo, TRACK_INFO_GET_TITLE, static_cast<const char *>("")));
+        dispatchCall<const char *>(trackInfo, TrackInfoCode::getTitle, static_cast<const char *>("")));
     ledComposer.startSong(title, field("composer"), field("pianist"), field("source roll"), withLyrics);
 }
 

@@ -16,7 +16,6 @@ constexpr const char *AUDIO_CHUNK_TYPE = "PCM";
 constexpr const char *HOST_OUTPUT_NAME = "Output";
 constexpr const char *WANTED_OUTPUT = "DirectSound";
 constexpr int OUTPUT_READ_SIZE = 50;
-constexpr int CHUNK_LIST_ADD_CHUNK = 10;
 constexpr int BYTES_PER_SAMPLE_FRAME = 4;
 } // namespace
 
@@ -119,7 +118,7 @@ void PianocorderConverter::deliverBlock(Dispatchable *chunkList, int sampleFrame
     // The host reads the BlockInfo while the chunk is added; the previous one is no longer used.
     delete lastBlockInfo;
     lastBlockInfo = BlockInfo::forConverterAudio();
-    dispatchSend(chunkList, CHUNK_LIST_ADD_CHUNK, AUDIO_CHUNK_TYPE,
+    dispatchSend(chunkList, ChunkListCode::addChunk, AUDIO_CHUNK_TYPE,
                  static_cast<const void *>(audioBlock.get()),
                  static_cast<int32_t>(sampleFrames * BYTES_PER_SAMPLE_FRAME),
                  static_cast<Dispatchable *>(lastBlockInfo));

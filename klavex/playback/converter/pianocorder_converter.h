@@ -17,6 +17,7 @@
 #include "klavex/playback/readers/pianocorder_file.h"
 #include "klavex/playback/readers/song_reader.h"
 #include "runtime/dispatchable.h"
+#include "runtime/host_codes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -28,24 +29,6 @@ namespace platform {
 class Clock;
 }
 class BlockInfo;
-
-// Messages of the converter interface.
-namespace ConverterCode {
-enum : int {
-    canConvertFrom = 10, // host file reader, file name, chunk type -> 1 when playable
-    getConverterTo = 20, // -> "PCM"
-    getInfos = 30,       // track info -> 1/0
-    processData = 40,    // track info, chunk list, stop flag -> 1 block delivered, 0 end or failure
-    getPositionMs = 50,  // -> ms, or -1 in tape-signal output
-    getLatency = 60,     // -> 0
-    getCoreCallback = 70,
-    getPlacement = 80,     // output type name -> -1
-    oneArgumentQuery = 90, // -> 0
-    setCoreToken = 100,
-    otherOneArgumentQuery = 110, // -> 0
-    noArgumentQuery = 120,       // -> 0
-};
-} // namespace ConverterCode
 
 class PianocorderConverter final : public Dispatchable {
   public:

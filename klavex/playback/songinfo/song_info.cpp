@@ -17,17 +17,17 @@ namespace {
 
 void setLength(Dispatchable *trackInfo, double lengthMs) {
     int32_t length = lengthMs >= static_cast<double>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(lengthMs);
-    dispatchSend(trackInfo, TrackInfoMessage::setLengthMs, length);
+    dispatchSend(trackInfo, TrackInfoCode::setLength, length);
 }
 
 void setNamedText(Dispatchable *trackInfo, const char *name, const std::string &text) {
     std::string utf8 = windows1252ToUtf8(text);
-    dispatchSend(trackInfo, TrackInfoMessage::setNamedText, name, utf8.c_str(), int32_t{256}, int32_t{0},
+    dispatchSend(trackInfo, TrackInfoCode::setTextField, name, utf8.c_str(), int32_t{256}, int32_t{0},
                  int32_t{0});
 }
 
 void declareTempoPercent(Dispatchable *trackInfo) {
-    dispatchSend(trackInfo, TrackInfoMessage::declareNumber, "TempoPercent", int32_t{100}, int32_t{0},
+    dispatchSend(trackInfo, TrackInfoCode::declareNumber, "TempoPercent", int32_t{100}, int32_t{0},
                  int32_t{0}, int32_t{0});
 }
 
@@ -56,7 +56,7 @@ int frameSongInfos(Dispatchable *trackInfo, const std::string &playstring, uint3
 
     if (!line.empty()) {
         std::string title = windows1252ToUtf8(fields.title);
-        dispatchSend(trackInfo, TrackInfoMessage::setTitle, title.c_str());
+        dispatchSend(trackInfo, TrackInfoCode::setTitle, title.c_str());
     }
     if (fields.hasPianist)
         setNamedText(trackInfo, "pianist", fields.pianist);
@@ -64,7 +64,7 @@ int frameSongInfos(Dispatchable *trackInfo, const std::string &playstring, uint3
         setNamedText(trackInfo, "composer", fields.composer);
     if (fields.hasSourceRoll)
         setNamedText(trackInfo, "source roll", fields.sourceRoll);
-    dispatchSend(trackInfo, TrackInfoMessage::setFormatName, "Pianocorder file");
+    dispatchSend(trackInfo, TrackInfoCode::setFormat, "Pianocorder file");
     declareTempoPercent(trackInfo);
     return 1;
 }
@@ -74,12 +74,12 @@ int eventSongInfos(Dispatchable *trackInfo, const std::string &playstring, SongR
         std::string title = cleanSongTitle(fileTitle);
         if (songTitleBeatsFileName(title, playstring)) {
             std::string utf8 = songTextToUtf8(title);
-            dispatchSend(trackInfo, TrackInfoMessage::setTitle, utf8.c_str());
+            dispatchSend(trackInfo, TrackInfoCode::setTitle, utf8.c_str());
         }
     }
     double extra = HalfSpeed.getValueAsBool() ? 2.0 : 1.0;
     setLength(trackInfo, static_cast<double>(reader.durationMs()) + extra);
-    dispatchSend(trackInfo, TrackInfoMessage::setFormatName, reader.typeName());
+    dispatchSend(trackInfo, TrackInfoCode::setFormat, reader.typeName());
     declareTempoPercent(trackInfo);
     return 1;
 }
@@ -89,7 +89,7 @@ int eventSongInfos(Dispatchable *trackInfo, const std::string &playstring, SongR
 int getInfos(Dispatchable *trackInfo) {
     if (trackInfo == nullptr)
         return 0;
-    const char *given = dispatchCall<const char *>(trackInfo, TrackInfoMessage::getPlaystring, "");
+    const char *given = dispatchCall<const char *>(trackInfo, TrackInfoCode::getPlaystring, "");
     std::string playstring = given != nullptr ? given : "";
 
     if (PianocorderFile *file = loadPianocorderFile(playstring.c_str())) {

@@ -161,7 +161,7 @@ int FuzzTrackInfo::dispatch(int message, void *result, void **arguments, int arg
     (void)arguments;
     (void)argumentCount;
     switch (message) {
-    case TrackInfoMessage::getPlaystring:
+    case TrackInfoCode::getPlaystring:
         dispatchResult<const char *>(result, path.c_str());
         return 1;
     case 300: // title

@@ -29,22 +29,22 @@ class RecordingTrackInfo : public Dispatchable {
             return std::to_string(dispatchArgument<int32_t>(arguments, count, index));
         };
         switch (message) {
-        case TrackInfoMessage::getPlaystring:
+        case TrackInfoCode::getPlaystring:
             dispatchResult<const char *>(result, playstring.c_str());
             return 1;
-        case TrackInfoMessage::setLengthMs:
+        case TrackInfoCode::setLength:
             calls.push_back("length:" + number(0));
             return 1;
-        case TrackInfoMessage::setTitle:
+        case TrackInfoCode::setTitle:
             calls.push_back("title:" + text(0));
             return 1;
-        case TrackInfoMessage::setFormatName:
+        case TrackInfoCode::setFormat:
             calls.push_back("format:" + text(0));
             return 1;
-        case TrackInfoMessage::setNamedText:
+        case TrackInfoCode::setTextField:
             calls.push_back(text(0) + ":" + text(1) + ":" + number(2) + "," + number(3) + "," + number(4));
             return 1;
-        case TrackInfoMessage::declareNumber:
+        case TrackInfoCode::declareNumber:
             calls.push_back("number:" + text(0) + ":" + number(1) + "," + number(2) + "," + number(3) + "," +
                             number(4));
             return 1;
