@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "klavex/playback/component/settings.h"
+#include "klavex/settings/settings.h"
 #include "klavex/playback/converter/pianocorder_converter.h"
 #include "klavex/playback/converter/tape_signal.h"
 #include "runtime/dispatchcall.h"

@@ -1,5 +1,5 @@
 // How fast the WAV sink writes 16-bit stereo audio, in bytes of audio per second.
-#include "host/audio_sink.h"
+#include "host/playback/audio_sink.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

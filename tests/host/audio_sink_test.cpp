@@ -1,6 +1,6 @@
 // Sample conversion and the sound-file sink.
-#include "host/audio_sink.h"
-#include "host/sample_convert.h"
+#include "host/playback/audio_sink.h"
+#include "host/playback/sample_convert.h"
 #include "tests/host/host_fixture.h"
 
 #include <gmock/gmock.h>

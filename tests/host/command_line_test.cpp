@@ -1,5 +1,5 @@
 // Splitting the launcher's joined text and reading the options.
-#include "host/command_line.h"
+#include "host/cli/command_line.h"
 #include "tests/host/host_fixture.h"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
 // Registered file types: matching, folder expansion and the filter list.
-#include "host/file_types.h"
-#include "host/playlist_builder.h"
+#include "host/api/file_types.h"
+#include "host/playback/playlist_builder.h"
 #include "tests/host/host_fixture.h"
 
 #include <filesystem>

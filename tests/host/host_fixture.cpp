@@ -1,7 +1,7 @@
 // Fixture helpers for the host's tests.
 #include "tests/host/host_fixture.h"
 
-#include "host/kernel.h"
+#include "host/kernel/kernel.h"
 #include "runtime/dispatchcall.h"
 
 #include <cmath>

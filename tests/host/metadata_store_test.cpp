@@ -1,5 +1,5 @@
 // Song data in SQLite: typed values across reopening, hostile texts as plain data.
-#include "host/metadata_store.h"
+#include "host/store/metadata_store.h"
 #include "tests/host/host_fixture.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The progress line's text.
-#include "host/progress_bar.h"
+#include "host/cli/progress_bar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Service bookkeeping and the host's configuration items.
-#include "host/cfg_registry.h"
-#include "host/host_cfg_item.h"
-#include "host/service_registry.h"
+#include "host/api/cfg_registry.h"
+#include "host/api/host_cfg_item.h"
+#include "host/api/service_registry.h"
 
 #include "runtime/dispatchcall.h"
 #include "runtime/host_codes.h"

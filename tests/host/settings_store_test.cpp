@@ -1,5 +1,5 @@
 // The settings file: round trips, atomic replacement, damaged files and concurrent readers.
-#include "host/settings_store.h"
+#include "host/store/settings_store.h"
 #include "tests/host/host_fixture.h"
 
 #include <atomic>

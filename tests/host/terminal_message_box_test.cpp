@@ -1,6 +1,6 @@
 // Answers typed at the terminal for each set of buttons.
-#include "host/host_message_box.h"
-#include "host/terminal_message_box.h"
+#include "host/api/host_message_box.h"
+#include "host/cli/terminal_message_box.h"
 
 #include "platform/messagebox/message_box.h"
 

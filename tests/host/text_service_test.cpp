@@ -1,5 +1,5 @@
 // The text-conversion service.
-#include "host/text_service.h"
+#include "host/api/text_service.h"
 
 #include "runtime/dispatchcall.h"
 #include "runtime/host_codes.h"

@@ -1,7 +1,7 @@
 // The X-10 settings of the component, read from its attributes.
 #include "klavex/accessories/x10/x10_settings.h"
 
-#include "klavex/playback/component/settings.h"
+#include "klavex/settings/settings.h"
 
 X10Settings currentX10Settings() {
     X10Settings settings;

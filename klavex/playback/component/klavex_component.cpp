@@ -7,7 +7,7 @@
 #include "klavex/accessories/x10/x10_settings.h"
 #include "klavex/playback/component/identity.h"
 #include "klavex/playback/component/preference_pages.h"
-#include "klavex/playback/component/settings.h"
+#include "klavex/settings/settings.h"
 
 KlavexComponent::KlavexComponent()
     : ComponentClient(KLAVEX_COMPONENT_NAME),

@@ -3,7 +3,7 @@
 #include "klavex/playback/converter/pianocorder_converter.h"
 
 #include "klavex/display/console/superscan_console.h"
-#include "klavex/playback/component/settings.h"
+#include "klavex/settings/settings.h"
 #include "klavex/playback/songinfo/song_prefs_log.h"
 #include "runtime/corehandle.h"
 

@@ -1,7 +1,7 @@
 // Seeking, carried out at the start of the call after the host asked for it.
 #include "klavex/playback/converter/pianocorder_converter.h"
 
-#include "klavex/playback/component/settings.h"
+#include "klavex/settings/settings.h"
 
 void PianocorderConverter::performSeek() {
     const int32_t position = pendingSeekMs;

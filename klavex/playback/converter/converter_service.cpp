@@ -2,7 +2,7 @@
 #include "klavex/playback/converter/block_info.h"
 #include "klavex/playback/converter/pianocorder_converter.h"
 
-#include "klavex/playback/component/settings.h"
+#include "klavex/settings/settings.h"
 #include "klavex/playback/readers/reader_factory.h"
 #include "klavex/playback/songinfo/song_info.h"
 #include "platform/timer/clock.h"

@@ -5,7 +5,7 @@
 #include "klavex/playback/converter/pianocorder_converter.h"
 
 #include "klavex/display/console/superscan_console.h"
-#include "klavex/playback/component/settings.h"
+#include "klavex/settings/settings.h"
 #include "platform/messagebox/message_box.h"
 #include "runtime/hostapi.h"
 

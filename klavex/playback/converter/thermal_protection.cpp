@@ -2,7 +2,7 @@
 // player pauses at the end of a song so that the piano's solenoids can cool down.
 #include "klavex/playback/converter/pianocorder_converter.h"
 
-#include "klavex/playback/component/settings.h"
+#include "klavex/settings/settings.h"
 #include "platform/messagebox/message_box.h"
 #include "platform/timer/clock.h"
 #include "runtime/corehandle.h"

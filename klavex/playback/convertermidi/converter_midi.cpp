@@ -1,6 +1,6 @@
 #include "klavex/playback/convertermidi/converter_midi.h"
 
-#include "klavex/playback/component/settings.h"
+#include "klavex/settings/settings.h"
 #include "platform/messagebox/message_box.h"
 
 #include <algorithm>

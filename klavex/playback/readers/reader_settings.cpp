@@ -1,5 +1,5 @@
 // The reader factory as the component uses it: Standard MIDI files follow the HandleMIDIFiles setting.
-#include "klavex/playback/component/settings.h"
+#include "klavex/settings/settings.h"
 #include "klavex/playback/readers/reader_factory.h"
 
 SongReader *openSongReader(const char *path) {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "klavex/playback/component/settings.h"
+#include "klavex/settings/settings.h"
 #include "klavex/playback/readers/pianocorder_file.h"
 #include "klavex/playback/readers/reader_factory.h"
 #include "klavex/playback/songinfo/boundary_text.h"

@@ -27,7 +27,7 @@
 #include <unistd.h>
 
 #include "klavex/display/console/superscan_console.h"
-#include "klavex/playback/component/settings.h"
+#include "klavex/settings/settings.h"
 #include "klavex/playback/converter/display_links.h"
 #include "klavex/playback/converter/pianocorder_converter.h"
 #include "klavex/playback/convertermidi/converter_midi.h"

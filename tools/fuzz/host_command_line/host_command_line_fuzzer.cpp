@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/command_line.h"
+#include "host/cli/command_line.h"
 
 namespace {
 

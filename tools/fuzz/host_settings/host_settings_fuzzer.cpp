@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/settings_store.h"
+#include "host/store/settings_store.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "klavex/playback/component/identity.h"
 #include "klavex/playback/component/klavex_component.h"
-#include "klavex/playback/component/settings.h"
+#include "klavex/settings/settings.h"
 #include "runtime/cfgitemi.h"
 #include "tests/klavex/playback/component/recording_host.h"
 

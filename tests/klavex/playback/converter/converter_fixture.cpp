@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "klavex/playback/component/settings.h"
+#include "klavex/settings/settings.h"
 #include "platform/messagebox/message_box.h"
 #include "runtime/dispatchcall.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "klavex/playback/component/settings.h"
+#include "klavex/settings/settings.h"
 #include "klavex/playback/converter/converter_factory.h"
 #include "runtime/dispatchcall.h"
 

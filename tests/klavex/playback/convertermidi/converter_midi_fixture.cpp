@@ -1,6 +1,6 @@
 #include "tests/klavex/playback/convertermidi/converter_midi_fixture.h"
 
-#include "klavex/playback/component/settings.h"
+#include "klavex/settings/settings.h"
 #include "platform/midi/midi_ports.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Opening, resetting and tuning the MIDI devices, the velocity table and sending a frame's list.
 #include "tests/klavex/playback/convertermidi/converter_midi_fixture.h"
 
-#include "klavex/playback/component/settings.h"
+#include "klavex/settings/settings.h"
 
 #include <gmock/gmock.h>
 

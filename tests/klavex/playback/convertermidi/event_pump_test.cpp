@@ -2,7 +2,7 @@
 // the MIDI output list, on the song's clock.
 #include "tests/klavex/playback/convertermidi/converter_midi_fixture.h"
 
-#include "klavex/playback/component/settings.h"
+#include "klavex/settings/settings.h"
 #include "klavex/playback/readers/song_reader.h"
 
 #include <gmock/gmock.h>

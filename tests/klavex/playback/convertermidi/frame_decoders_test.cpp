@@ -2,7 +2,7 @@
 // roll types 7 and 8.
 #include "tests/klavex/playback/convertermidi/converter_midi_fixture.h"
 
-#include "klavex/playback/component/settings.h"
+#include "klavex/settings/settings.h"
 
 #include <gmock/gmock.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "klavex/playback/component/settings.h"
+#include "klavex/settings/settings.h"
 #include "klavex/playback/songinfo/song_info.h"
 #include "runtime/dispatchcall.h"
 #include "tests/klavex/playback/component/recording_host.h"

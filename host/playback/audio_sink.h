@@ -1,0 +1,42 @@
+// Where the played audio goes: the sound card, a sound file or nowhere.
+#pragma once
+
+#include "host/playback/chunk_list.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace host {
+
+class AudioSink {
+  public:
+    virtual ~AudioSink() = default;
+
+    // Takes whole sample frames of the given format (samples little-endian, 8-bit unsigned, wider
+    // signed). False when the audio could not be taken; error() says why.
+    virtual bool write(const AudioFormat &format, const void *data, size_t bytes) = 0;
+    // Plays or writes out what is still held and closes; false on failure.
+    virtual bool finish() = 0;
+    // True for sinks that run faster than real time and so show progress on a terminal.
+    virtual bool showsProgress() const { return false; }
+
+    const std::string &error() const { return errorText; }
+
+  protected:
+    std::string errorText;
+};
+
+// The sink an output setting names: "audio" or "DirectSound" for the sound card, "null", or a
+// path ending in .wav or .flac. nullptr (and a reason) for anything else.
+std::unique_ptr<AudioSink> makeAudioSink(const std::string &output, bool realtime, std::string &error);
+
+std::unique_ptr<AudioSink> makeNullSink(bool realtime);
+// A WAV file's 32-bit sizes count at most this many bytes of audio (its header included).
+inline constexpr uint64_t MAX_WAV_AUDIO_BYTES = 0xFFFFFFFFull - 1024;
+std::unique_ptr<AudioSink> makeSoundFileSink(const std::string &path, bool flac,
+                                             uint64_t maxWavAudioBytes = MAX_WAV_AUDIO_BYTES);
+std::unique_ptr<AudioSink> makeSoundCardSink();
+
+} // namespace host

@@ -1,0 +1,387 @@
+// The playback loop and the core messages.
+#include "host/playback/playback_core.h"
+
+#include "host/kernel/interrupt.h"
+#include "host/playback/sample_convert.h"
+#include "runtime/dispatchcall.h"
+#include "runtime/host_codes.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+// The token the host's own playback uses; always valid, never freed.
+constexpr int32_t MAIN_TOKEN = 0;
+constexpr const char *VOLUME_KEY = "Playback core/volume";
+
+bool everyEntryIn(const Playlist &playlist, const std::set<std::string> &names) {
+    for (int index = 0;; index++) {
+        std::optional<std::string> entry = playlist.entry(index);
+        if (!entry)
+            return true;
+        if (names.count(*entry) == 0)
+            return false;
+    }
+}
+
+} // namespace
+
+PlaybackCore::PlaybackCore(Parts parts) : parts(parts) {}
+
+void PlaybackCore::restoreVolume() {
+    if (auto stored = parts.settings.get(SettingsSection::privateConfiguration, VOLUME_KEY)) {
+        int value = std::atoi(stored->c_str());
+        volumeLevel = value < 0 ? 0 : value > 255 ? 255 : value;
+    }
+}
+
+bool PlaybackCore::option(const char *name) const {
+    return parts.playlistOptions != nullptr && parts.playlistOptions->integerValue(name) != 0;
+}
+
+Dispatchable *PlaybackCore::findConverter(const std::string &path) {
+    for (int32_t index = 0;; index++) {
+        Dispatchable *factory = parts.services.enumerate(ServiceType::conv, index);
+        if (factory == nullptr)
+            return nullptr;
+        Dispatchable *instance = parts.services.takeInstance(factory);
+        if (instance == nullptr)
+            continue;
+        int32_t accepted =
+            dispatchCall<int32_t>(instance, ConverterCode::canConvertFrom, 0,
+                                  static_cast<Dispatchable *>(nullptr), path.c_str(), int32_t{0});
+        parts.services.releaseInstance(instance);
+        if (accepted != 0)
+            return factory;
+    }
+}
+
+bool PlaybackCore::readInfo(const std::string &path, TrackInfo &info, bool &answered) {
+    answered = false;
+    Dispatchable *factory = findConverter(path);
+    if (factory == nullptr)
+        return false;
+    Dispatchable *instance = parts.services.takeInstance(factory);
+    if (instance == nullptr)
+        return false;
+    answered =
+        dispatchCall<int32_t>(instance, ConverterCode::getInfos, 0, static_cast<Dispatchable *>(&info)) == 1;
+    parts.services.releaseInstance(instance);
+    return true;
+}
+
+PlaybackCore::Outcome PlaybackCore::play(AudioSink &sink, ProgressBar &progress) {
+    Outcome outcome;
+    std::thread playback([&] { run(sink, progress, outcome); });
+    playback.join();
+    return outcome;
+}
+
+void PlaybackCore::run(AudioSink &sink, ProgressBar &progress, Outcome &outcome) {
+    if (!parts.playlist.start(option("Shuffle")))
+        return;
+    {
+        std::lock_guard<std::mutex> guard(stateLock);
+        playing = true;
+        paused = false;
+        command = Command::none;
+    }
+    // Entries that failed since a song last played; when they are the whole playlist, going round
+    // again (Repeat) could never play anything.
+    std::set<std::string> failedSincePlayed;
+    for (;;) {
+        std::optional<std::string> entry = parts.playlist.current();
+        SongEnd end = entry ? playEntry(*entry, sink, progress) : SongEnd::failed;
+        if (end == SongEnd::sinkFailed) {
+            outcome.sinkFailed = true;
+            break;
+        }
+        if (end == SongEnd::failed && entry) {
+            outcome.failed++;
+            failedSincePlayed.insert(*entry);
+            if (everyEntryIn(parts.playlist, failedSincePlayed) && !pausedNow()) {
+                parts.console.note("No song of the playlist can be played; playback ends.");
+                break;
+            }
+        } else if (end != SongEnd::failed) {
+            outcome.played++;
+            failedSincePlayed.clear();
+        }
+        Command next;
+        bool wasPaused;
+        {
+            std::lock_guard<std::mutex> guard(stateLock);
+            next = command;
+            command = Command::none;
+            wasPaused = paused;
+        }
+        if (next == Command::stop)
+            break;
+        if (next == Command::previous) {
+            parts.playlist.back();
+            continue;
+        }
+        if (next == Command::none && wasPaused && end != SongEnd::command) {
+            // The song ended while paused: nobody at a terminal can resume, so playback ends here.
+            parts.console.note("Playback was paused; the rest of the playlist is not played.");
+            break;
+        }
+        if (!parts.playlist.advance(option("Shuffle"), option("Repeat")))
+            break;
+    }
+    if (!sink.finish()) {
+        parts.console.error(sink.error());
+        outcome.sinkFailed = true;
+    }
+    std::lock_guard<std::mutex> guard(stateLock);
+    playing = false;
+    paused = false;
+    currentEntry.clear();
+}
+
+bool PlaybackCore::pausedNow() {
+    std::lock_guard<std::mutex> guard(stateLock);
+    return paused;
+}
+
+PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSink &sink,
+                                              ProgressBar &progress) {
+    if (!isLocalEntry(entry)) {
+        parts.console.error("cannot play " + entry + ": only local files can be played");
+        return SongEnd::failed;
+    }
+    std::string path = localPath(entry);
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(path, code)) {
+        parts.console.error("cannot play " + path + ": no such file");
+        return SongEnd::failed;
+    }
+    Dispatchable *factory = findConverter(path);
+    if (factory == nullptr) {
+        parts.console.error("cannot play " + path +
+                            ": no component plays this kind of file, or the file is damaged");
+        return SongEnd::failed;
+    }
+    Dispatchable *converter = parts.services.takeInstance(factory);
+    if (converter == nullptr) {
+        parts.console.error("cannot play " + path + ": the converter could not be started");
+        return SongEnd::failed;
+    }
+    dispatchSend(converter, ConverterCode::setCoreToken, MAIN_TOKEN);
+    Dispatchable *callback = dispatchCall<Dispatchable *>(converter, ConverterCode::getCoreCallback, nullptr);
+    TrackInfo info(path);
+    dispatchCall<int32_t>(converter, ConverterCode::getInfos, 0, static_cast<Dispatchable *>(&info));
+
+    positionBaseMs = 0;
+    framesSinceSeek = 0;
+    converterPositionMs = -1;
+    {
+        std::lock_guard<std::mutex> guard(converterLock);
+        coreCallback = callback;
+    }
+    {
+        std::lock_guard<std::mutex> guard(stateLock);
+        currentEntry = entry;
+    }
+    std::string title = info.title().empty() ? std::filesystem::path(path).filename().string() : info.title();
+    parts.console.detail("Playing " + path + (info.title().empty() ? "" : " (" + info.title() + ")"));
+    progress.start(title, info.lengthMs());
+
+    ChunkList chunks;
+    std::vector<unsigned char> scaled;
+    int32_t stopFlag = 0;
+    long long blocksDelivered = 0;
+    SongEnd end = SongEnd::finished;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> guard(stateLock);
+            // A pause is waited out in short steps, so an interrupt still ends it.
+            while (paused && command == Command::none && !interrupted())
+                changed.wait_for(guard, std::chrono::milliseconds(100));
+            if (interrupted())
+                command = Command::stop;
+            if (command != Command::none) {
+                end = SongEnd::command;
+                break;
+            }
+        }
+        chunks.clear();
+        int32_t delivered = dispatchCall<int32_t>(converter, ConverterCode::processData, 0,
+                                                  static_cast<Dispatchable *>(&info),
+                                                  static_cast<Dispatchable *>(&chunks), &stopFlag);
+        bool sinkOk = true;
+        for (const Chunk &chunk : chunks.chunks()) {
+            if (chunk.data == nullptr || chunk.size <= 0)
+                continue;
+            if (!chunk.format.valid()) {
+                parts.console.error("cannot play " + path +
+                                    ": the converter sent audio of an unusable format (" +
+                                    describe(chunk.format) + ")");
+                end = SongEnd::failed;
+                sinkOk = false;
+                break;
+            }
+            size_t bytes = static_cast<size_t>(chunk.size);
+            const void *data = chunk.data;
+            int level = volumeLevel;
+            if (level < 255) {
+                scaled.assign(static_cast<const unsigned char *>(chunk.data),
+                              static_cast<const unsigned char *>(chunk.data) + bytes);
+                applyVolume(chunk.format, scaled.data(), bytes, level);
+                data = scaled.data();
+            }
+            if (!sink.write(chunk.format, data, bytes)) {
+                parts.console.error(sink.error());
+                end = SongEnd::sinkFailed;
+                sinkOk = false;
+                break;
+            }
+            sampleRate = chunk.format.sampleRate;
+            framesSinceSeek += static_cast<long long>(bytes / static_cast<size_t>(chunk.format.frameBytes()));
+        }
+        if (!sinkOk)
+            break;
+        converterPositionMs = dispatchCall<int32_t>(converter, ConverterCode::getPositionMs, -1);
+        progress.update(positionMs());
+        if (delivered == 0)
+            break;
+        blocksDelivered++;
+    }
+    progress.finish();
+    // A converter that accepted the file but never delivered a block could not play it.
+    if (end == SongEnd::finished && blocksDelivered == 0) {
+        parts.console.error("cannot play " + path + ": the song could not be opened");
+        end = SongEnd::failed;
+    }
+    {
+        std::lock_guard<std::mutex> guard(converterLock);
+        coreCallback = nullptr;
+    }
+    parts.services.releaseInstance(converter);
+    {
+        std::lock_guard<std::mutex> guard(stateLock);
+        currentEntry.clear();
+    }
+    return end;
+}
+
+int PlaybackCore::status() const {
+    std::lock_guard<std::mutex> guard(stateLock);
+    if (!playing)
+        return 0;
+    return paused ? 3 : 1;
+}
+
+int PlaybackCore::volume() const {
+    return volumeLevel;
+}
+
+void PlaybackCore::pressButton(int button) {
+    std::lock_guard<std::mutex> guard(stateLock);
+    if (!playing)
+        return;
+    switch (button) {
+    case CoreButton::previous:
+        command = Command::previous;
+        break;
+    case CoreButton::play:
+        paused = false;
+        break;
+    case CoreButton::pause:
+        paused = true;
+        break;
+    case CoreButton::stop:
+        command = Command::stop;
+        break;
+    case CoreButton::next:
+        command = Command::next;
+        break;
+    default:
+        return;
+    }
+    changed.notify_all();
+}
+
+bool PlaybackCore::seek(int milliseconds) {
+    std::lock_guard<std::mutex> guard(converterLock);
+    if (coreCallback == nullptr || milliseconds < 0)
+        return false;
+    int32_t answer = dispatchCall<int32_t>(coreCallback, CoreCallbackCode::onCoreEvent, 1,
+                                           int32_t{CoreEvent::seek}, int32_t{milliseconds}, int32_t{0});
+    if (answer != 0)
+        return false;
+    positionBaseMs = milliseconds;
+    framesSinceSeek = 0;
+    return true;
+}
+
+int PlaybackCore::positionMs() const {
+    long fromConverter = converterPositionMs;
+    if (fromConverter >= 0)
+        return static_cast<int>(fromConverter);
+    int rate = sampleRate;
+    long long frames = framesSinceSeek;
+    return static_cast<int>(positionBaseMs + (rate > 0 ? frames * 1000 / rate : 0));
+}
+
+int PlaybackCore::dispatch(int message, void *result, void **arguments, int argumentCount) {
+    int32_t token = dispatchArgument<int32_t>(arguments, argumentCount, 0);
+    switch (message) {
+    case CoreCode::newToken: {
+        std::lock_guard<std::mutex> guard(stateLock);
+        int32_t made = nextToken++;
+        tokens.insert(made);
+        dispatchResult<int32_t>(result, made);
+        return 1;
+    }
+    case CoreCode::freeToken: {
+        std::lock_guard<std::mutex> guard(stateLock);
+        tokens.erase(token);
+        return 1;
+    }
+    case CoreCode::isValidToken: {
+        std::lock_guard<std::mutex> guard(stateLock);
+        dispatchResult<int32_t>(result, token == MAIN_TOKEN || tokens.count(token) > 0 ? 1 : 0);
+        return 1;
+    }
+    case CoreCode::getExtensionFilter:
+        dispatchResult<const char *>(result, parts.texts.keep(parts.fileTypes.filterList()));
+        return 1;
+    case CoreCode::getStatus:
+        dispatchResult<int32_t>(result, status());
+        return 1;
+    case CoreCode::getCurrentPlaystring: {
+        std::lock_guard<std::mutex> guard(stateLock);
+        dispatchResult<const char *>(result, currentEntry.empty() ? nullptr : parts.texts.keep(currentEntry));
+        return 1;
+    }
+    case CoreCode::getPosition:
+        dispatchResult<int32_t>(result, status() != 0 ? positionMs() : 0);
+        return 1;
+    case CoreCode::seek:
+        dispatchResult<int32_t>(result, seek(dispatchArgument<int32_t>(arguments, argumentCount, 1)) ? 1 : 0);
+        return 1;
+    case CoreCode::getVolume:
+        dispatchResult<int32_t>(result, volumeLevel);
+        return 1;
+    case CoreCode::setVolume: {
+        int32_t value = dispatchArgument<int32_t>(arguments, argumentCount, 1);
+        value = value < 0 ? 0 : value > 255 ? 255 : value;
+        volumeLevel = value;
+        parts.settings.set(SettingsSection::privateConfiguration, VOLUME_KEY, std::to_string(value));
+        return 1;
+    }
+    case CoreCode::userButton:
+        pressButton(dispatchArgument<int32_t>(arguments, argumentCount, 1));
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace host

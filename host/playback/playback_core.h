@@ -1,0 +1,99 @@
+// The playback core (service `cadm`): plays the playlist on a playback thread, pulling blocks from
+// the converter that accepts each file and handing them to the audio sink, and answers the core
+// messages components send (tokens, buttons, status, playstring, position, seek, volume, filter).
+#pragma once
+
+#include "host/playback/audio_sink.h"
+#include "host/playback/chunk_list.h"
+#include "host/cli/console.h"
+#include "host/api/file_types.h"
+#include "host/api/host_cfg_item.h"
+#include "host/playback/playlist.h"
+#include "host/cli/progress_bar.h"
+#include "host/api/service_registry.h"
+#include "host/store/settings_store.h"
+#include "host/api/text_pool.h"
+#include "host/playback/track_info.h"
+#include "runtime/dispatchable.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace host {
+
+class PlaybackCore : public Dispatchable {
+  public:
+    struct Parts {
+        ServiceRegistry &services;
+        Playlist &playlist;
+        FileTypes &fileTypes;
+        TextPool &texts;
+        SettingsStore &settings;
+        Console &console;
+        HostCfgItem *playlistOptions; // "Shuffle" and "Repeat"; may be null
+    };
+    explicit PlaybackCore(Parts parts);
+    virtual ~PlaybackCore() = default;
+
+    int dispatch(int message, void *result, void **arguments, int argumentCount) override;
+
+    struct Outcome {
+        int played = 0;          // songs that ran to their end or were left by a button
+        int failed = 0;          // entries that could not be played
+        bool sinkFailed = false; // the output stopped taking audio; playback was ended
+    };
+    // Plays the playlist from its start to the sink on a playback thread and waits for the end.
+    Outcome play(AudioSink &sink, ProgressBar &progress);
+
+    // The first converter factory whose service accepts the file; nullptr when none does.
+    Dispatchable *findConverter(const std::string &path);
+    // Asks a new converter instance for the song's information; false when no converter accepts
+    // the file (`accepted` tells whether getInfos answered 1).
+    bool readInfo(const std::string &path, TrackInfo &info, bool &answered);
+
+    // Takes the volume kept by an earlier run; called once the settings are loaded.
+    void restoreVolume();
+
+    int status() const;
+    int volume() const;
+    void pressButton(int button);
+    // Asks the converter to seek; true when it accepted.
+    bool seek(int milliseconds);
+    int positionMs() const;
+
+  private:
+    enum class Command { none, previous, next, stop };
+    enum class SongEnd { finished, failed, command, sinkFailed };
+
+    void run(AudioSink &sink, ProgressBar &progress, Outcome &outcome);
+    SongEnd playEntry(const std::string &entry, AudioSink &sink, ProgressBar &progress);
+    // The core is paused (a converter may pause it, for instance when its device fails).
+    bool pausedNow();
+    bool option(const char *name) const;
+
+    Parts parts;
+
+    mutable std::mutex stateLock;
+    std::condition_variable changed;
+    bool playing = false;
+    bool paused = false;
+    Command command = Command::none;
+    std::string currentEntry;
+    std::set<int32_t> tokens;
+    int32_t nextToken = 1;
+    std::atomic<int> volumeLevel{255};
+
+    // Held while the converter's callback is current, so a seek never reaches a released converter.
+    std::mutex converterLock;
+    Dispatchable *coreCallback = nullptr;
+
+    std::atomic<long> positionBaseMs{0};
+    std::atomic<long long> framesSinceSeek{0};
+    std::atomic<int> sampleRate{0};
+    std::atomic<long> converterPositionMs{-1};
+};
+
+} // namespace host

@@ -1,0 +1,122 @@
+// The sound card through SDL2 audio. Blocks are queued to the device and the writer waits while a
+// quarter of a second is queued, so the device paces playback. A new format reopens the device.
+#include "host/playback/audio_sink.h"
+#include "host/playback/sample_convert.h"
+
+#include <SDL.h>
+#include <alsa/asoundlib.h>
+
+namespace host {
+
+namespace {
+
+// ALSA prints its own diagnostics to stderr while SDL looks for a device; on a machine without a
+// sound card that is a screen of noise before our one clear message.
+void quietAlsaErrors(const char *, int, const char *, int, const char *, ...) {}
+
+class SoundCardSink : public AudioSink {
+  public:
+    ~SoundCardSink() override { close(); }
+
+    bool write(const AudioFormat &format, const void *data, size_t bytes) override {
+        if (!format.valid()) {
+            errorText = "unusable audio format " + describe(format);
+            return false;
+        }
+        if (device == 0 || !(format == deviceFormat)) {
+            drain();
+            close();
+            if (!open(format))
+                return false;
+        }
+        size_t frames = bytes / static_cast<size_t>(format.frameBytes());
+        const void *queued = data;
+        size_t queuedBytes = frames * static_cast<size_t>(format.frameBytes());
+        if (format.bitsPerSample == 24) {
+            // SDL has no 24-bit samples; the device runs at 32 bits.
+            toInt32(format, data, bytes, format.channels, widened);
+            queued = widened.data();
+            queuedBytes = widened.size() * sizeof(int32_t);
+        }
+        Uint32 limit = static_cast<Uint32>(format.sampleRate / 4) * static_cast<Uint32>(deviceFrameBytes);
+        while (SDL_GetQueuedAudioSize(device) > limit)
+            SDL_Delay(5);
+        if (SDL_QueueAudio(device, queued, static_cast<Uint32>(queuedBytes)) != 0) {
+            errorText = std::string("the sound card does not take audio: ") + SDL_GetError();
+            return false;
+        }
+        return true;
+    }
+
+    bool finish() override {
+        drain();
+        close();
+        return true;
+    }
+
+  private:
+    bool open(const AudioFormat &format) {
+        if (!initialized) {
+            snd_lib_error_set_handler(quietAlsaErrors);
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+                errorText = std::string("cannot use the sound card: ") + SDL_GetError();
+                return false;
+            }
+            initialized = true;
+        }
+        SDL_AudioSpec wanted{};
+        wanted.freq = format.sampleRate;
+        wanted.channels = static_cast<Uint8>(format.channels);
+        wanted.samples = 2048;
+        wanted.format = format.bitsPerSample == 8    ? AUDIO_U8
+                        : format.bitsPerSample == 16 ? AUDIO_S16LSB
+                                                     : AUDIO_S32LSB;
+        SDL_AudioSpec obtained{};
+        device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+        if (device == 0) {
+            errorText = std::string("cannot open the sound card for ") + describe(format) + ": " +
+                        SDL_GetError() + " (use -o FILE.wav to write the audio to a file instead)";
+            return false;
+        }
+        deviceFormat = format;
+        deviceFrameBytes = format.channels * (format.bitsPerSample == 8    ? 1
+                                              : format.bitsPerSample == 16 ? 2
+                                                                           : 4);
+        SDL_PauseAudioDevice(device, 0);
+        return true;
+    }
+
+    void drain() {
+        if (device == 0)
+            return;
+        while (SDL_GetQueuedAudioSize(device) > 0)
+            SDL_Delay(5);
+        // The device's own buffer still holds up to one period.
+        SDL_Delay(static_cast<Uint32>(2048 * 1000 / deviceFormat.sampleRate + 1));
+    }
+
+    void close() {
+        if (device != 0) {
+            SDL_CloseAudioDevice(device);
+            device = 0;
+        }
+        if (initialized) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            initialized = false;
+        }
+    }
+
+    bool initialized = false;
+    SDL_AudioDeviceID device = 0;
+    AudioFormat deviceFormat;
+    int deviceFrameBytes = 0;
+    std::vector<int32_t> widened;
+};
+
+} // namespace
+
+std::unique_ptr<AudioSink> makeSoundCardSink() {
+    return std::make_unique<SoundCardSink>();
+}
+
+} // namespace host

@@ -1,0 +1,127 @@
+// WAV and FLAC output through libsndfile. The first block fixes the file's format; later blocks
+// of another width or channel count are converted, a different sample rate is refused.
+#include "host/playback/audio_sink.h"
+#include "host/playback/sample_convert.h"
+
+#include <sndfile.h>
+
+namespace host {
+
+namespace {
+
+class SoundFileSink : public AudioSink {
+  public:
+    SoundFileSink(std::string path, bool flac, uint64_t maxWavAudioBytes)
+        : path(std::move(path)), flac(flac), maxWavAudioBytes(maxWavAudioBytes) {}
+    ~SoundFileSink() override {
+        if (file != nullptr)
+            sf_close(file);
+    }
+
+    bool showsProgress() const override { return true; }
+
+    bool write(const AudioFormat &format, const void *data, size_t bytes) override {
+        if (!format.valid()) {
+            errorText = "unusable audio format " + describe(format);
+            return false;
+        }
+        if (file == nullptr && !open(format))
+            return false;
+        if (format.sampleRate != fileFormat.sampleRate) {
+            errorText = "the output file " + path + " holds " + std::to_string(fileFormat.sampleRate) +
+                        " Hz audio and cannot take a song at " + std::to_string(format.sampleRate) +
+                        " Hz; write it to a file of its own";
+            return false;
+        }
+        size_t frames = bytes / static_cast<size_t>(format.frameBytes());
+        if (frames == 0)
+            return true;
+        if (!flac) {
+            // A WAV header counts its size in 32 bits: past 4 GiB the file would be damaged.
+            uint64_t frameBytes = static_cast<uint64_t>(fileFormat.frameBytes());
+            if ((framesWritten + frames) * frameBytes > maxWavAudioBytes) {
+                errorText = "the output file " + path +
+                            " is full: a WAV file holds at most 4 GiB of audio; write a .flac file instead";
+                return false;
+            }
+            framesWritten += frames;
+        }
+        if (!flac && format == fileFormat) {
+            // The block is already in the file's own sample layout.
+            size_t length = frames * static_cast<size_t>(format.frameBytes());
+            if (sf_write_raw(file, data, static_cast<sf_count_t>(length)) != static_cast<sf_count_t>(length))
+                return failed();
+            return true;
+        }
+        toInt32(format, data, bytes, fileFormat.channels, samples);
+        if (sf_writef_int(file, samples.data(), static_cast<sf_count_t>(frames)) !=
+            static_cast<sf_count_t>(frames))
+            return failed();
+        return true;
+    }
+
+    bool finish() override {
+        if (file == nullptr)
+            return true;
+        int status = sf_close(file);
+        file = nullptr;
+        if (status != 0) {
+            errorText = "cannot finish " + path + ": " + sf_error_number(status);
+            return false;
+        }
+        return true;
+    }
+
+  private:
+    bool open(const AudioFormat &format) {
+        SF_INFO info{};
+        info.samplerate = format.sampleRate;
+        info.channels = format.channels;
+        int subtype;
+        switch (format.bitsPerSample) {
+        case 8:
+            subtype = flac ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_U8;
+            break;
+        case 16:
+            subtype = SF_FORMAT_PCM_16;
+            break;
+        case 24:
+            subtype = SF_FORMAT_PCM_24;
+            break;
+        default:
+            subtype = flac ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_32;
+            break;
+        }
+        info.format = (flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | subtype;
+        file = sf_open(path.c_str(), SFM_WRITE, &info);
+        if (file == nullptr) {
+            errorText = "cannot write " + path + ": " + sf_strerror(nullptr);
+            return false;
+        }
+        fileFormat = format;
+        if (flac && format.bitsPerSample == 32)
+            fileFormat.bitsPerSample = 24;
+        return true;
+    }
+
+    bool failed() {
+        errorText = "cannot write " + path + ": " + sf_strerror(file);
+        return false;
+    }
+
+    std::string path;
+    bool flac;
+    SNDFILE *file = nullptr;
+    uint64_t maxWavAudioBytes;
+    uint64_t framesWritten = 0; // audio frames written so far
+    AudioFormat fileFormat;
+    std::vector<int32_t> samples;
+};
+
+} // namespace
+
+std::unique_ptr<AudioSink> makeSoundFileSink(const std::string &path, bool flac, uint64_t maxWavAudioBytes) {
+    return std::make_unique<SoundFileSink>(path, flac, maxWavAudioBytes);
+}
+
+} // namespace host
