@@ -13,8 +13,12 @@ struct GUID {
 };
 static_assert(sizeof(GUID) == 16, "GUID must be 16 bytes");
 
-inline bool operator==(const GUID &a, const GUID &b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
-inline bool operator!=(const GUID &a, const GUID &b) { return !(a == b); }
+inline bool operator==(const GUID &a, const GUID &b) {
+    return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
+inline bool operator!=(const GUID &a, const GUID &b) {
+    return !(a == b);
+}
 
 // The all-zero GUID: "none".
 inline constexpr GUID INVALID_GUID = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "klavex/settings/settings.h"
 #include "klavex/playback/converter/pianocorder_converter.h"
 #include "klavex/playback/converter/tape_signal.h"
+#include "klavex/settings/settings.h"
 #include "runtime/dispatchcall.h"
 #include "runtime/hostapi.h"
 

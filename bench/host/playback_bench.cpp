@@ -1,10 +1,10 @@
 // The host's cost per pulled block: a converter that hands out ready blocks, the real playback
 // core and the null sink. Each iteration plays a song of many blocks; the time reported is the
 // time per block.
-#include "host/cli/console.h"
 #include "host/api/file_types.h"
-#include "host/playback/playback_core.h"
 #include "host/api/service_registry.h"
+#include "host/cli/console.h"
+#include "host/playback/playback_core.h"
 #include "host/store/settings_store.h"
 
 #include "runtime/dispatchcall.h"

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "host/api/cfg_registry.h"
-#include "host/cli/console.h"
 #include "host/api/file_types.h"
-#include "host/store/metadata_store.h"
 #include "host/api/service_registry.h"
-#include "host/store/settings_store.h"
 #include "host/api/text_pool.h"
 #include "host/api/xml_files.h"
+#include "host/cli/console.h"
+#include "host/store/metadata_store.h"
+#include "host/store/settings_store.h"
 #include "runtime/hostapi.h"
 
 #include <cstdio>

@@ -2,8 +2,8 @@
 // one playlist, number 0, whose handle is its number.
 #pragma once
 
-#include "host/playback/playlist.h"
 #include "host/api/text_pool.h"
+#include "host/playback/playlist.h"
 #include "runtime/dispatchable.h"
 
 namespace host {

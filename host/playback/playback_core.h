@@ -3,17 +3,17 @@
 // messages components send (tokens, buttons, status, playstring, position, seek, volume, filter).
 #pragma once
 
-#include "host/playback/audio_sink.h"
-#include "host/playback/chunk_list.h"
-#include "host/cli/console.h"
 #include "host/api/file_types.h"
 #include "host/api/host_cfg_item.h"
-#include "host/playback/playlist.h"
-#include "host/cli/progress_bar.h"
 #include "host/api/service_registry.h"
-#include "host/store/settings_store.h"
 #include "host/api/text_pool.h"
+#include "host/cli/console.h"
+#include "host/cli/progress_bar.h"
+#include "host/playback/audio_sink.h"
+#include "host/playback/chunk_list.h"
+#include "host/playback/playlist.h"
 #include "host/playback/track_info.h"
+#include "host/store/settings_store.h"
 #include "runtime/dispatchable.h"
 
 #include <atomic>

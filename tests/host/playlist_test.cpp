@@ -1,6 +1,6 @@
 // Playlist order with Shuffle and Repeat, and editing while an entry plays.
-#include "host/playback/playlist.h"
 #include "host/api/playlist_service.h"
+#include "host/playback/playlist.h"
 
 #include "runtime/dispatchcall.h"
 

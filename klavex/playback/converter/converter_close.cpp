@@ -3,8 +3,8 @@
 #include "klavex/playback/converter/pianocorder_converter.h"
 
 #include "klavex/display/console/superscan_console.h"
-#include "klavex/settings/settings.h"
 #include "klavex/playback/songinfo/song_prefs_log.h"
+#include "klavex/settings/settings.h"
 #include "runtime/corehandle.h"
 
 void PianocorderConverter::close() {

@@ -2,9 +2,9 @@
 #include "klavex/playback/converter/block_info.h"
 #include "klavex/playback/converter/pianocorder_converter.h"
 
-#include "klavex/settings/settings.h"
 #include "klavex/playback/readers/reader_factory.h"
 #include "klavex/playback/songinfo/song_info.h"
+#include "klavex/settings/settings.h"
 #include "platform/timer/clock.h"
 #include "runtime/dispatchcall.h"
 #include "runtime/hostapi.h"

@@ -1,8 +1,8 @@
 #include "klavex/playback/convertermidi/converter_midi.h"
 
-#include "klavex/settings/settings.h"
 #include "klavex/playback/encoder/frame_encoder.h"
 #include "klavex/playback/readers/song_reader.h"
+#include "klavex/settings/settings.h"
 
 #include <algorithm>
 #include <cstring>

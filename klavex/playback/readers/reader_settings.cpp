@@ -1,6 +1,6 @@
 // The reader factory as the component uses it: Standard MIDI files follow the HandleMIDIFiles setting.
-#include "klavex/settings/settings.h"
 #include "klavex/playback/readers/reader_factory.h"
+#include "klavex/settings/settings.h"
 
 SongReader *openSongReader(const char *path) {
     return openSongReader(path, HandleMIDIFiles.getValueAsBool());

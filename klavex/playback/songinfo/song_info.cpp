@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "klavex/settings/settings.h"
 #include "klavex/playback/readers/pianocorder_file.h"
 #include "klavex/playback/readers/reader_factory.h"
 #include "klavex/playback/songinfo/boundary_text.h"
 #include "klavex/playback/songinfo/companion_text.h"
 #include "klavex/playback/songinfo/title_rules.h"
+#include "klavex/settings/settings.h"
 #include "runtime/dispatchcall.h"
 
 namespace {

@@ -27,10 +27,10 @@
 #include <unistd.h>
 
 #include "klavex/display/console/superscan_console.h"
-#include "klavex/settings/settings.h"
 #include "klavex/playback/converter/display_links.h"
 #include "klavex/playback/converter/pianocorder_converter.h"
 #include "klavex/playback/convertermidi/converter_midi.h"
+#include "klavex/settings/settings.h"
 #include "platform/messagebox/message_box.h"
 #include "platform/timer/clock.h"
 #include "runtime/dispatchcall.h"

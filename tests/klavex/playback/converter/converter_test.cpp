@@ -7,8 +7,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "klavex/settings/settings.h"
 #include "klavex/playback/converter/converter_factory.h"
+#include "klavex/settings/settings.h"
 #include "runtime/dispatchcall.h"
 
 using ::testing::ElementsAre;

@@ -2,8 +2,8 @@
 // the MIDI output list, on the song's clock.
 #include "tests/klavex/playback/convertermidi/converter_midi_fixture.h"
 
-#include "klavex/settings/settings.h"
 #include "klavex/playback/readers/song_reader.h"
+#include "klavex/settings/settings.h"
 
 #include <gmock/gmock.h>
 

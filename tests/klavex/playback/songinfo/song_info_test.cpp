@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "klavex/settings/settings.h"
 #include "klavex/playback/songinfo/song_info.h"
+#include "klavex/settings/settings.h"
 #include "runtime/dispatchcall.h"
 #include "tests/klavex/playback/component/recording_host.h"
 
