@@ -6,7 +6,7 @@
 #include "klavex/display/console/display_codes.h"
 #include "platform/messagebox/message_box.h"
 
-std::atomic<SuperscanConsole *> SuperscanConsole::instance{nullptr};
+LiveLink<SuperscanConsole> SuperscanConsole::instance;
 
 namespace {
 
@@ -37,9 +37,9 @@ SuperscanConsole::SuperscanConsole(SuperscanConsoleOptions options) : options(op
 }
 
 SuperscanConsole::~SuperscanConsole() {
+    // No feed from the playback thread may still be inside this console when its parts go.
+    instance.clearAndWait(this);
     stop();
-    SuperscanConsole *self = this;
-    instance.compare_exchange_strong(self, nullptr);
 }
 
 // --- Queue ---------------------------------------------------------------------------------
@@ -534,7 +534,7 @@ bool SuperscanConsole::start() {
     if (!options.timers && !ownTimers)
         ownTimers = std::make_unique<platform::TimerThread>();
     running = true;
-    instance = this;
+    instance.set(this);
     reset();
     std::lock_guard<std::mutex> timerGuard(timerLock);
     timerStopped.reset();

@@ -23,6 +23,7 @@
 #include "klavex/display/console/led_panel.h"
 #include "platform/timer/event.h"
 #include "platform/timer/timer_thread.h"
+#include "runtime/live_link.h"
 
 // One LED column of the ring.
 struct LedCell {
@@ -69,11 +70,13 @@ class SuperscanConsole {
         int blinkPhase;
     };
 
-    // The live console, or null. Set by start(), cleared when that console is destroyed.
-    static std::atomic<SuperscanConsole *> instance;
+    // The live console, or none. Set by start(), cleared when that console is destroyed; the
+    // converter reaches the console only through it.
+    static LiveLink<SuperscanConsole> instance;
 
     explicit SuperscanConsole(SuperscanConsoleOptions options = {});
-    // Stops ticking (waits for a running tick) and clears instance if it names this console.
+    // Clears instance if it names this console (waiting for a call through it to return), then
+    // stops ticking (waits for a running tick).
     ~SuperscanConsole();
     SuperscanConsole(const SuperscanConsole &) = delete;
     SuperscanConsole &operator=(const SuperscanConsole &) = delete;

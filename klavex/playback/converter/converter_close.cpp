@@ -29,10 +29,8 @@ void PianocorderConverter::close() {
             const char *playstring = core.getCurrentPlaystring();
             logSongPrefs(playstring != nullptr ? playstring : "", tempo, volumeOffset);
         }
-        if (RollViewLink *rollView = currentRollView.load())
-            rollView->clearRoll();
-        if (SuperscanConsole *console = SuperscanConsole::instance.load())
-            console->reset();
+        currentRollView.with([](RollViewLink &rollView) { rollView.clearRoll(); });
+        SuperscanConsole::instance.with([](SuperscanConsole &console) { console.reset(); });
     }
     songOpen = false;
     songKind = NO_SONG;

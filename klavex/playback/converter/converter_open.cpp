@@ -139,8 +139,7 @@ bool PianocorderConverter::open(Dispatchable *trackInfo) {
     tempoMax = MAX_TEMPO;
     const char *userText = SuperscanUserMsg.getValue();
     ledComposer.setUserText(userText);
-    if (SuperscanConsole *console = SuperscanConsole::instance.load())
-        console->setCustomMessage(userText);
+    SuperscanConsole::instance.with([&](SuperscanConsole &console) { console.setCustomMessage(userText); });
     ledComposer.setKeyboardMode(SuperscanMode.getValueAsInt() == KEYBOARD_DISPLAY_MODE);
 
     if (songKind == FRAME_SONG)
@@ -194,7 +193,7 @@ void PianocorderConverter::openFrameSong(Dispatchable *trackInfo) {
     // A header rate of 0 cannot be played (the tempo would repeat one frame for ever): such a file
     // is sent at the standard rate.
     baseRate = pcFile->dataRate != 0 ? pcFile->dataRate : OPEN_RATE;
-    if (SuperscanConsole::instance.load() != nullptr) {
+    if (SuperscanConsole::instance.isSet()) {
         for (uint32_t i = 0; i < pcFile->framesLoaded; i++)
             if (pcFile->frames[static_cast<uint64_t>(i) * PianocorderFrame::SIZE +
                                PianocorderFrame::DISPLAY_BYTE] != 0) {
@@ -297,9 +296,10 @@ void PianocorderConverter::prepareTiming() {
     appliedTranspose = -99;
     appliedVolumeOffset = -100;
     displayFeedEnabled = !ownDisplayData && (hasLyrics || SuperscanMode.getValueAsInt() != 0);
-    if (ControlWindowLink *window = currentControlWindow.load())
-        window->postMessage(CONTROL_WINDOW_TEMPO_RANGE_MESSAGE,
-                            (static_cast<intptr_t>(tempoMin) << 16) | tempoMax, 0);
+    currentControlWindow.with([&](ControlWindowLink &window) {
+        window.postMessage(CONTROL_WINDOW_TEMPO_RANGE_MESSAGE,
+                           (static_cast<intptr_t>(tempoMin) << 16) | tempoMax, 0);
+    });
 
     songPositionMs = 0;
     msPerFrame = 1000.0 / (currentRate / 128.0);

@@ -1,8 +1,8 @@
 // The process-wide links of the playback converter.
 #include "klavex/playback/converter/display_links.h"
 
-std::atomic<RollViewLink *> currentRollView{nullptr};
-std::atomic<ControlWindowLink *> currentControlWindow{nullptr};
+LiveLink<RollViewLink> currentRollView;
+LiveLink<ControlWindowLink> currentControlWindow;
 std::atomic<bool> remoteInfoRequest{false};
 std::atomic<bool> remoteUserTextRequest{false};
 std::atomic<bool> sharedSwapChannels{false};

@@ -1,10 +1,11 @@
 // Process-wide links from the playback converter to the windows and the remote around it. Each
-// pointer is null while its window does not exist; the window code sets it when the window is made
-// and clears it before the window goes. The Superscan console has its own pointer
-// (SuperscanConsole::instance).
+// link names no window while its window does not exist; the window code sets it when the window
+// is made and clears it (clearAndWait) before the window goes. The Superscan console has its own
+// link (SuperscanConsole::instance).
 #pragma once
 
 #include "klavex/playback/readers/pianocorder_frame.h"
+#include "runtime/live_link.h"
 
 #include <atomic>
 #include <cstdint>
@@ -34,8 +35,8 @@ class ControlWindowLink {
 // (tempoMin << 16) | tempoMax, second 0.
 inline constexpr int32_t CONTROL_WINDOW_TEMPO_RANGE_MESSAGE = 5745;
 
-extern std::atomic<RollViewLink *> currentRollView;
-extern std::atomic<ControlWindowLink *> currentControlWindow;
+extern LiveLink<RollViewLink> currentRollView;
+extern LiveLink<ControlWindowLink> currentControlWindow;
 
 // The remote's requests, set by its reader thread and cleared by the frame engine when it acts on
 // them: show the song information, show the user's text.

@@ -48,8 +48,7 @@ int PianocorderConverter::runFrameEngine() {
         return 0;
     }
 
-    if (RollViewLink *rollView = currentRollView.load())
-        rollView->feedFrame(frame, seekHappened);
+    currentRollView.with([&](RollViewLink &rollView) { rollView.feedFrame(frame, seekHappened); });
     seekHappened = false;
 
     rings.push(frame, frameMessages);
@@ -76,8 +75,8 @@ int PianocorderConverter::runFrameEngine() {
     display(out);
     if (sharedForceSoftPedal)
         out.bytes[0] |= SOFT_PEDAL_MASK;
-    if (SuperscanConsole *console = SuperscanConsole::instance.load())
-        console->feedByte(out.bytes[PianocorderFrame::DISPLAY_BYTE]);
+    SuperscanConsole::instance.with(
+        [&](SuperscanConsole &console) { console.feedByte(out.bytes[PianocorderFrame::DISPLAY_BYTE]); });
     return output(out);
 }
 
@@ -213,10 +212,10 @@ int PianocorderConverter::tail(PianocorderFrame &frame) {
         endDelayFrames--;
         return 1;
     }
-    SuperscanConsole *console = SuperscanConsole::instance.load();
-    if (console != nullptr && console->isBusy())
-        return 1;
-    return 0;
+    return SuperscanConsole::instance.withOr(false,
+                                             [](SuperscanConsole &console) { return console.isBusy(); })
+               ? 1
+               : 0;
 }
 
 void PianocorderConverter::display(PianocorderFrame &frame) {

@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::unique_ptr<SuperscanConsole> console;
     if (header.flag(4)) {
         console = std::make_unique<SuperscanConsole>();
-        SuperscanConsole::instance = console.get();
+        SuperscanConsole::instance.set(console.get());
     }
     const int ticksPerCall = (header.modes >> 4) & 3;
 
@@ -183,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (console != nullptr) {
         LedPanel panel;
         console->readPanel(panel);
-        SuperscanConsole::instance = nullptr;
+        SuperscanConsole::instance.clearAndWait();
     }
     api = nullptr;
     return 0;

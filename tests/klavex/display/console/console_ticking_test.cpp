@@ -31,7 +31,7 @@ TEST_F(TickingConsole, TicksEveryThirtyMillisecondsOnceStarted) {
     EXPECT_EQ(timers.pendingCount(), 0u);
 
     ASSERT_TRUE(console.start());
-    EXPECT_EQ(SuperscanConsole::instance.load(), &console);
+    EXPECT_TRUE(SuperscanConsole::instance.names(&console));
     EXPECT_TRUE(console.isRunning());
     advance(29);
     EXPECT_EQ(countdown(), 0);
@@ -86,11 +86,11 @@ TEST(ConsoleLifecycleTest, InstanceNamesTheLiveConsoleUntilItIsDestroyed) {
     platform::TimerThread timers{clock};
     {
         SuperscanConsole console{SuperscanConsoleOptions{&timers, 30}};
-        EXPECT_EQ(SuperscanConsole::instance.load(), nullptr);
+        EXPECT_TRUE(SuperscanConsole::instance.names(nullptr));
         ASSERT_TRUE(console.start());
-        EXPECT_EQ(SuperscanConsole::instance.load(), &console);
+        EXPECT_TRUE(SuperscanConsole::instance.names(&console));
     }
-    EXPECT_EQ(SuperscanConsole::instance.load(), nullptr);
+    EXPECT_TRUE(SuperscanConsole::instance.names(nullptr));
     EXPECT_EQ(timers.pendingCount(), 0u);
 }
 

@@ -301,10 +301,10 @@ void ConverterTest::SetUp() {
 
 void ConverterTest::TearDown() {
     converter.reset();
-    SuperscanConsole::instance = nullptr;
+    SuperscanConsole::instance.clearAndWait();
     console.reset();
-    currentRollView = nullptr;
-    currentControlWindow = nullptr;
+    currentRollView.clearAndWait();
+    currentControlWindow.clearAndWait();
     remoteInfoRequest = false;
     remoteUserTextRequest = false;
     platform::setMessageBoxHandler(nullptr, nullptr);
@@ -317,7 +317,7 @@ void ConverterTest::TearDown() {
 
 SuperscanConsole &ConverterTest::startConsole() {
     console = std::make_unique<SuperscanConsole>();
-    SuperscanConsole::instance = console.get();
+    SuperscanConsole::instance.set(console.get());
     return *console;
 }
 

@@ -287,7 +287,7 @@ TEST_F(ConverterTest, PositionCountsFramesInHardwareOutputOnly) {
 
 TEST_F(ConverterTest, SeekingAFrameSong) {
     setSetting("UseHW", "1");
-    currentRollView = &rollView;
+    currentRollView.set(&rollView);
     converterFor(write("song.pc", pianocorderSong(numberedFrames(100))));
     for (int i = 0; i < 8; i++)
         ASSERT_EQ(call(), 1);
@@ -316,7 +316,7 @@ TEST_F(ConverterTest, SeekingAFrameSong) {
 
 TEST_F(ConverterTest, DisplayBytesNarrowTheTempoRangeWhenAConsoleShowsThem) {
     setSetting("UseHW", "1");
-    currentControlWindow = &window;
+    currentControlWindow.set(&window);
     std::vector<PianocorderFrame> frames = numberedFrames(20);
     frames[3].bytes[1] = 0x41;
     std::string song = write("song.pc", pianocorderSong(frames, 4000));
@@ -448,7 +448,7 @@ TEST_F(ConverterTest, EventSongRateIsClampedToFitTheBlock) {
 
 TEST_F(ConverterTest, EventSongNotesReachThePiano) {
     setSetting("UseHW", "1");
-    currentRollView = &rollView;
+    currentRollView.set(&rollView);
     Bytes events = {0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0};
     converterFor(write("song.mid", midiSong(events)));
     int delivered = playToEnd();
@@ -561,7 +561,7 @@ TEST_F(ConverterTest, ComposedDisplayFillsByteOneAndFeedsTheConsole) {
 
 TEST_F(ConverterTest, SeekingAnEventSongRestartsItsNotes) {
     setSetting("UseHW", "1");
-    currentRollView = &rollView;
+    currentRollView.set(&rollView);
     // Note 40 for the first half second, note 79 at 1.95 s (the event a seek to 1.9 s passes over),
     // note 80 from 2.0 s to 2.5 s.
     Bytes events = {0x00, 0x90, 40,   100,  0x83, 0x60, 0x80, 40,   0,    0x8A, 0x70, 0x90,
