@@ -5,8 +5,8 @@
 
 #include <strings.h>
 
-BlockInfo *BlockInfo::forConverterAudio() {
-    BlockInfo *info = new BlockInfo();
+std::unique_ptr<BlockInfo> BlockInfo::forConverterAudio() {
+    auto info = std::make_unique<BlockInfo>();
     info->entries.reserve(3);
     info->setInfo("srate", 48000);
     info->setInfo("bps", 16);

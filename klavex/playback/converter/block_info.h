@@ -5,13 +5,14 @@
 #include "runtime/host_codes.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class BlockInfo final : public Dispatchable {
   public:
     // Holds "srate", "bps" and "nch" of the converter's audio, in that order.
-    static BlockInfo *forConverterAudio();
+    static std::unique_ptr<BlockInfo> forConverterAudio();
 
     int dispatch(int message, void *result, void **arguments, int argumentCount) override;
 

@@ -11,8 +11,7 @@ void PianocorderConverter::close() {
     songReader.reset();
     displayReader.reset();
     midi.song.songReader = nullptr;
-    releasePianocorderFile(pcFile);
-    pcFile = nullptr;
+    pcFile.reset();
     pianocorderInterface.close();
     midi.midiPan = ConverterMidi::CENTRE_PAN;
     midi.midiReset();

@@ -88,11 +88,11 @@ bool PianocorderConverter::open(Dispatchable *trackInfo) {
 
     std::string fileName = textOrEmpty(
         dispatchCall<const char *>(trackInfo, TrackInfoCode::getPlaystring, static_cast<const char *>("")));
-    pcFile = loadPianocorderFile(fileName.c_str());
+    pcFile.reset(loadPianocorderFile(fileName.c_str()));
     if (pcFile != nullptr) {
         songKind = FRAME_SONG;
     } else {
-        songReader.reset(openSongReader(fileName.c_str()));
+        songReader = openSongReader(fileName.c_str());
         if (songReader == nullptr)
             return false;
         songKind = EVENT_SONG;
@@ -214,7 +214,7 @@ void PianocorderConverter::openFrameSong(Dispatchable *trackInfo) {
 void PianocorderConverter::openEventSong(Dispatchable *trackInfo, const char *fileName) {
     hasLyrics = songReader->hasLyrics();
     if (hasLyrics) {
-        displayReader.reset(openSongReader(fileName));
+        displayReader = openSongReader(fileName);
         hasLyrics = displayReader != nullptr;
     }
     startComposerSong(trackInfo, hasLyrics);

@@ -26,7 +26,6 @@ PianocorderConverter::PianocorderConverter(platform::Clock &clock)
 
 PianocorderConverter::~PianocorderConverter() {
     close();
-    delete lastBlockInfo;
 }
 
 int PianocorderConverter::dispatch(int message, void *result, void **arguments, int argumentCount) {
@@ -116,12 +115,11 @@ bool PianocorderConverter::processData(Dispatchable *trackInfo, Dispatchable *ch
 
 void PianocorderConverter::deliverBlock(Dispatchable *chunkList, int sampleFrames) {
     // The host reads the BlockInfo while the chunk is added; the previous one is no longer used.
-    delete lastBlockInfo;
     lastBlockInfo = BlockInfo::forConverterAudio();
     dispatchSend(chunkList, ChunkListCode::addChunk, AUDIO_CHUNK_TYPE,
                  static_cast<const void *>(audioBlock.get()),
                  static_cast<int32_t>(sampleFrames * BYTES_PER_SAMPLE_FRAME),
-                 static_cast<Dispatchable *>(lastBlockInfo));
+                 static_cast<Dispatchable *>(lastBlockInfo.get()));
 }
 
 int32_t PianocorderConverter::getPositionMs() const {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "klavex/display/composer/led_composer.h"
+#include "klavex/playback/converter/block_info.h"
 #include "klavex/playback/converter/delay_rings.h"
 #include "klavex/playback/converter/lyric_step.h"
 #include "klavex/playback/converter/tape_signal.h"
@@ -28,7 +29,6 @@
 namespace platform {
 class Clock;
 }
-class BlockInfo;
 
 class PianocorderConverter final : public Dispatchable {
   public:
@@ -125,7 +125,7 @@ class PianocorderConverter final : public Dispatchable {
     bool songOpen = false;
     std::unique_ptr<SongReader> songReader;
     std::unique_ptr<SongReader> displayReader;
-    PianocorderFile *pcFile = nullptr;
+    PianocorderFileHandle pcFile;
     std::string songName;
     bool rememberPrefs = false;
     int32_t coreToken = 0;
@@ -191,5 +191,5 @@ class PianocorderConverter final : public Dispatchable {
 
     // The BlockInfo of the last delivered block; the host reads it while the chunk is added, and
     // it is freed with the next block.
-    BlockInfo *lastBlockInfo = nullptr;
+    std::unique_ptr<BlockInfo> lastBlockInfo;
 };

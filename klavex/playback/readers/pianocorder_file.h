@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 inline constexpr uint32_t PIANOCORDER_HEADER_SIZE = 32;
 
@@ -50,3 +51,9 @@ PianocorderFile *loadPianocorderFile(const char *path);
 
 // Frees the frames, the path copy and the record; null is accepted.
 void releasePianocorderFile(PianocorderFile *file);
+
+// Owns a loaded file and releases it.
+struct PianocorderFileRelease {
+    void operator()(PianocorderFile *file) const { releasePianocorderFile(file); }
+};
+using PianocorderFileHandle = std::unique_ptr<PianocorderFile, PianocorderFileRelease>;

@@ -7,38 +7,29 @@
 
 #include <new>
 
-SongReader *openSongReader(const char *path, bool handleMidiFiles) {
+std::unique_ptr<SongReader> openSongReader(const char *path, bool handleMidiFiles) {
     if (!path)
         return nullptr;
     if (handleMidiFiles) {
-        auto *midi = new (std::nothrow) MidiFileReader;
+        std::unique_ptr<MidiFileReader> midi(new (std::nothrow) MidiFileReader);
         if (!midi)
             return nullptr;
         ReaderResult result = midi->open(path);
         if (result == READER_OK)
             return midi;
-        delete midi;
         if (result != READER_WRONG_FORMAT)
             return nullptr;
     }
-    auto *eseq = new (std::nothrow) EseqFileReader;
-    if (!eseq)
+    std::unique_ptr<EseqFileReader> eseq(new (std::nothrow) EseqFileReader);
+    if (!eseq || eseq->open(path) != READER_OK)
         return nullptr;
-    if (eseq->open(path) == READER_OK)
-        return eseq;
-    delete eseq;
-    return nullptr;
+    return eseq;
 }
 
 bool isPlayableSongFile(const char *path, bool handleMidiFiles) {
     if (!path)
         return false;
-    if (PianocorderFile *file = loadPianocorderFile(path)) {
-        releasePianocorderFile(file);
+    if (PianocorderFileHandle(loadPianocorderFile(path)))
         return true;
-    }
-    SongReader *reader = openSongReader(path, handleMidiFiles);
-    bool playable = reader != nullptr;
-    delete reader;
-    return playable;
+    return openSongReader(path, handleMidiFiles) != nullptr;
 }

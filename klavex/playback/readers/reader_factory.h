@@ -3,13 +3,15 @@
 
 #include "klavex/playback/readers/song_reader.h"
 
+#include <memory>
+
 // Tries the Standard MIDI file reader when handleMidiFiles is set, then the ESEQ reader.
-// Returns an open reader (owned by the caller, delete it) or null.
-SongReader *openSongReader(const char *path, bool handleMidiFiles);
+// Returns an open reader or null.
+std::unique_ptr<SongReader> openSongReader(const char *path, bool handleMidiFiles);
 
 // True for a Pianocorder file or a file that openSongReader accepts; false for a null path.
 bool isPlayableSongFile(const char *path, bool handleMidiFiles);
 
 // The same, with Standard MIDI files taken only while the setting HandleMIDIFiles is on.
-SongReader *openSongReader(const char *path);
+std::unique_ptr<SongReader> openSongReader(const char *path);
 bool isPlayableSongFile(const char *path);

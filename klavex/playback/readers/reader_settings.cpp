@@ -2,7 +2,7 @@
 #include "klavex/playback/readers/reader_factory.h"
 #include "klavex/settings/settings.h"
 
-SongReader *openSongReader(const char *path) {
+std::unique_ptr<SongReader> openSongReader(const char *path) {
     return openSongReader(path, HandleMIDIFiles.getValueAsBool());
 }
 

@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     while (reader.nextEvent(event) == READER_OK)
         sink = sink + touchEvent(event);
     reader.rewind();
-    delete openSongReader(path, true);
+    openSongReader(path, true).reset();
     return 0;
 }

@@ -183,8 +183,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FrameVolume,
                                            VolumeCase{31, 0, -32, 0}, VolumeCase{16, 0, 0, 16}));
 
 TEST(BlockInfo, EntriesByNameWithoutRegardToCase) {
-    BlockInfo *info = BlockInfo::forConverterAudio();
-    Dispatchable *object = info;
+    std::unique_ptr<BlockInfo> info = BlockInfo::forConverterAudio();
+    Dispatchable *object = info.get();
     EXPECT_EQ(dispatchCall<int32_t>(object, 200, -1), 3);
     EXPECT_STREQ(dispatchCall<const char *>(object, 100, nullptr, int32_t{0}), "srate");
     EXPECT_STREQ(dispatchCall<const char *>(object, 100, nullptr, int32_t{2}), "nch");
@@ -202,7 +202,6 @@ TEST(BlockInfo, EntriesByNameWithoutRegardToCase) {
     EXPECT_STREQ(dispatchCall<const char *>(object, 100, nullptr, int32_t{2}), "nch");
     EXPECT_STREQ(dispatchCall<const char *>(object, 100, nullptr, int32_t{3}), "extra");
     EXPECT_EQ(dispatchSend(object, 999), 0);
-    delete info;
 }
 
 namespace {
