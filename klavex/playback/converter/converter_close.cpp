@@ -8,29 +8,29 @@
 #include "runtime/corehandle.h"
 
 void PianocorderConverter::close() {
-    songReader.reset();
-    displayReader.reset();
+    song.songReader.reset();
+    song.displayReader.reset();
     midi.song.songReader = nullptr;
-    pcFile.reset();
+    song.pcFile.reset();
     pianocorderInterface.close();
     midi.midiPan = ConverterMidi::CENTRE_PAN;
     midi.midiReset();
     midi.midiDevices.closeDevices();
     frameMessages.clear();
     rings.reset();
-    if (songOpen) {
+    if (song.songOpen) {
         CoreHandle core;
-        if (!hardwareOutput)
+        if (!pianoOutput.hardwareOutput)
             Volume.setValueAsInt(core.getVolume());
         int32_t tempo = liveTempoPercent;
         int32_t volumeOffset = liveVolumeOffset;
-        if (tempo != tempoAtStart || volumeOffset != volumeOffsetAtStart) {
+        if (tempo != live.tempoAtStart || volumeOffset != live.volumeOffsetAtStart) {
             const char *playstring = core.getCurrentPlaystring();
             logSongPrefs(playstring != nullptr ? playstring : "", tempo, volumeOffset);
         }
         currentRollView.with([](RollViewLink &rollView) { rollView.clearRoll(); });
         SuperscanConsole::instance.with([](SuperscanConsole &console) { console.reset(); });
     }
-    songOpen = false;
+    song.songOpen = false;
     songKind = NO_SONG;
 }

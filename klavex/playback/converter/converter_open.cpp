@@ -28,8 +28,6 @@ namespace {
 constexpr const char *TEMPO_FIELD = "TempoPercent";
 constexpr const char *TRANSPOSE_FIELD = "TransposeOffset";
 constexpr int32_t METADATA_INTEGER_TYPE = 2;
-constexpr int MIN_TEMPO = 10;
-constexpr int MAX_TEMPO = 200;
 constexpr int MIN_TRANSPOSE = -12;
 constexpr int MAX_TRANSPOSE = 12;
 constexpr int KEYBOARD_DISPLAY_MODE = 2;
@@ -64,21 +62,22 @@ void setHostItemValue(const GUID &item, const char *name, const char *value) {
 // only the file name kept for Pianocorder files so that copies in other folders share them.
 void PianocorderConverter::takeSongPreferences() {
     CoreHandle core;
-    songName = textOrEmpty(core.getCurrentPlaystring());
-    if (endsWithPcExtension(songName)) {
-        size_t cut = songName.find_last_of("/\\");
+    song.songName = textOrEmpty(core.getCurrentPlaystring());
+    if (endsWithPcExtension(song.songName)) {
+        size_t cut = song.songName.find_last_of("/\\");
         if (cut != std::string::npos)
-            songName.erase(0, cut + 1);
+            song.songName.erase(0, cut + 1);
     }
-    rememberPrefs = RememberSongPrefs.getValueAsBool();
-    if (!rememberPrefs || api == nullptr)
+    song.rememberPrefs = RememberSongPrefs.getValueAsBool();
+    if (!song.rememberPrefs || api == nullptr)
         return;
     int32_t tempo = 0;
-    bool tempoFound = api->getMetaData(songName.c_str(), TEMPO_FIELD, &tempo, 4, METADATA_INTEGER_TYPE) == 1;
+    bool tempoFound =
+        api->getMetaData(song.songName.c_str(), TEMPO_FIELD, &tempo, 4, METADATA_INTEGER_TYPE) == 1;
     liveTempoPercent = tempoFound && tempo >= MIN_TEMPO && tempo <= MAX_TEMPO ? tempo : 100;
     int32_t transpose = 0;
     bool transposeFound =
-        api->getMetaData(songName.c_str(), TRANSPOSE_FIELD, &transpose, 4, METADATA_INTEGER_TYPE) == 1;
+        api->getMetaData(song.songName.c_str(), TRANSPOSE_FIELD, &transpose, 4, METADATA_INTEGER_TYPE) == 1;
     liveTransposeOffset =
         transposeFound && transpose >= MIN_TRANSPOSE && transpose <= MAX_TRANSPOSE ? transpose : 0;
 }
@@ -88,12 +87,12 @@ bool PianocorderConverter::open(Dispatchable *trackInfo) {
 
     std::string fileName = textOrEmpty(
         dispatchCall<const char *>(trackInfo, TrackInfoCode::getPlaystring, static_cast<const char *>("")));
-    pcFile.reset(loadPianocorderFile(fileName.c_str()));
-    if (pcFile != nullptr) {
+    song.pcFile.reset(loadPianocorderFile(fileName.c_str()));
+    if (song.pcFile != nullptr) {
         songKind = FRAME_SONG;
     } else {
-        songReader = openSongReader(fileName.c_str());
-        if (songReader == nullptr)
+        song.songReader = openSongReader(fileName.c_str());
+        if (song.songReader == nullptr)
             return false;
         songKind = EVENT_SONG;
     }
@@ -104,39 +103,37 @@ bool PianocorderConverter::open(Dispatchable *trackInfo) {
             return false;
     }
 
+    // Every value of the last song goes back to its start.
+    timing = {};
+    rates = {};
+    sync = {};
+    pianoOutput = {};
+    displays = {};
+    midiOptions = {};
+    live = {};
+    rings.reset();
+    frameMessages.clear();
+    pendingSeekMs = -1;
+
     const bool swapChannels = SwapChannels.getValueAsBool();
     sharedSwapChannels = swapChannels;
     sharedForceSoftPedal = ForceSoftPedal.getValueAsBool();
 
-    pcMidiOut = PCMIDIOut.getValueAsBool();
+    midiOptions.pcMidiOut = PCMIDIOut.getValueAsBool();
     const bool halfSpeed = HalfSpeed.getValueAsBool();
+    pianoOutput.hardwareOutput = UseHW.getValueAsBool();
+    pianoOutput.speedDivisor = halfSpeed ? 2.0 : 1.0;
     // A software synthesizer shares the sound card with the tape signal: its sound goes to the
     // channel that does not carry the signal.
-    if (pcMidiOut || std::strstr(MIDIOutDevName.getValue(), SOFTWARE_SYNTH_NAME) == nullptr)
+    if (midiOptions.pcMidiOut || std::strstr(MIDIOutDevName.getValue(), SOFTWARE_SYNTH_NAME) == nullptr)
         midi.midiPan = ConverterMidi::CENTRE_PAN;
     else
         midi.midiPan = swapChannels ? 127 : 0;
 
-    liveInputEnabled = false;
     if (!halfSpeed)
-        liveInputEnabled = midi.openMidi();
+        midiOptions.liveInputEnabled = midi.openMidi();
     midi.midiTranspose = liveTransposeOffset;
 
-    pianoStarted = midiStarted = endOfEvents = seekHappened = false;
-    elapsedMs = 0;
-    rings.reset();
-    frameMessages.clear();
-    pendingSeekMs = -1;
-    pcFrameIndex = 0;
-    hardwareOutput = UseHW.getValueAsBool();
-    speedDivisor = halfSpeed ? 2.0 : 1.0;
-    sampleRate = SAMPLE_RATE;
-    leadInFrames = LEAD_IN_FRAMES;
-    skipCarry = skipPeriod = 0;
-    currentRate = OPEN_RATE;
-    ownDisplayData = hasLyrics = false;
-    tempoMin = MIN_TEMPO;
-    tempoMax = MAX_TEMPO;
     const char *userText = SuperscanUserMsg.getValue();
     ledComposer.setUserText(userText);
     SuperscanConsole::instance.with([&](SuperscanConsole &console) { console.setCustomMessage(userText); });
@@ -155,26 +152,26 @@ bool PianocorderConverter::open(Dispatchable *trackInfo) {
     liveEncoder.reset();
     liveEncoder.setRange(velocity(midiMinimum), velocity(midiMaximum));
     midi.setVelocityRange(midiMinimum, midiMaximum);
-    midi.song.songReader = songReader.get();
+    midi.song.songReader = song.songReader.get();
     midi.song.songEncoder = &songEncoder;
     midi.song.liveEncoder = &liveEncoder;
-    midi.song.baseRate = baseRate;
-    midi.song.pcMidiOut = pcMidiOut;
-    midi.song.bassVolumeOffset = pcFile != nullptr ? pcFile->bassVolumeOffset : 0;
-    midi.song.trebleVolumeOffset = pcFile != nullptr ? pcFile->trebleVolumeOffset : 0;
+    midi.song.baseRate = rates.baseRate;
+    midi.song.pcMidiOut = midiOptions.pcMidiOut;
+    midi.song.bassVolumeOffset = song.pcFile != nullptr ? song.pcFile->bassVolumeOffset : 0;
+    midi.song.trebleVolumeOffset = song.pcFile != nullptr ? song.pcFile->trebleVolumeOffset : 0;
     midi.midiReset();
     midi.buildVelocityRemap(liveVolumeOffset);
 
     prepareTiming();
 
-    powerOnForSong(currentX10Settings(), ownDisplayData || displayFeedEnabled);
+    powerOnForSong(currentX10Settings(), displays.ownDisplayData || displays.displayFeedEnabled);
 
     if (!openOutput())
         return false;
 
     noteSongStart(startTime);
-    ledComposer.setDataRate(currentRate);
-    songOpen = true;
+    ledComposer.setDataRate(rates.currentRate);
+    song.songOpen = true;
     return true;
 }
 
@@ -192,38 +189,38 @@ void PianocorderConverter::startComposerSong(Dispatchable *trackInfo, bool withL
 void PianocorderConverter::openFrameSong(Dispatchable *trackInfo) {
     // A header rate of 0 cannot be played (the tempo would repeat one frame for ever): such a file
     // is sent at the standard rate.
-    baseRate = pcFile->dataRate != 0 ? pcFile->dataRate : OPEN_RATE;
+    rates.baseRate = song.pcFile->dataRate != 0 ? song.pcFile->dataRate : OPEN_RATE;
     if (SuperscanConsole::instance.isSet()) {
-        for (uint32_t i = 0; i < pcFile->framesLoaded; i++)
-            if (pcFile->frames[static_cast<uint64_t>(i) * PianocorderFrame::SIZE +
-                               PianocorderFrame::DISPLAY_BYTE] != 0) {
-                ownDisplayData = true;
+        for (uint32_t i = 0; i < song.pcFile->framesLoaded; i++)
+            if (song.pcFile->frames[static_cast<uint64_t>(i) * PianocorderFrame::SIZE +
+                                    PianocorderFrame::DISPLAY_BYTE] != 0) {
+                displays.ownDisplayData = true;
                 break;
             }
         // The song's own display bytes must reach the display at the rate it was made for.
-        if (ownDisplayData) {
-            baseRate = std::clamp(baseRate, FRAME_SONG_MIN_RATE, FRAME_SONG_MAX_RATE);
-            tempoMin = 437500 / baseRate;
-            tempoMax = 500000 / baseRate;
+        if (displays.ownDisplayData) {
+            rates.baseRate = std::clamp(rates.baseRate, FRAME_SONG_MIN_RATE, FRAME_SONG_MAX_RATE);
+            live.tempoMin = 437500 / rates.baseRate;
+            live.tempoMax = 500000 / rates.baseRate;
         }
     }
-    targetRate = baseRate;
+    rates.targetRate = rates.baseRate;
     startComposerSong(trackInfo, false);
 }
 
 void PianocorderConverter::openEventSong(Dispatchable *trackInfo, const char *fileName) {
-    hasLyrics = songReader->hasLyrics();
-    if (hasLyrics) {
-        displayReader = openSongReader(fileName);
-        hasLyrics = displayReader != nullptr;
+    displays.hasLyrics = song.songReader->hasLyrics();
+    if (displays.hasLyrics) {
+        song.displayReader = openSongReader(fileName);
+        displays.hasLyrics = song.displayReader != nullptr;
     }
-    startComposerSong(trackInfo, hasLyrics);
-    if (hasLyrics) {
+    startComposerSong(trackInfo, displays.hasLyrics);
+    if (displays.hasLyrics) {
         defineLyricAccents();
-        lyrics.start(*displayReader);
+        lyrics.start(*song.displayReader);
     }
-    baseRate = targetRate = eventSongRate(Datarate.getValueAsInt());
-    midi.clock.ticksPerBit = songReader->ticksPerSecond() / currentRate;
+    rates.baseRate = rates.targetRate = eventSongRate(Datarate.getValueAsInt());
+    midi.clock.ticksPerBit = song.songReader->ticksPerSecond() / rates.currentRate;
     midi.resetPianoChannels();
     midi.clock.clear();
 }
@@ -231,10 +228,10 @@ void PianocorderConverter::openEventSong(Dispatchable *trackInfo, const char *fi
 // Every lyric text, and every text from the first lyric or '@' header on, gets its accented
 // letters defined before the song starts.
 void PianocorderConverter::defineLyricAccents() {
-    displayReader->rewind();
+    song.displayReader->rewind();
     bool lyricsBegun = false;
     SongEvent event{};
-    while (displayReader->nextEvent(event) == READER_OK) {
+    while (song.displayReader->nextEvent(event) == READER_OK) {
         if (event.kind != SONG_EVENT_META || event.data == nullptr || event.length == 0)
             continue;
         std::string_view text(reinterpret_cast<const char *>(event.data), event.length);
@@ -250,7 +247,7 @@ void PianocorderConverter::defineLyricAccents() {
         }
         ledComposer.defineAccents(text);
     }
-    displayReader->rewind();
+    song.displayReader->rewind();
 }
 
 // An event song is sent at the setting Datarate. The tape signal of one frame must fit the audio
@@ -258,10 +255,12 @@ void PianocorderConverter::defineLyricAccents() {
 int32_t PianocorderConverter::eventSongRate(int32_t setting) {
     int32_t lowest = 1;
     int32_t highest = setting;
-    if (!hardwareOutput) {
+    if (!pianoOutput.hardwareOutput) {
         // Below this the frame's samples would not fit the block; above it bits get no sample.
-        lowest = static_cast<int32_t>(SAMPLE_RATE * 128.0 * speedDivisor / AUDIO_BLOCK_SAMPLE_FRAMES) + 1;
-        highest = static_cast<int32_t>(SAMPLE_RATE * speedDivisor);
+        lowest =
+            static_cast<int32_t>(SAMPLE_RATE * 128.0 * pianoOutput.speedDivisor / AUDIO_BLOCK_SAMPLE_FRAMES) +
+            1;
+        highest = static_cast<int32_t>(SAMPLE_RATE * pianoOutput.speedDivisor);
     }
     int32_t rate = std::clamp(setting, lowest, std::max(lowest, highest));
     if (rate != setting) {
@@ -277,37 +276,35 @@ int32_t PianocorderConverter::eventSongRate(int32_t setting) {
 
 // Open steps 11 to 19: delays, end counters, the tempo range and the frame timing.
 void PianocorderConverter::prepareTiming() {
-    midiSyncMs = MIDISyncOffset.getValueAsInt();
+    sync.midiSyncMs = MIDISyncOffset.getValueAsInt();
     if (songKind == FRAME_SONG) {
-        int reduction = pcFile->rollType == ROLL_AMI_NICKELODEON ? ROLL_TYPE_7_MIDI_ADVANCE_MS
-                        : pcFile->rollType == ROLL_JAPANESE      ? ROLL_TYPE_8_MIDI_ADVANCE_MS
-                                                                 : 0;
-        midiSyncMs = midiSyncMs < reduction ? 0 : midiSyncMs - reduction;
+        int reduction = song.pcFile->rollType == ROLL_AMI_NICKELODEON ? ROLL_TYPE_7_MIDI_ADVANCE_MS
+                        : song.pcFile->rollType == ROLL_JAPANESE      ? ROLL_TYPE_8_MIDI_ADVANCE_MS
+                                                                      : 0;
+        sync.midiSyncMs = sync.midiSyncMs < reduction ? 0 : sync.midiSyncMs - reduction;
     }
-    displaySyncMs = DisplaySyncOffset.getValueAsInt() - (targetRate - 4500) * 2.0 / 9.0;
-    endDelayFrames = (settingTextAsInt(SongDelaySeconds) + 2) * (targetRate / 128);
+    sync.displaySyncMs = DisplaySyncOffset.getValueAsInt() - (rates.targetRate - 4500) * 2.0 / 9.0;
+    timing.endDelayFrames = (settingTextAsInt(SongDelaySeconds) + 2) * (rates.targetRate / 128);
     if (songKind == EVENT_SONG)
-        tailFrames = static_cast<int32_t>(midiSyncMs / (1000.0 / (4500.0 / 128.0)) + endDelayFrames);
+        timing.tailFrames =
+            static_cast<int32_t>(sync.midiSyncMs / (1000.0 / (4500.0 / 128.0)) + timing.endDelayFrames);
     else
-        tailFrames = 0;
+        timing.tailFrames = 0;
 
-    liveTempoPercent = std::clamp(liveTempoPercent.load(), tempoMin, tempoMax);
-    appliedTempo = 0;
-    appliedTranspose = -99;
-    appliedVolumeOffset = -100;
-    displayFeedEnabled = !ownDisplayData && (hasLyrics || SuperscanMode.getValueAsInt() != 0);
+    liveTempoPercent = std::clamp(liveTempoPercent.load(), live.tempoMin, live.tempoMax);
+    displays.displayFeedEnabled =
+        !displays.ownDisplayData && (displays.hasLyrics || SuperscanMode.getValueAsInt() != 0);
     currentControlWindow.with([&](ControlWindowLink &window) {
         window.postMessage(CONTROL_WINDOW_TEMPO_RANGE_MESSAGE,
-                           (static_cast<intptr_t>(tempoMin) << 16) | tempoMax, 0);
+                           (static_cast<intptr_t>(live.tempoMin) << 16) | live.tempoMax, 0);
     });
 
-    songPositionMs = 0;
-    msPerFrame = 1000.0 / (currentRate / 128.0);
+    timing.msPerFrame = 1000.0 / (rates.currentRate / 128.0);
     recomputeSamplesPerFrame();
 }
 
 bool PianocorderConverter::openOutput() {
-    if (hardwareOutput) {
+    if (pianoOutput.hardwareOutput) {
         const char *message = pianocorderInterface.openInterface();
         if (message != nullptr) {
             CoreHandle core;
@@ -317,8 +314,8 @@ bool PianocorderConverter::openOutput() {
                                      platform::MESSAGEBOX_ICONWARNING);
             return false;
         }
-        currentRate = targetRate;
-        pianocorderInterface.setDataRate(targetRate);
+        rates.currentRate = rates.targetRate;
+        pianocorderInterface.setDataRate(rates.targetRate);
         return true;
     }
     CoreHandle core;

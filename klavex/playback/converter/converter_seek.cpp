@@ -5,28 +5,28 @@
 
 void PianocorderConverter::performSeek() {
     const int32_t position = pendingSeekMs;
-    songPositionMs = position;
+    timing.songPositionMs = position;
     if (songKind == EVENT_SONG) {
         // The reader counts time at 100 %; the live tempo applies again from the new position.
-        songReader->setTempoPercent(100);
-        songReader->seekMs(static_cast<uint32_t>(position));
-        songReader->setTempoPercent(liveTempoPercent);
-        if (hasLyrics) {
-            displayReader->setTempoPercent(100);
-            displayReader->seekMs(static_cast<uint32_t>(position));
-            displayReader->setTempoPercent(liveTempoPercent);
-            lyrics.restartAfterSeek(*displayReader);
+        song.songReader->setTempoPercent(100);
+        song.songReader->seekMs(static_cast<uint32_t>(position));
+        song.songReader->setTempoPercent(liveTempoPercent);
+        if (displays.hasLyrics) {
+            song.displayReader->setTempoPercent(100);
+            song.displayReader->seekMs(static_cast<uint32_t>(position));
+            song.displayReader->setTempoPercent(liveTempoPercent);
+            lyrics.restartAfterSeek(*song.displayReader);
             ledComposer.clearQueue();
         }
         midi.clock.clear();
         songEncoder.reset();
     } else if (songKind == FRAME_SONG) {
-        pcFrameIndex = static_cast<uint32_t>(baseRate / 128.0 * position / 1000.0);
-        if (pcFrameIndex >= pcFile->frameCount)
-            pcFrameIndex = pcFile->frameCount > 0 ? pcFile->frameCount - 1 : 0;
+        timing.pcFrameIndex = static_cast<uint32_t>(rates.baseRate / 128.0 * position / 1000.0);
+        if (timing.pcFrameIndex >= song.pcFile->frameCount)
+            timing.pcFrameIndex = song.pcFile->frameCount > 0 ? song.pcFile->frameCount - 1 : 0;
     }
     liveEncoder.reset();
     pendingSeekMs = -1;
-    seekHappened = true;
+    timing.seekHappened = true;
     midi.midiDevices.resetDevices();
 }

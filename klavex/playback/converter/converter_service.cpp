@@ -97,8 +97,8 @@ bool PianocorderConverter::processData(Dispatchable *trackInfo, Dispatchable *ch
             close();
             return false;
         }
-        tempoAtStart = liveTempoPercent;
-        volumeOffsetAtStart = liveVolumeOffset;
+        live.tempoAtStart = liveTempoPercent;
+        live.volumeOffsetAtStart = liveVolumeOffset;
     }
     if (pendingSeekMs != -1)
         performSeek();
@@ -107,8 +107,8 @@ bool PianocorderConverter::processData(Dispatchable *trackInfo, Dispatchable *ch
         songEnded();
         return false;
     }
-    songPositionMs += msPerFrame;
-    ledComposer.setElapsedSeconds(static_cast<unsigned>(songPositionMs / 1000));
+    timing.songPositionMs += timing.msPerFrame;
+    ledComposer.setElapsedSeconds(static_cast<unsigned>(timing.songPositionMs / 1000));
     deliverBlock(chunkList, sampleFrames);
     return true;
 }
@@ -123,7 +123,7 @@ void PianocorderConverter::deliverBlock(Dispatchable *chunkList, int sampleFrame
 }
 
 int32_t PianocorderConverter::getPositionMs() const {
-    if (!hardwareOutput)
+    if (!pianoOutput.hardwareOutput)
         return -1;
-    return static_cast<int32_t>(songPositionMs);
+    return static_cast<int32_t>(timing.songPositionMs);
 }

@@ -27,8 +27,9 @@ void storeSongPreference(const std::string &songName, const char *field, int32_t
 } // namespace
 
 void PianocorderConverter::recomputeSamplesPerFrame() {
-    samplesPerFrame = sampleRate / (currentRate / 128.0 / speedDivisor);
-    sampleCarry = 0;
+    pianoOutput.samplesPerFrame =
+        pianoOutput.sampleRate / (rates.currentRate / 128.0 / pianoOutput.speedDivisor);
+    pianoOutput.sampleCarry = 0;
 }
 
 int PianocorderConverter::runFrameEngine() {
@@ -48,29 +49,30 @@ int PianocorderConverter::runFrameEngine() {
         return 0;
     }
 
-    currentRollView.with([&](RollViewLink &rollView) { rollView.feedFrame(frame, seekHappened); });
-    seekHappened = false;
+    currentRollView.with([&](RollViewLink &rollView) { rollView.feedFrame(frame, timing.seekHappened); });
+    timing.seekHappened = false;
 
     rings.push(frame, frameMessages);
 
     PianocorderFrame out = PianocorderFrame::blank();
-    if (!pianoStarted && msPerFrame * 0.5 + elapsedMs > displaySyncMs)
-        pianoStarted = true;
-    if (pianoStarted) {
-        if (!midiStarted && elapsedMs >= midiSyncMs + displaySyncMs)
-            midiStarted = true;
-        if (midiStarted) {
+    if (!sync.pianoStarted && timing.msPerFrame * 0.5 + timing.elapsedMs > sync.displaySyncMs)
+        sync.pianoStarted = true;
+    if (sync.pianoStarted) {
+        if (!sync.midiStarted && timing.elapsedMs >= sync.midiSyncMs + sync.displaySyncMs)
+            sync.midiStarted = true;
+        if (sync.midiStarted) {
             midi.sendList(rings.currentMidi());
             rings.nextMidi();
         }
         out = rings.popFrame();
     }
-    elapsedMs += msPerFrame;
+    timing.elapsedMs += timing.msPerFrame;
 
-    if (liveInputEnabled)
+    if (midiOptions.liveInputEnabled)
         midi.mergeLiveInput(out);
     if (songKind == FRAME_SONG)
-        applyFrameSongVolume(out, pcFile->bassVolumeOffset, pcFile->trebleVolumeOffset, volumeOffset);
+        applyFrameSongVolume(out, song.pcFile->bassVolumeOffset, song.pcFile->trebleVolumeOffset,
+                             volumeOffset);
     transposeKeys(out, transpose);
     display(out);
     if (sharedForceSoftPedal)
@@ -81,76 +83,78 @@ int PianocorderConverter::runFrameEngine() {
 }
 
 void PianocorderConverter::followTranspose(int32_t transpose) {
-    if (transpose == appliedTranspose)
+    if (transpose == live.appliedTranspose)
         return;
-    if (rememberPrefs)
-        storeSongPreference(songName, TRANSPOSE_FIELD, transpose);
-    appliedTranspose = transpose;
+    if (song.rememberPrefs)
+        storeSongPreference(song.songName, TRANSPOSE_FIELD, transpose);
+    live.appliedTranspose = transpose;
 }
 
 void PianocorderConverter::followVolume(int32_t volumeOffset) {
-    if (volumeOffset == appliedVolumeOffset)
+    if (volumeOffset == live.appliedVolumeOffset)
         return;
-    appliedVolumeOffset = volumeOffset;
+    live.appliedVolumeOffset = volumeOffset;
     midi.buildVelocityRemap(volumeOffset);
 }
 
 void PianocorderConverter::followTempo(int32_t tempo) {
-    if (tempo == appliedTempo)
+    if (tempo == live.appliedTempo)
         return;
-    if (rememberPrefs)
-        storeSongPreference(songName, TEMPO_FIELD, tempo);
-    appliedTempo = tempo;
+    if (song.rememberPrefs)
+        storeSongPreference(song.songName, TEMPO_FIELD, tempo);
+    live.appliedTempo = tempo;
     if (songKind == EVENT_SONG) {
         // An event song keeps its data rate; the reader's clock follows the tempo.
-        songReader->setTempoPercent(tempo);
-        if (hasLyrics)
-            displayReader->setTempoPercent(tempo);
-        midi.clock.ticksPerBit = songReader->ticksPerSecond() / baseRate;
-        msPerFrame = tempo * 10.0 / (baseRate / 128.0);
+        song.songReader->setTempoPercent(tempo);
+        if (displays.hasLyrics)
+            song.displayReader->setTempoPercent(tempo);
+        midi.clock.ticksPerBit = song.songReader->ticksPerSecond() / rates.baseRate;
+        timing.msPerFrame = tempo * 10.0 / (rates.baseRate / 128.0);
         return;
     }
-    targetRate = static_cast<int32_t>(baseRate * tempo * 0.01 + 0.5);
-    skipCarry = 0;
-    if (targetRate > FRAME_SONG_MAX_RATE) {
-        skipPeriod = static_cast<double>(FRAME_SONG_MAX_RATE) / (targetRate - FRAME_SONG_MAX_RATE);
-        targetRate = FRAME_SONG_MAX_RATE;
-    } else if (targetRate < FRAME_SONG_MIN_RATE) {
-        skipPeriod = -static_cast<double>(FRAME_SONG_MIN_RATE) / (FRAME_SONG_MIN_RATE - targetRate);
-        targetRate = FRAME_SONG_MIN_RATE;
+    rates.targetRate = static_cast<int32_t>(rates.baseRate * tempo * 0.01 + 0.5);
+    rates.skipCarry = 0;
+    if (rates.targetRate > FRAME_SONG_MAX_RATE) {
+        rates.skipPeriod =
+            static_cast<double>(FRAME_SONG_MAX_RATE) / (rates.targetRate - FRAME_SONG_MAX_RATE);
+        rates.targetRate = FRAME_SONG_MAX_RATE;
+    } else if (rates.targetRate < FRAME_SONG_MIN_RATE) {
+        rates.skipPeriod =
+            -static_cast<double>(FRAME_SONG_MIN_RATE) / (FRAME_SONG_MIN_RATE - rates.targetRate);
+        rates.targetRate = FRAME_SONG_MIN_RATE;
     } else {
-        skipPeriod = 0;
+        rates.skipPeriod = 0;
     }
 }
 
 void PianocorderConverter::followRate() {
-    if (currentRate == targetRate)
+    if (rates.currentRate == rates.targetRate)
         return;
-    if (hardwareOutput) {
-        currentRate = targetRate;
-        pianocorderInterface.setDataRate(currentRate);
+    if (pianoOutput.hardwareOutput) {
+        rates.currentRate = rates.targetRate;
+        pianocorderInterface.setDataRate(rates.currentRate);
     } else {
-        int32_t difference = targetRate - currentRate;
+        int32_t difference = rates.targetRate - rates.currentRate;
         if (difference >= TAPE_RATE_STEP)
-            currentRate += TAPE_RATE_STEP;
+            rates.currentRate += TAPE_RATE_STEP;
         else if (difference <= -TAPE_RATE_STEP)
-            currentRate -= TAPE_RATE_STEP;
+            rates.currentRate -= TAPE_RATE_STEP;
         else
-            currentRate = targetRate;
+            rates.currentRate = rates.targetRate;
     }
-    ledComposer.setDataRate(currentRate);
-    msPerFrame = 1000.0 / (currentRate / 128.0);
+    ledComposer.setDataRate(rates.currentRate);
+    timing.msPerFrame = 1000.0 / (rates.currentRate / 128.0);
     recomputeSamplesPerFrame();
 }
 
 int PianocorderConverter::takeFrame(PianocorderFrame &frame, int32_t volumeOffset) {
-    if (leadInFrames > 0) {
-        leadInFrames--;
+    if (timing.leadInFrames > 0) {
+        timing.leadInFrames--;
         return 1;
     }
     if (songKind == EVENT_SONG) {
-        if (!endOfEvents) {
-            ledComposer.setProgress(songReader->progressPercent());
+        if (!timing.endOfEvents) {
+            ledComposer.setProgress(song.songReader->progressPercent());
             ReaderResult result = midi.eventPump(frame, frameMessages);
             if (result == READER_OK)
                 return 1;
@@ -160,7 +164,7 @@ int PianocorderConverter::takeFrame(PianocorderFrame &frame, int32_t volumeOffse
                 return 0;
             }
             if (result == READER_END)
-                endOfEvents = true;
+                timing.endOfEvents = true;
             return tail(frame);
         }
         ledComposer.setProgress(100);
@@ -175,27 +179,28 @@ int PianocorderConverter::takeFrame(PianocorderFrame &frame, int32_t volumeOffse
 }
 
 bool PianocorderConverter::takeFrameSongFrame(PianocorderFrame &frame, int32_t volumeOffset) {
-    if (skipPeriod != 0) {
-        skipCarry += 1;
-        if (skipPeriod > 0 && skipCarry >= skipPeriod) {
-            pcFrameIndex++;
-            skipCarry -= skipPeriod;
-        } else if (skipPeriod < 0 && skipCarry >= -skipPeriod) {
-            if (pcFrameIndex > 0)
-                pcFrameIndex--;
-            skipCarry += skipPeriod;
+    if (rates.skipPeriod != 0) {
+        rates.skipCarry += 1;
+        if (rates.skipPeriod > 0 && rates.skipCarry >= rates.skipPeriod) {
+            timing.pcFrameIndex++;
+            rates.skipCarry -= rates.skipPeriod;
+        } else if (rates.skipPeriod < 0 && rates.skipCarry >= -rates.skipPeriod) {
+            if (timing.pcFrameIndex > 0)
+                timing.pcFrameIndex--;
+            rates.skipCarry += rates.skipPeriod;
         }
     }
-    if (pcFrameIndex >= pcFile->frameCount || pcFrameIndex >= pcFile->framesLoaded)
+    if (timing.pcFrameIndex >= song.pcFile->frameCount || timing.pcFrameIndex >= song.pcFile->framesLoaded)
         return false;
-    ledComposer.setProgress(static_cast<int>(static_cast<uint64_t>(pcFrameIndex) * 100 / pcFile->frameCount));
-    frame = pcFile->frame(pcFrameIndex);
-    pcFrameIndex++;
-    if (pcFile->rollType == ROLL_AMI_NICKELODEON)
+    ledComposer.setProgress(
+        static_cast<int>(static_cast<uint64_t>(timing.pcFrameIndex) * 100 / song.pcFile->frameCount));
+    frame = song.pcFile->frame(timing.pcFrameIndex);
+    timing.pcFrameIndex++;
+    if (song.pcFile->rollType == ROLL_AMI_NICKELODEON)
         midi.decodeExtras7(frame, frameMessages);
-    else if (pcFile->rollType == ROLL_JAPANESE)
+    else if (song.pcFile->rollType == ROLL_JAPANESE)
         midi.decodeExtras8(frame, frameMessages);
-    if (pcMidiOut)
+    if (midiOptions.pcMidiOut)
         midi.frameToMidi(frame, volumeOffset, frameMessages);
     return true;
 }
@@ -203,13 +208,13 @@ bool PianocorderConverter::takeFrameSongFrame(PianocorderFrame &frame, int32_t v
 // After the song's data: the encoder's last frames, then the blank end delay, then as long as the
 // Superscan console still has bytes to show.
 int PianocorderConverter::tail(PianocorderFrame &frame) {
-    if (tailFrames > 0) {
+    if (timing.tailFrames > 0) {
         frame = songEncoder.emit();
-        tailFrames--;
+        timing.tailFrames--;
         return 1;
     }
-    if (endDelayFrames > 0) {
-        endDelayFrames--;
+    if (timing.endDelayFrames > 0) {
+        timing.endDelayFrames--;
         return 1;
     }
     return SuperscanConsole::instance.withOr(false,
@@ -219,11 +224,11 @@ int PianocorderConverter::tail(PianocorderFrame &frame) {
 }
 
 void PianocorderConverter::display(PianocorderFrame &frame) {
-    if (!displayFeedEnabled)
+    if (!displays.displayFeedEnabled)
         return;
     ledComposer.observeFrame(frame);
-    if (hasLyrics)
-        lyrics.step(*displayReader, ledComposer, msPerFrame);
+    if (displays.hasLyrics)
+        lyrics.step(*song.displayReader, ledComposer, timing.msPerFrame);
     if (remoteInfoRequest.exchange(false))
         ledComposer.requestInfo();
     else if (remoteUserTextRequest.exchange(false))
@@ -233,7 +238,7 @@ void PianocorderConverter::display(PianocorderFrame &frame) {
 
 int PianocorderConverter::output(const PianocorderFrame &frame) {
     int16_t *block = audioBlock.get();
-    if (hardwareOutput) {
+    if (pianoOutput.hardwareOutput) {
         if (!pianocorderInterface.writeFrame(frame)) {
             platform::showMessageBox("Error sending data to ZT-3", "Pianocorder interface error",
                                      platform::MESSAGEBOX_ICONWARNING);
@@ -242,12 +247,12 @@ int PianocorderConverter::output(const PianocorderFrame &frame) {
         std::memset(block, 0, HARDWARE_BLOCK_SAMPLE_FRAMES * 2 * sizeof(int16_t));
         return HARDWARE_BLOCK_SAMPLE_FRAMES;
     }
-    int n = static_cast<int>(samplesPerFrame + sampleCarry + 0.5);
-    sampleCarry = samplesPerFrame + sampleCarry - n;
+    int n = static_cast<int>(pianoOutput.samplesPerFrame + pianoOutput.sampleCarry + 0.5);
+    pianoOutput.sampleCarry = pianoOutput.samplesPerFrame + pianoOutput.sampleCarry - n;
     // The open keeps the rate within what fits the block; this only guards the buffer.
     if (n > AUDIO_BLOCK_SAMPLE_FRAMES)
         n = AUDIO_BLOCK_SAMPLE_FRAMES;
-    if (pcMidiOut)
+    if (midiOptions.pcMidiOut)
         std::memset(block, 0, static_cast<size_t>(n) * 2 * sizeof(int16_t));
     else
         tapeSignal.write(frame, block, n, sharedSwapChannels);

@@ -40,6 +40,9 @@ class PianocorderConverter final : public Dispatchable {
     // Frame songs are always sent within these rates; tempos beyond them skip or repeat frames.
     static constexpr int FRAME_SONG_MIN_RATE = 4375;
     static constexpr int FRAME_SONG_MAX_RATE = 5000;
+    // The live tempo's range in percent; frame songs with their own display data narrow it.
+    static constexpr int32_t MIN_TEMPO = 10;
+    static constexpr int32_t MAX_TEMPO = 200;
 
     // On the system clock.
     PianocorderConverter();
@@ -118,67 +121,89 @@ class PianocorderConverter final : public Dispatchable {
     platform::Clock &clock;
     CoreCallback coreCallback{*this};
 
-    // Song.
     // Read by the core callback's thread too.
     std::atomic<int32_t> songKind{NO_SONG};
-    // The open succeeded: closing stores the volume and logs changed preferences.
-    bool songOpen = false;
-    std::unique_ptr<SongReader> songReader;
-    std::unique_ptr<SongReader> displayReader;
-    PianocorderFileHandle pcFile;
-    std::string songName;
-    bool rememberPrefs = false;
+    std::atomic<int32_t> pendingSeekMs{-1};
     int32_t coreToken = 0;
 
-    // Output.
-    bool hardwareOutput = false;
+    // The open song, from the preferences taken before the open to the close.
+    struct Song {
+        // The open succeeded: closing stores the volume and logs changed preferences.
+        bool songOpen = false;
+        std::unique_ptr<SongReader> songReader;
+        std::unique_ptr<SongReader> displayReader;
+        PianocorderFileHandle pcFile;
+        std::string songName;
+        bool rememberPrefs = false;
+    } song;
+
+    // The groups below hold one song's values; the open resets each of them at once.
+    struct Timing {
+        double msPerFrame = 0;
+        double songPositionMs = 0;
+        double elapsedMs = 0;
+        int32_t leadInFrames = LEAD_IN_FRAMES;
+        int32_t endDelayFrames = 0;
+        int32_t tailFrames = 0;
+        uint32_t pcFrameIndex = 0;
+        bool endOfEvents = false;
+        bool seekHappened = false;
+    } timing;
+
+    struct Rates {
+        int32_t currentRate = OPEN_RATE;
+        int32_t baseRate = OPEN_RATE;
+        int32_t targetRate = OPEN_RATE;
+        double skipPeriod = 0;
+        double skipCarry = 0;
+    } rates;
+
+    // The delays of the piano and MIDI outputs behind the frames made (the rings hold the frames).
+    struct SyncDelays {
+        double displaySyncMs = 0;
+        double midiSyncMs = 0;
+        bool pianoStarted = false;
+        bool midiStarted = false;
+    } sync;
+
+    // How the frame reaches the piano: the interface device, or the tape signal in the block.
+    struct PianoOutput {
+        bool hardwareOutput = false;
+        int32_t sampleRate = SAMPLE_RATE;
+        double speedDivisor = 1.0;
+        double samplesPerFrame = 0;
+        double sampleCarry = 0;
+    } pianoOutput;
+
+    struct Displays {
+        bool ownDisplayData = false;
+        bool hasLyrics = false;
+        bool displayFeedEnabled = false;
+    } displays;
+
+    struct MidiOptions {
+        bool pcMidiOut = false;
+        bool liveInputEnabled = false;
+    } midiOptions;
+
+    // The live tempo, volume and transposition as this song follows them.
+    struct LiveValues {
+        // 0, -100 and -99 make the first frame act on all three.
+        int32_t appliedTempo = 0;
+        int32_t appliedVolumeOffset = -100;
+        int32_t appliedTranspose = -99;
+        int32_t tempoAtStart = 100;
+        int32_t volumeOffsetAtStart = 0;
+        int32_t tempoMin = MIN_TEMPO;
+        int32_t tempoMax = MAX_TEMPO;
+    } live;
+
+    // Kept for the instance's life: the device, the audio block the blocks point into, the tape
+    // signal's polarity and the host volume found at open.
     PianocorderInterface pianocorderInterface;
     std::unique_ptr<int16_t[]> audioBlock;
-    int32_t sampleRate = SAMPLE_RATE;
-    double speedDivisor = 1.0;
-    double samplesPerFrame = 0;
-    double sampleCarry = 0;
     TapeSignal tapeSignal;
     int32_t savedHostVolume = 0;
-
-    // Rates.
-    int32_t currentRate = OPEN_RATE;
-    int32_t baseRate = OPEN_RATE;
-    int32_t targetRate = OPEN_RATE;
-    double skipPeriod = 0;
-    double skipCarry = 0;
-
-    // Timing.
-    double msPerFrame = 0;
-    double songPositionMs = 0;
-    double elapsedMs = 0;
-    double displaySyncMs = 0;
-    double midiSyncMs = 0;
-    int32_t leadInFrames = LEAD_IN_FRAMES;
-    int32_t endDelayFrames = 0;
-    int32_t tailFrames = 0;
-    uint32_t pcFrameIndex = 0;
-
-    // Control.
-    std::atomic<int32_t> pendingSeekMs{-1};
-    bool seekHappened = false;
-    int32_t appliedTempo = 0;
-    int32_t appliedVolumeOffset = -100;
-    int32_t appliedTranspose = -99;
-    int32_t tempoAtStart = 100;
-    int32_t volumeOffsetAtStart = 0;
-    int32_t tempoMin = 10;
-    int32_t tempoMax = 200;
-
-    // Flags.
-    bool endOfEvents = false;
-    bool pianoStarted = false;
-    bool midiStarted = false;
-    bool liveInputEnabled = false;
-    bool pcMidiOut = false;
-    bool ownDisplayData = false;
-    bool hasLyrics = false;
-    bool displayFeedEnabled = false;
 
     // MIDI, encoders, rings, display.
     ConverterMidi midi;
