@@ -101,13 +101,20 @@ void PianocorderConverter::followTempo(int32_t tempo) {
         return;
     if (rememberPrefs)
         storeSongPreference(songName, TEMPO_FIELD, tempo);
+    const bool firstFrame = appliedTempo == 0;
     appliedTempo = tempo;
     if (songKind == EVENT_SONG) {
-        // An event song keeps its data rate; the reader's clock follows the tempo.
+        // An event song keeps its data rate; the reader's clock follows the tempo. Once playing, the
+        // pump's rate is scaled rather than read back: the reader's rate already counts a tempo
+        // change the pump has fetched but whose delta is still running.
+        const int32_t previousPercent = songReader->getTempoPercent();
         songReader->setTempoPercent(tempo);
         if (hasLyrics)
             displayReader->setTempoPercent(tempo);
-        midi.clock.ticksPerBit = songReader->ticksPerSecond() / baseRate;
+        if (firstFrame)
+            midi.clock.ticksPerBit = songReader->ticksPerSecond() / baseRate;
+        else
+            midi.clock.ticksPerBit *= double(songReader->getTempoPercent()) / previousPercent;
         msPerFrame = tempo * 10.0 / (baseRate / 128.0);
         return;
     }

@@ -72,6 +72,7 @@ void MidiFileReader::close() {
     totalTrackBytes = 0;
     consumedBytes = 0;
     ended = true;
+    dropHeldEvent();
 }
 
 ReaderResult MidiFileReader::open(const char *path) {
@@ -223,35 +224,24 @@ bool walkTrack(const uint8_t *bytes, uint32_t chunkStart, uint32_t chunkEnd, Vis
     }
 }
 
-// A Set Tempo event and what the merged stream delivers just before it.
+// A Set Tempo event: where it stands in the merged stream, and its payload.
 struct TempoMark {
     uint64_t ticks;
     uint32_t track;
-    uint32_t index; // its place among the track's events
     const uint8_t *payload;
-    uint64_t previousTicks; // time of the event delivered just before it, from any track
 };
 
 // More tempo changes than this are left to the full scan, which needs no memory for them.
 constexpr size_t MAX_TEMPO_MARKS = 65536;
 
-// Merge order: time, then track, then place in the track.
-bool mergedBefore(uint64_t ticks, uint32_t track, uint32_t index, const TempoMark &mark) {
-    if (ticks != mark.ticks)
-        return ticks < mark.ticks;
-    if (track != mark.track)
-        return track < mark.track;
-    return index < mark.index;
-}
-
 } // namespace
 
-// The duration scan without merging the tracks. In the merged stream every delivered event's
-// delta is the time since the event before it, so the ticks summed at one rate are the time
-// between the events that come just before two tempo changes; each track is walked on its own to
-// find those times. The title is the first track name at tick 0 of the lowest track that has one.
-// Muted channels (whose deltas are carried, and lost at the end) or any delta that might break the
-// one-day limit leave the song to the full scan, as does a quantity longer than four bytes.
+// The duration scan without merging the tracks. Every delta runs at the rate in force before its
+// event, so the song's time is the sum of the spans between its tempo changes, each at its rate;
+// each track is walked on its own to find the tempo changes and the song's end. The title is the
+// first track name at tick 0 of the lowest track that has one. Muted channels (whose deltas are
+// carried, and lost at the end) or any delta that might break the one-day limit leave the song to
+// the full scan, as does a quantity longer than four bytes.
 bool MidiFileReader::quickScan() {
     for (bool channelMuted : muted)
         if (channelMuted)
@@ -269,21 +259,19 @@ bool MidiFileReader::quickScan() {
             const uint32_t chunkStart = chunk + CHUNK_HEAD_SIZE;
             const uint32_t chunkEnd = chunkStart + bigEndian32(image + chunk + 4);
             chunk = chunkEnd;
-            uint32_t index = 0;
             uint64_t trackEnd = 0;
             bool whole = walkTrack(image, chunkStart, chunkEnd, [&](const WalkedEvent &event) {
                 largestDelta = std::max(largestDelta, event.delta);
                 trackEnd = event.ticks;
                 if (event.meta && event.type == META_SET_TEMPO && event.length >= 3) {
                     if (marks.size() < MAX_TEMPO_MARKS)
-                        marks.push_back({event.ticks, track, index, event.payload, 0});
+                        marks.push_back({event.ticks, track, event.payload});
                     else
                         tooManyTempos = true;
                 } else if (event.meta && event.type == META_TRACK_NAME && event.ticks == 0 && !title) {
                     title = event.payload;
                     titleLength = std::min(event.length, 0xFFFFu);
                 }
-                ++index;
             });
             if (!whole || tooManyTempos)
                 return false;
@@ -296,28 +284,6 @@ bool MidiFileReader::quickScan() {
     std::stable_sort(marks.begin(), marks.end(), [](const TempoMark &left, const TempoMark &right) {
         return left.ticks != right.ticks ? left.ticks < right.ticks : left.track < right.track;
     });
-    if (!marks.empty() && marks.back().ticks > 0) {
-        // Per track, the last of its events merged before each tempo event.
-        chunk = 0;
-        for (uint32_t track = 0; track < tracks; ++track) {
-            const uint32_t chunkStart = chunk + CHUNK_HEAD_SIZE;
-            const uint32_t chunkEnd = chunkStart + bigEndian32(image + chunk + 4);
-            chunk = chunkEnd;
-            size_t next = 0;
-            uint32_t index = 0;
-            uint64_t lastTicks = 0;
-            walkTrack(image, chunkStart, chunkEnd, [&](const WalkedEvent &event) {
-                while (next < marks.size() && !mergedBefore(event.ticks, track, index, marks[next])) {
-                    marks[next].previousTicks = std::max(marks[next].previousTicks, lastTicks);
-                    ++next;
-                }
-                lastTicks = event.ticks;
-                ++index;
-            });
-            for (; next < marks.size(); ++next)
-                marks[next].previousTicks = std::max(marks[next].previousTicks, lastTicks);
-        }
-    }
     // The rates in merge order, summed as the full scan sums them.
     currentBpm = 120;
     currentTempoMicros = 500000;
@@ -331,9 +297,9 @@ bool MidiFileReader::quickScan() {
         smallestLimit = std::min(smallestLimit, maxDeltaTicks);
         if (ticksPerSecond() != rate) {
             if (rate > 0.0)
-                totalMs += double(mark.previousTicks - segmentStart) * 1000.0 / rate;
+                totalMs += double(mark.ticks - segmentStart) * 1000.0 / rate;
             rate = ticksPerSecond();
-            segmentStart = mark.previousTicks;
+            segmentStart = mark.ticks;
         }
     }
     if (largestDelta > smallestLimit)
@@ -357,6 +323,7 @@ void MidiFileReader::setTempoPercent(int32_t percent) {
 }
 
 ReaderResult MidiFileReader::rewind() {
+    dropHeldEvent();
     if (damaged) {
         close();
         return READER_DAMAGED;
@@ -469,7 +436,7 @@ inline uint32_t MidiFileReader::earliestTrack(uint64_t &earliestTicks) const {
 }
 
 ReaderResult MidiFileReader::nextEvent(SongEvent &event) {
-    if (ended || damageAhead || tracks == 0) [[unlikely]]
+    if (ended || damageAhead || tracks == 0 || hasHeldEvent()) [[unlikely]]
         return nextEventGeneral(event);
     const uint64_t winner = tournament[0];
     const uint32_t offset = static_cast<uint32_t>(winner >> 32);
@@ -537,6 +504,8 @@ ReaderResult MidiFileReader::nextEvent(SongEvent &event) {
 }
 
 __attribute__((noinline)) ReaderResult MidiFileReader::nextEventGeneral(SongEvent &event) {
+    if (takeHeldEvent(event))
+        return READER_OK;
     if (ended)
         return READER_END;
     // Locals throughout: byte stores may alias any field, so fields are written once at the end.
