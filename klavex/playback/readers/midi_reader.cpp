@@ -14,12 +14,25 @@ namespace {
 
 constexpr uint32_t HEADER_SIZE = 14;
 constexpr uint32_t CHUNK_HEAD_SIZE = 8;
+// Format, track count and division.
+constexpr uint32_t HEADER_FIELDS_SIZE = HEADER_SIZE - CHUNK_HEAD_SIZE;
 constexpr uint32_t IMAGE_PADDING = 4;
 // Largest value of a variable-length quantity of four bytes.
 constexpr uint32_t MAX_QUANTITY = (1u << 28) - 1;
 
-// Data bytes of a short message, by bits 4..6 of its status.
+// Data bytes of a channel message, by bits 4..6 of its status.
 constexpr uint8_t DATA_BYTE_COUNT[8] = {2, 2, 2, 2, 1, 1, 2, 0};
+
+// Data bytes of any short message: a channel message's by the table; of the system messages, the
+// time-code quarter frame (0xF1) and song select (0xF3) take one, song position (0xF2) two, the
+// others none.
+uint8_t dataByteCount(uint8_t status) {
+    if (status < 0xF0)
+        return DATA_BYTE_COUNT[(status >> 4) & 7];
+    if (status == 0xF2)
+        return 2;
+    return status == 0xF1 || status == 0xF3 ? 1 : 0;
+}
 
 uint32_t bigEndian32(const uint8_t *bytes) {
     return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
@@ -85,7 +98,10 @@ ReaderResult MidiFileReader::open(const char *path) {
         return READER_CANNOT_READ;
     if (std::memcmp(header, "MThd", 4) != 0)
         return READER_WRONG_FORMAT;
-    // The header chunk's own length (bytes 4..7) is not consulted: tracks start at offset 14.
+    // A header chunk may be longer than its six bytes; the first track chunk follows its declared
+    // length. Shorter declared lengths are read as six.
+    const uint32_t headerLength = bigEndian32(header + 4);
+    const uint32_t headerExtra = headerLength > HEADER_FIELDS_SIZE ? headerLength - HEADER_FIELDS_SIZE : 0;
     uint16_t format = static_cast<uint16_t>((header[8] << 8) | header[9]);
     uint16_t trackTotal = static_cast<uint16_t>((header[10] << 8) | header[11]);
     uint16_t timeBase = static_cast<uint16_t>((header[12] << 8) | header[13]);
@@ -108,6 +124,15 @@ ReaderResult MidiFileReader::open(const char *path) {
     }
     imageSize = dataSize;
     file.close();
+    if (headerExtra > imageSize) {
+        close();
+        return READER_DAMAGED;
+    }
+    if (headerExtra > 0) {
+        imageSize -= headerExtra;
+        std::memmove(image, image + headerExtra, imageSize);
+        std::memset(image + imageSize, 0, IMAGE_PADDING);
+    }
 
     uint64_t walked = 0;
     for (uint32_t track = 0; track < trackTotal; ++track) {
@@ -191,8 +216,10 @@ bool walkTrack(const uint8_t *bytes, uint32_t chunkStart, uint32_t chunkEnd, Vis
         if (byte != 0xF0 && byte != 0xF7 && byte != 0xFF) [[likely]] {
             uint32_t taken;
             if (byte & 0x80) {
-                runningCount = DATA_BYTE_COUNT[(byte >> 4) & 7];
-                taken = runningCount;
+                taken = dataByteCount(byte);
+                // A system message never becomes the running status.
+                if (byte < 0xF0)
+                    runningCount = taken;
             } else {
                 taken = runningCount > 0 ? runningCount - 1 : 0;
             }
@@ -464,8 +491,7 @@ ReaderResult MidiFileReader::nextEvent(SongEvent &event) {
         (DATA_BYTE_COUNT[(byte >> 4) & 7] & statusMask) | (cursor.runningCount & ~statusMask);
     const uint8_t first = image[position + isStatus];
     const uint8_t second = image[position + isStatus + 1];
-    uint32_t used = isStatus + count;
-    used += used == 0; // a running status without data bytes still takes the byte read
+    const uint32_t used = isStatus + count; // a running status is never a system message, so count > 0
     if (muted[running & 0x0F]) [[unlikely]]
         return nextEventGeneral(event);
     position += used;
@@ -547,7 +573,7 @@ __attribute__((noinline)) ReaderResult MidiFileReader::nextEventGeneral(SongEven
             uint8_t second;
             if (byte & 0x80) {
                 running = byte;
-                count = DATA_BYTE_COUNT[(byte >> 4) & 7];
+                count = dataByteCount(byte);
                 taken = count;
                 first = bytes[position];
                 second = bytes[position + 1];
@@ -562,8 +588,11 @@ __attribute__((noinline)) ReaderResult MidiFileReader::nextEventGeneral(SongEven
                 continue;
             }
             position += taken;
-            cursor.runningStatus = running;
-            cursor.runningCount = static_cast<uint8_t>(count);
+            // A system message never becomes the running status.
+            if (running < 0xF0) {
+                cursor.runningStatus = running;
+                cursor.runningCount = static_cast<uint8_t>(count);
+            }
             cursor.buffer[0] = first;
             cursor.buffer[1] = second;
             kind = SONG_EVENT_CHANNEL;

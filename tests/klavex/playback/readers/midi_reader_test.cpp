@@ -60,7 +60,10 @@ TEST_F(MidiReaderTest, HeaderRules) {
         {"format 1", midiHeader(1, 1, 96) + oneTrack, READER_OK},
         {"format 2", midiHeader(2, 1, 96) + oneTrack, READER_UNSUPPORTED},
         {"header length 0", midiHeader(0, 1, 96, 0) + oneTrack, READER_OK},
-        {"header length 100", midiHeader(0, 1, 96, 100) + oneTrack, READER_OK},
+        // A longer header chunk is skipped by its declared length.
+        {"header length 10", midiHeader(0, 1, 96, 10) + Bytes{1, 2, 3, 4} + oneTrack, READER_OK},
+        {"header length 10, track right after six", midiHeader(0, 1, 96, 10) + oneTrack, READER_DAMAGED},
+        {"header longer than the file", midiHeader(0, 1, 96, 100) + oneTrack, READER_DAMAGED},
         {"wrong tag", textBytes("RIFF") + Bytes(10, 0) + oneTrack, READER_WRONG_FORMAT},
         {"shorter than a header", Bytes{'M', 'T', 'h', 'd', 0, 0}, READER_CANNOT_READ},
         {"more tracks declared than present", midiHeader(1, 2, 96) + oneTrack, READER_DAMAGED},
@@ -77,6 +80,47 @@ TEST_F(MidiReaderTest, HeaderRules) {
         EXPECT_EQ(openBytes(c.file), c.expected);
     }
     EXPECT_EQ(reader.open(folder.path("missing.mid").c_str()), READER_CANNOT_OPEN);
+}
+
+TEST_F(MidiReaderTest, LongerHeaderChunkIsSkipped) {
+    Bytes events = shortEvent(0, {0x90, 60, 100}) + shortEvent(96, {0x80, 60, 0}) + endOfTrack(96);
+    ASSERT_EQ(openBytes(midiHeader(0, 1, 96, 12) + Bytes(6, 0xFF) + midiTrack(events)), READER_OK);
+    EXPECT_EQ(reader.durationMs(), 1000u);
+    std::vector<Delivered> got = readAll(reader);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].data, (Bytes{60, 100}));
+    EXPECT_EQ(got[1].status, 0x80);
+}
+
+TEST_F(MidiReaderTest, SystemMessagesTakeTheirDataBytesAndLeaveTheRunningStatus) {
+    Bytes events = shortEvent(0, {0x90, 60, 100}) + shortEvent(10, {0xF1, 0x23}) // quarter frame
+                   + shortEvent(10, {0xF2, 0x10, 0x20})                          // song position
+                   + shortEvent(10, {0xF3, 5})                                   // song select
+                   + shortEvent(10, {0xF6}) + shortEvent(10, {0xF8})             // none
+                   + shortEvent(10, {61, 90})                                    // still 0x90
+                   + endOfTrack(10);
+    struct Expected {
+        uint8_t status;
+        Bytes data;
+    };
+    const Expected expected[] = {{0x90, {60, 100}}, {0xF1, {0x23}}, {0xF2, {0x10, 0x20}}, {0xF3, {5}},
+                                 {0xF6, {}},        {0xF8, {}},     {0x90, {61, 90}},     {0x2F, {}}};
+    std::string path = folder.write("song.mid", midiFile(0, 96, {events}));
+    // Both duration scans (the per-track one, and the merged one a muted channel forces) agree.
+    MidiFileReader walked;
+    walked.muteChannel(15);
+    ASSERT_EQ(walked.open(path.c_str()), READER_OK);
+    ASSERT_EQ(reader.open(path.c_str()), READER_OK);
+    EXPECT_EQ(reader.durationMs(), 365u); // 70 ticks at 192 per second
+    EXPECT_EQ(walked.durationMs(), 365u);
+    std::vector<Delivered> got = readAll(reader);
+    ASSERT_EQ(got.size(), std::size(expected));
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].status, expected[i].status);
+        EXPECT_EQ(got[i].data, expected[i].data);
+        EXPECT_EQ(got[i].deltaTicks, i == 0 ? 0u : 10u);
+    }
 }
 
 TEST_F(MidiReaderTest, ZeroTracksOpenEmpty) {
