@@ -19,6 +19,8 @@ void PianocorderConverter::performSeek() {
             ledComposer.clearQueue();
         }
         midi.clock.clear();
+        // The pump plays on at the tempo in force at the new position.
+        midi.clock.ticksPerBit = song.songReader->ticksPerSecond() / rates.baseRate;
         songEncoder.reset();
     } else if (songKind == FRAME_SONG) {
         timing.pcFrameIndex = static_cast<uint32_t>(rates.baseRate / 128.0 * position / 1000.0);

@@ -102,13 +102,20 @@ void PianocorderConverter::followTempo(int32_t tempo) {
         return;
     if (song.rememberPrefs)
         storeSongPreference(song.songName, TEMPO_FIELD, tempo);
+    const bool firstFrame = live.appliedTempo == 0;
     live.appliedTempo = tempo;
     if (songKind == EVENT_SONG) {
-        // An event song keeps its data rate; the reader's clock follows the tempo.
+        // An event song keeps its data rate; the reader's clock follows the tempo. Once playing, the
+        // pump's rate is scaled rather than read back: the reader's rate already counts a tempo
+        // change the pump has fetched but whose delta is still running.
+        const int32_t previousPercent = song.songReader->getTempoPercent();
         song.songReader->setTempoPercent(tempo);
         if (displays.hasLyrics)
             song.displayReader->setTempoPercent(tempo);
-        midi.clock.ticksPerBit = song.songReader->ticksPerSecond() / rates.baseRate;
+        if (firstFrame)
+            midi.clock.ticksPerBit = song.songReader->ticksPerSecond() / rates.baseRate;
+        else
+            midi.clock.ticksPerBit *= double(song.songReader->getTempoPercent()) / previousPercent;
         timing.msPerFrame = tempo * 10.0 / (rates.baseRate / 128.0);
         return;
     }

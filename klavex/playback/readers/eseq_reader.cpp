@@ -53,6 +53,7 @@ void EseqFileReader::close() {
     titleText.clear();
     isOpen = false;
     ended = true;
+    dropHeldEvent();
 }
 
 std::string EseqFileReader::repairTitle(const uint8_t *titleBytes) {
@@ -147,6 +148,7 @@ void EseqFileReader::setTempoPercent(int32_t percent) {
 }
 
 ReaderResult EseqFileReader::rewind() {
+    dropHeldEvent();
     if (!isOpen)
         return READER_CANNOT_READ;
     resetDecoder();
@@ -282,6 +284,8 @@ EseqFileReader::Step EseqFileReader::decodeEvent(SongEvent &event, uint64_t &del
 }
 
 ReaderResult EseqFileReader::nextEvent(SongEvent &event) {
+    if (takeHeldEvent(event))
+        return READER_OK;
     if (ended)
         return READER_END;
     uint64_t carried = 0;

@@ -14,12 +14,25 @@ namespace {
 
 constexpr uint32_t HEADER_SIZE = 14;
 constexpr uint32_t CHUNK_HEAD_SIZE = 8;
+// Format, track count and division.
+constexpr uint32_t HEADER_FIELDS_SIZE = HEADER_SIZE - CHUNK_HEAD_SIZE;
 constexpr uint32_t IMAGE_PADDING = 4;
 // Largest value of a variable-length quantity of four bytes.
 constexpr uint32_t MAX_QUANTITY = (1u << 28) - 1;
 
-// Data bytes of a short message, by bits 4..6 of its status.
+// Data bytes of a channel message, by bits 4..6 of its status.
 constexpr uint8_t DATA_BYTE_COUNT[8] = {2, 2, 2, 2, 1, 1, 2, 0};
+
+// Data bytes of any short message: a channel message's by the table; of the system messages, the
+// time-code quarter frame (0xF1) and song select (0xF3) take one, song position (0xF2) two, the
+// others none.
+uint8_t dataByteCount(uint8_t status) {
+    if (status < 0xF0)
+        return DATA_BYTE_COUNT[(status >> 4) & 7];
+    if (status == 0xF2)
+        return 2;
+    return status == 0xF1 || status == 0xF3 ? 1 : 0;
+}
 
 uint32_t bigEndian32(const uint8_t *bytes) {
     return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
@@ -72,6 +85,7 @@ void MidiFileReader::close() {
     totalTrackBytes = 0;
     consumedBytes = 0;
     ended = true;
+    dropHeldEvent();
 }
 
 ReaderResult MidiFileReader::open(const char *path) {
@@ -84,7 +98,10 @@ ReaderResult MidiFileReader::open(const char *path) {
         return READER_CANNOT_READ;
     if (std::memcmp(header, "MThd", 4) != 0)
         return READER_WRONG_FORMAT;
-    // The header chunk's own length (bytes 4..7) is not consulted: tracks start at offset 14.
+    // A header chunk may be longer than its six bytes; the first track chunk follows its declared
+    // length. Shorter declared lengths are read as six.
+    const uint32_t headerLength = bigEndian32(header + 4);
+    const uint32_t headerExtra = headerLength > HEADER_FIELDS_SIZE ? headerLength - HEADER_FIELDS_SIZE : 0;
     uint16_t format = static_cast<uint16_t>((header[8] << 8) | header[9]);
     uint16_t trackTotal = static_cast<uint16_t>((header[10] << 8) | header[11]);
     uint16_t timeBase = static_cast<uint16_t>((header[12] << 8) | header[13]);
@@ -107,6 +124,15 @@ ReaderResult MidiFileReader::open(const char *path) {
     }
     imageSize = dataSize;
     file.close();
+    if (headerExtra > imageSize) {
+        close();
+        return READER_DAMAGED;
+    }
+    if (headerExtra > 0) {
+        imageSize -= headerExtra;
+        std::memmove(image, image + headerExtra, imageSize);
+        std::memset(image + imageSize, 0, IMAGE_PADDING);
+    }
 
     uint64_t walked = 0;
     for (uint32_t track = 0; track < trackTotal; ++track) {
@@ -190,8 +216,10 @@ bool walkTrack(const uint8_t *bytes, uint32_t chunkStart, uint32_t chunkEnd, Vis
         if (byte != 0xF0 && byte != 0xF7 && byte != 0xFF) [[likely]] {
             uint32_t taken;
             if (byte & 0x80) {
-                runningCount = DATA_BYTE_COUNT[(byte >> 4) & 7];
-                taken = runningCount;
+                taken = dataByteCount(byte);
+                // A system message never becomes the running status.
+                if (byte < 0xF0)
+                    runningCount = taken;
             } else {
                 taken = runningCount > 0 ? runningCount - 1 : 0;
             }
@@ -223,35 +251,24 @@ bool walkTrack(const uint8_t *bytes, uint32_t chunkStart, uint32_t chunkEnd, Vis
     }
 }
 
-// A Set Tempo event and what the merged stream delivers just before it.
+// A Set Tempo event: where it stands in the merged stream, and its payload.
 struct TempoMark {
     uint64_t ticks;
     uint32_t track;
-    uint32_t index; // its place among the track's events
     const uint8_t *payload;
-    uint64_t previousTicks; // time of the event delivered just before it, from any track
 };
 
 // More tempo changes than this are left to the full scan, which needs no memory for them.
 constexpr size_t MAX_TEMPO_MARKS = 65536;
 
-// Merge order: time, then track, then place in the track.
-bool mergedBefore(uint64_t ticks, uint32_t track, uint32_t index, const TempoMark &mark) {
-    if (ticks != mark.ticks)
-        return ticks < mark.ticks;
-    if (track != mark.track)
-        return track < mark.track;
-    return index < mark.index;
-}
-
 } // namespace
 
-// The duration scan without merging the tracks. In the merged stream every delivered event's
-// delta is the time since the event before it, so the ticks summed at one rate are the time
-// between the events that come just before two tempo changes; each track is walked on its own to
-// find those times. The title is the first track name at tick 0 of the lowest track that has one.
-// Muted channels (whose deltas are carried, and lost at the end) or any delta that might break the
-// one-day limit leave the song to the full scan, as does a quantity longer than four bytes.
+// The duration scan without merging the tracks. Every delta runs at the rate in force before its
+// event, so the song's time is the sum of the spans between its tempo changes, each at its rate;
+// each track is walked on its own to find the tempo changes and the song's end. The title is the
+// first track name at tick 0 of the lowest track that has one. Muted channels (whose deltas are
+// carried, and lost at the end) or any delta that might break the one-day limit leave the song to
+// the full scan, as does a quantity longer than four bytes.
 bool MidiFileReader::quickScan() {
     for (bool channelMuted : muted)
         if (channelMuted)
@@ -269,21 +286,19 @@ bool MidiFileReader::quickScan() {
             const uint32_t chunkStart = chunk + CHUNK_HEAD_SIZE;
             const uint32_t chunkEnd = chunkStart + bigEndian32(image + chunk + 4);
             chunk = chunkEnd;
-            uint32_t index = 0;
             uint64_t trackEnd = 0;
             bool whole = walkTrack(image, chunkStart, chunkEnd, [&](const WalkedEvent &event) {
                 largestDelta = std::max(largestDelta, event.delta);
                 trackEnd = event.ticks;
                 if (event.meta && event.type == META_SET_TEMPO && event.length >= 3) {
                     if (marks.size() < MAX_TEMPO_MARKS)
-                        marks.push_back({event.ticks, track, index, event.payload, 0});
+                        marks.push_back({event.ticks, track, event.payload});
                     else
                         tooManyTempos = true;
                 } else if (event.meta && event.type == META_TRACK_NAME && event.ticks == 0 && !title) {
                     title = event.payload;
                     titleLength = std::min(event.length, 0xFFFFu);
                 }
-                ++index;
             });
             if (!whole || tooManyTempos)
                 return false;
@@ -296,28 +311,6 @@ bool MidiFileReader::quickScan() {
     std::stable_sort(marks.begin(), marks.end(), [](const TempoMark &left, const TempoMark &right) {
         return left.ticks != right.ticks ? left.ticks < right.ticks : left.track < right.track;
     });
-    if (!marks.empty() && marks.back().ticks > 0) {
-        // Per track, the last of its events merged before each tempo event.
-        chunk = 0;
-        for (uint32_t track = 0; track < tracks; ++track) {
-            const uint32_t chunkStart = chunk + CHUNK_HEAD_SIZE;
-            const uint32_t chunkEnd = chunkStart + bigEndian32(image + chunk + 4);
-            chunk = chunkEnd;
-            size_t next = 0;
-            uint32_t index = 0;
-            uint64_t lastTicks = 0;
-            walkTrack(image, chunkStart, chunkEnd, [&](const WalkedEvent &event) {
-                while (next < marks.size() && !mergedBefore(event.ticks, track, index, marks[next])) {
-                    marks[next].previousTicks = std::max(marks[next].previousTicks, lastTicks);
-                    ++next;
-                }
-                lastTicks = event.ticks;
-                ++index;
-            });
-            for (; next < marks.size(); ++next)
-                marks[next].previousTicks = std::max(marks[next].previousTicks, lastTicks);
-        }
-    }
     // The rates in merge order, summed as the full scan sums them.
     currentBpm = 120;
     currentTempoMicros = 500000;
@@ -331,9 +324,9 @@ bool MidiFileReader::quickScan() {
         smallestLimit = std::min(smallestLimit, maxDeltaTicks);
         if (ticksPerSecond() != rate) {
             if (rate > 0.0)
-                totalMs += double(mark.previousTicks - segmentStart) * 1000.0 / rate;
+                totalMs += double(mark.ticks - segmentStart) * 1000.0 / rate;
             rate = ticksPerSecond();
-            segmentStart = mark.previousTicks;
+            segmentStart = mark.ticks;
         }
     }
     if (largestDelta > smallestLimit)
@@ -357,6 +350,7 @@ void MidiFileReader::setTempoPercent(int32_t percent) {
 }
 
 ReaderResult MidiFileReader::rewind() {
+    dropHeldEvent();
     if (damaged) {
         close();
         return READER_DAMAGED;
@@ -469,7 +463,7 @@ inline uint32_t MidiFileReader::earliestTrack(uint64_t &earliestTicks) const {
 }
 
 ReaderResult MidiFileReader::nextEvent(SongEvent &event) {
-    if (ended || damageAhead || tracks == 0) [[unlikely]]
+    if (ended || damageAhead || tracks == 0 || hasHeldEvent()) [[unlikely]]
         return nextEventGeneral(event);
     const uint64_t winner = tournament[0];
     const uint32_t offset = static_cast<uint32_t>(winner >> 32);
@@ -497,8 +491,7 @@ ReaderResult MidiFileReader::nextEvent(SongEvent &event) {
         (DATA_BYTE_COUNT[(byte >> 4) & 7] & statusMask) | (cursor.runningCount & ~statusMask);
     const uint8_t first = image[position + isStatus];
     const uint8_t second = image[position + isStatus + 1];
-    uint32_t used = isStatus + count;
-    used += used == 0; // a running status without data bytes still takes the byte read
+    const uint32_t used = isStatus + count; // a running status is never a system message, so count > 0
     if (muted[running & 0x0F]) [[unlikely]]
         return nextEventGeneral(event);
     position += used;
@@ -537,6 +530,8 @@ ReaderResult MidiFileReader::nextEvent(SongEvent &event) {
 }
 
 __attribute__((noinline)) ReaderResult MidiFileReader::nextEventGeneral(SongEvent &event) {
+    if (takeHeldEvent(event))
+        return READER_OK;
     if (ended)
         return READER_END;
     // Locals throughout: byte stores may alias any field, so fields are written once at the end.
@@ -578,7 +573,7 @@ __attribute__((noinline)) ReaderResult MidiFileReader::nextEventGeneral(SongEven
             uint8_t second;
             if (byte & 0x80) {
                 running = byte;
-                count = DATA_BYTE_COUNT[(byte >> 4) & 7];
+                count = dataByteCount(byte);
                 taken = count;
                 first = bytes[position];
                 second = bytes[position + 1];
@@ -593,8 +588,11 @@ __attribute__((noinline)) ReaderResult MidiFileReader::nextEventGeneral(SongEven
                 continue;
             }
             position += taken;
-            cursor.runningStatus = running;
-            cursor.runningCount = static_cast<uint8_t>(count);
+            // A system message never becomes the running status.
+            if (running < 0xF0) {
+                cursor.runningStatus = running;
+                cursor.runningCount = static_cast<uint8_t>(count);
+            }
             cursor.buffer[0] = first;
             cursor.buffer[1] = second;
             kind = SONG_EVENT_CHANNEL;

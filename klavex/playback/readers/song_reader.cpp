@@ -1,11 +1,14 @@
 // Operations shared by all song readers: muting, seeking, the lyrics test and the duration scan.
 #include "klavex/playback/readers/song_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-SongReader::SongReader() : tempoPercent(100), currentTicksPerSecond(120.0), maxDeltaSeconds(86400) {
+SongReader::SongReader()
+    : tempoPercent(100), currentTicksPerSecond(120.0), maxDeltaSeconds(86400), heldEvent{},
+      heldRateBefore(0.0), heldTempoPercent(100), eventHeld(false) {
     std::memset(muted, 0, sizeof muted);
 }
 
@@ -30,22 +33,31 @@ uint32_t SongReader::maxDeltaFor(double ticksPerSecond) {
     return static_cast<uint32_t>(limit);
 }
 
-// Time of one delivered event in milliseconds, measured at the rate in force after it was read.
-static double eventMilliseconds(uint32_t deltaTicks, double ticksPerSecond) {
-    if (deltaTicks == 0 || !(ticksPerSecond > 0.0))
-        return 0.0;
-    return double(deltaTicks) * 1000.0 / ticksPerSecond;
-}
-
 void SongReader::seekMs(uint32_t ms) {
     if (rewind() != READER_OK)
         return;
     double elapsedMs = 0.0;
     SongEvent event;
-    while (nextEvent(event) == READER_OK) {
-        elapsedMs += eventMilliseconds(event.deltaTicks, ticksPerSecond());
-        if (elapsedMs >= double(ms))
-            break;
+    for (;;) {
+        // A delta runs at the rate in force before its event.
+        const double rate = ticksPerSecond();
+        if (nextEvent(event) != READER_OK)
+            return;
+        double eventMs = event.deltaTicks > 0 && rate > 0.0 ? double(event.deltaTicks) * 1000.0 / rate : 0.0;
+        // A small allowance keeps an event exactly at the target from being passed over by rounding.
+        if (elapsedMs + eventMs >= double(ms) - 1e-9) {
+            // The first event at or after the target waits for the ticks left from the target.
+            double passedTicks = (double(ms) - elapsedMs) * rate / 1000.0;
+            double leftTicks = std::round(double(event.deltaTicks) - passedTicks);
+            event.deltaTicks =
+                leftTicks <= 0.0 ? 0u : std::min(event.deltaTicks, static_cast<uint32_t>(leftTicks));
+            heldEvent = event;
+            heldRateBefore = rate;
+            heldTempoPercent = tempoPercent;
+            eventHeld = true;
+            return;
+        }
+        elapsedMs += eventMs;
     }
 }
 

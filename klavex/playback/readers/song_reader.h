@@ -25,7 +25,8 @@ class SongReader {
     virtual ReaderResult rewind() = 0;
     // Time base of the ticks.
     virtual uint32_t ticksPerBeat() = 0;
-    // Rewinds, then passes over events until the accumulated time reaches ms (tempo changes apply).
+    // Rewinds, then passes over the events before ms (their tempo changes apply). The first event at
+    // or after ms is held back: the next nextEvent delivers it, with the ticks left from ms to it.
     virtual void seekMs(uint32_t ms);
     // 1..1000 replaces the percentage, other values are ignored; timing is recomputed either way.
     virtual void setTempoPercent(int32_t percent) = 0;
@@ -40,8 +41,11 @@ class SongReader {
     virtual uint32_t durationMs() = 0;
     virtual const char *typeName() = 0;
 
-    // Current ticks per second; after nextEvent it reflects a tempo change the event carried.
-    double ticksPerSecond() const { return currentTicksPerSecond; }
+    // Current ticks per second; after nextEvent it reflects a tempo change the event carried. While
+    // a seek holds an event back, the rate in force before that event.
+    double ticksPerSecond() const {
+        return eventHeld ? heldRateBefore * tempoPercent / heldTempoPercent : currentTicksPerSecond;
+    }
     // True when the song has a lyric meta event or a text meta event starting with '@'.
     // Leaves the reader rewound.
     bool hasLyrics();
@@ -66,10 +70,30 @@ class SongReader {
     // One day at the current tempo, in ticks, saturated to 32 bits.
     static uint32_t maxDeltaFor(double ticksPerSecond);
 
+    // Hands out the event a seek held back; false when there is none. Concrete readers call it
+    // first in nextEvent.
+    bool takeHeldEvent(SongEvent &event) {
+        if (!eventHeld)
+            return false;
+        event = heldEvent;
+        eventHeld = false;
+        return true;
+    }
+    bool hasHeldEvent() const { return eventHeld; }
+    // Rewinding and closing forget a held event.
+    void dropHeldEvent() { eventHeld = false; }
+
     bool muted[16];
     int32_t tempoPercent;
     double currentTicksPerSecond;
     uint32_t maxDeltaSeconds;
+
+  private:
+    // The event seekMs stopped before; its data stays valid since nothing was read after it.
+    SongEvent heldEvent;
+    double heldRateBefore;    // ticks per second before the held event, at heldTempoPercent
+    int32_t heldTempoPercent; // the percentage when the event was held
+    bool eventHeld;
 };
 
 template <class Reader>
@@ -84,14 +108,15 @@ uint32_t SongReader::scanSongDuration(Reader &reader, std::string *titleTarget, 
         uint64_t ticksAtRate = 0;
         SongEvent event;
         while (reader.nextEvent(event) == READER_OK) {
+            // Each delta runs at the rate in force before its event, a tempo change's own included.
+            ticksAtRate += event.deltaTicks;
+            totalTicks += event.deltaTicks;
             if (reader.ticksPerSecond() != rate) [[unlikely]] {
                 if (rate > 0.0)
                     totalMs += double(ticksAtRate) * 1000.0 / rate;
                 rate = reader.ticksPerSecond();
                 ticksAtRate = 0;
             }
-            ticksAtRate += event.deltaTicks;
-            totalTicks += event.deltaTicks;
             if (totalTicks == 0 && event.kind == SONG_EVENT_META && event.status == META_TRACK_NAME &&
                 titleTarget && titleFound && !*titleFound) {
                 const char *text = reinterpret_cast<const char *>(event.data);

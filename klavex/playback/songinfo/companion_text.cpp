@@ -1,7 +1,11 @@
 // Companion text files of Pianocorder songs.
 #include "klavex/playback/songinfo/companion_text.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "runtime/fileio.h"
 
@@ -119,13 +123,47 @@ CompanionFields splitCompanionLine(const std::string &line, bool j1Song) {
     return fields;
 }
 
+std::string fileNamedIgnoringCase(const std::string &path) {
+    constexpr const char *FILE_PREFIX = "file:";
+    std::string local = path.starts_with(FILE_PREFIX) ? path.substr(std::strlen(FILE_PREFIX)) : path;
+    size_t nameStart = fileNameStart(local);
+    std::string wanted = local.substr(nameStart);
+    if (wanted.empty())
+        return "";
+    std::string folder = nameStart == 0 ? "." : local.substr(0, nameStart);
+    auto sameIgnoringCase = [&wanted](const std::string &name) {
+        return std::equal(name.begin(), name.end(), wanted.begin(), wanted.end(), [](char left, char right) {
+            auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+            return lower(left) == lower(right);
+        });
+    };
+    std::vector<std::string> matches;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::string name = entry->path().filename().string();
+        if (sameIgnoringCase(name) && entry->is_regular_file(error))
+            matches.push_back(name);
+    }
+    if (matches.empty())
+        return "";
+    std::sort(matches.begin(), matches.end());
+    return local.substr(0, nameStart) + matches.front();
+}
+
 bool readCompanionLine(const std::string &path, uint64_t line, std::string &text) {
     FILE *file = FOPEN(path.c_str(), "r");
+    if (file == nullptr) {
+        std::string other = fileNamedIgnoringCase(path);
+        if (!other.empty())
+            file = FOPEN(other.c_str(), "r");
+    }
     if (file == nullptr)
         return false;
     char buffer[1024];
     char scratch[1024];
     text.clear();
+    bool found = false;
     for (uint64_t index = 0;; index++) {
         if (FGETS(buffer, sizeof buffer, file) == nullptr)
             break;
@@ -139,9 +177,14 @@ bool readCompanionLine(const std::string &path, uint64_t line, std::string &text
             length = std::strlen(scratch);
             ended = length > 0 && scratch[length - 1] == '\n';
         }
-        if (index == line)
+        if (index == line) {
+            found = true;
             break;
+        }
     }
     FCLOSE(file);
-    return true;
+    // Past the file's last line there is nothing to tell: not another song's line.
+    if (!found)
+        text.clear();
+    return found;
 }

@@ -38,7 +38,12 @@ struct CompanionFields {
 // first '(' or '|'.
 CompanionFields splitCompanionLine(const std::string &line, bool j1Song);
 
-// Reads line `line` (counted from 0) of a text file into `text`, at most 1023 bytes of it. When
-// the file has fewer lines, `text` holds the last line that could be read. false when the file
-// cannot be opened.
+// A file in the folder of `path` whose name equals path's file name without regard to case
+// (collections copied from DOS carry names such as ROLLS.TXT); the first such name in sorted
+// order, or empty when there is none.
+std::string fileNamedIgnoringCase(const std::string &path);
+
+// Reads line `line` (counted from 0) of a text file into `text`, at most 1023 bytes of it. The
+// file is `path` when it opens, else the one fileNamedIgnoringCase finds. false when no such
+// file opens or it has fewer lines.
 bool readCompanionLine(const std::string &path, uint64_t line, std::string &text);

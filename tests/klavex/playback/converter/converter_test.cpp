@@ -586,6 +586,64 @@ TEST_F(ConverterTest, SeekingAnEventSongRestartsItsNotes) {
     EXPECT_TRUE(note80);
 }
 
+// Note 40 at 0 s; the tempo drops from 120 to 30 beats per minute at 1.0 s, its own delta at the old
+// tempo; note 80 one beat later, at 2.0 s. 480 ticks per beat; a frame is 128 bits at 4500 bit/s.
+const Bytes TEMPO_DROP_SONG = {0x00, 0x90, 40,   100,  0x87, 0x40, 0xFF, 0x51, 0x03, 0x1E, 0x84,
+                               0x80, 0x81, 0x70, 0x90, 80,   100,  0x81, 0x70, 0x80, 80,   0};
+constexpr double FRAME_SECONDS = 128.0 / 4500.0;
+
+// Index of the first roll-view frame from `from` on that holds the key down, or -1.
+int firstFrameWithKey(const RecordingRollView &rollView, int note, size_t from) {
+    for (size_t i = from; i < rollView.frames.size(); i++)
+        if (rollView.frames[i].frame.bit(PianocorderFrame::keyBit(note)))
+            return static_cast<int>(i);
+    return -1;
+}
+
+TEST_F(ConverterTest, SeekAcrossATempoChangePlaysOnAtTheNewTempo) {
+    setSetting("UseHW", "1");
+    currentRollView = &rollView;
+    converterFor(write("song.mid", midiSong(TEMPO_DROP_SONG)));
+    for (int i = 0; i < 10; i++) // past the blank lead-in frames
+        ASSERT_EQ(call(), 1);
+    // A seek to 0 plays note 40 again: the encoder's delay from a seek to the piano.
+    ASSERT_EQ(coreEvent(900, 0), 0);
+    size_t seekFrame = rollView.frames.size();
+    for (int i = 0; i < 20; i++)
+        ASSERT_EQ(call(), 1);
+    int delay = firstFrameWithKey(rollView, 40, seekFrame) - int(seekFrame);
+    ASSERT_GE(delay, 0);
+
+    ASSERT_EQ(coreEvent(900, 1500), 0);
+    seekFrame = rollView.frames.size();
+    for (int i = 0; i < 40; i++)
+        ASSERT_EQ(call(), 1);
+    // Half a second of song at 30 beats per minute is left before note 80.
+    int noteFrame = firstFrameWithKey(rollView, 80, seekFrame);
+    ASSERT_GE(noteFrame, 0);
+    EXPECT_NEAR(noteFrame - int(seekFrame) - delay, 0.5 / FRAME_SECONDS, 1.0);
+}
+
+TEST_F(ConverterTest, LiveTempoChangeKeepsAFetchedTempoEventWaitingAtTheOldTempo) {
+    setSetting("UseHW", "1");
+    currentRollView = &rollView;
+    const int leadIn = 5; // blank frames before the song's first
+    converterFor(write("song.mid", midiSong(TEMPO_DROP_SONG)));
+    const int changeFrame = 20; // 0.43 s into the song: the tempo event is fetched, its delta running
+    for (int i = 0; i < changeFrame; i++)
+        ASSERT_EQ(call(), 1);
+    liveTempoPercent = 50;
+    for (int i = 0; i < 200; i++)
+        ASSERT_EQ(call(), 1);
+    // Note 40, at 0 s, shows the encoder's delay to the piano.
+    int delay = firstFrameWithKey(rollView, 40, 0) - leadIn;
+    ASSERT_GE(delay, 0);
+    // At half speed the rest of the first second takes twice as long, and so does the beat after it.
+    double songSecondsAtChange = (changeFrame - leadIn) * FRAME_SECONDS;
+    double expected = changeFrame + delay + (2.0 * (1.0 - songSecondsAtChange) + 2.0) / FRAME_SECONDS;
+    EXPECT_NEAR(firstFrameWithKey(rollView, 80, 0), expected, 1.0);
+}
+
 TEST_F(ConverterTest, LyricsReachTheDisplay) {
     setSetting("UseHW", "1");
     setSetting("DisplaySyncOffset", "0");

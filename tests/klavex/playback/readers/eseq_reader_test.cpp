@@ -320,9 +320,15 @@ TEST_F(EseqReaderTest, ProgressAndSeek) {
     SongEvent event;
     ASSERT_EQ(reader.nextEvent(event), READER_OK);
     EXPECT_EQ(reader.progressPercent(), 5 * 100 / 18);
+    // The event at or after the target is delivered next, after the ticks left to it.
     reader.seekMs(1000);
     ASSERT_EQ(reader.nextEvent(event), READER_OK);
+    EXPECT_EQ(event.status, 0x80);
+    EXPECT_EQ(event.deltaTicks, 0u);
+    reader.seekMs(1500);
+    ASSERT_EQ(reader.nextEvent(event), READER_OK);
     EXPECT_EQ(event.data[0], 62);
+    EXPECT_EQ(event.deltaTicks, 384u);
     readAll(reader);
     EXPECT_EQ(reader.progressPercent(), 100);
 }

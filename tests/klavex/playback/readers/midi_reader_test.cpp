@@ -60,7 +60,10 @@ TEST_F(MidiReaderTest, HeaderRules) {
         {"format 1", midiHeader(1, 1, 96) + oneTrack, READER_OK},
         {"format 2", midiHeader(2, 1, 96) + oneTrack, READER_UNSUPPORTED},
         {"header length 0", midiHeader(0, 1, 96, 0) + oneTrack, READER_OK},
-        {"header length 100", midiHeader(0, 1, 96, 100) + oneTrack, READER_OK},
+        // A longer header chunk is skipped by its declared length.
+        {"header length 10", midiHeader(0, 1, 96, 10) + Bytes{1, 2, 3, 4} + oneTrack, READER_OK},
+        {"header length 10, track right after six", midiHeader(0, 1, 96, 10) + oneTrack, READER_DAMAGED},
+        {"header longer than the file", midiHeader(0, 1, 96, 100) + oneTrack, READER_DAMAGED},
         {"wrong tag", textBytes("RIFF") + Bytes(10, 0) + oneTrack, READER_WRONG_FORMAT},
         {"shorter than a header", Bytes{'M', 'T', 'h', 'd', 0, 0}, READER_CANNOT_READ},
         {"more tracks declared than present", midiHeader(1, 2, 96) + oneTrack, READER_DAMAGED},
@@ -77,6 +80,47 @@ TEST_F(MidiReaderTest, HeaderRules) {
         EXPECT_EQ(openBytes(c.file), c.expected);
     }
     EXPECT_EQ(reader.open(folder.path("missing.mid").c_str()), READER_CANNOT_OPEN);
+}
+
+TEST_F(MidiReaderTest, LongerHeaderChunkIsSkipped) {
+    Bytes events = shortEvent(0, {0x90, 60, 100}) + shortEvent(96, {0x80, 60, 0}) + endOfTrack(96);
+    ASSERT_EQ(openBytes(midiHeader(0, 1, 96, 12) + Bytes(6, 0xFF) + midiTrack(events)), READER_OK);
+    EXPECT_EQ(reader.durationMs(), 1000u);
+    std::vector<Delivered> got = readAll(reader);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].data, (Bytes{60, 100}));
+    EXPECT_EQ(got[1].status, 0x80);
+}
+
+TEST_F(MidiReaderTest, SystemMessagesTakeTheirDataBytesAndLeaveTheRunningStatus) {
+    Bytes events = shortEvent(0, {0x90, 60, 100}) + shortEvent(10, {0xF1, 0x23}) // quarter frame
+                   + shortEvent(10, {0xF2, 0x10, 0x20})                          // song position
+                   + shortEvent(10, {0xF3, 5})                                   // song select
+                   + shortEvent(10, {0xF6}) + shortEvent(10, {0xF8})             // none
+                   + shortEvent(10, {61, 90})                                    // still 0x90
+                   + endOfTrack(10);
+    struct Expected {
+        uint8_t status;
+        Bytes data;
+    };
+    const Expected expected[] = {{0x90, {60, 100}}, {0xF1, {0x23}}, {0xF2, {0x10, 0x20}}, {0xF3, {5}},
+                                 {0xF6, {}},        {0xF8, {}},     {0x90, {61, 90}},     {0x2F, {}}};
+    std::string path = folder.write("song.mid", midiFile(0, 96, {events}));
+    // Both duration scans (the per-track one, and the merged one a muted channel forces) agree.
+    MidiFileReader walked;
+    walked.muteChannel(15);
+    ASSERT_EQ(walked.open(path.c_str()), READER_OK);
+    ASSERT_EQ(reader.open(path.c_str()), READER_OK);
+    EXPECT_EQ(reader.durationMs(), 365u); // 70 ticks at 192 per second
+    EXPECT_EQ(walked.durationMs(), 365u);
+    std::vector<Delivered> got = readAll(reader);
+    ASSERT_EQ(got.size(), std::size(expected));
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].status, expected[i].status);
+        EXPECT_EQ(got[i].data, expected[i].data);
+        EXPECT_EQ(got[i].deltaTicks, i == 0 ? 0u : 10u);
+    }
 }
 
 TEST_F(MidiReaderTest, ZeroTracksOpenEmpty) {
@@ -220,8 +264,8 @@ TEST_F(MidiReaderTest, TempoChangesAndFormulas) {
     // 133.33 beats per minute: the microsecond formula.
     EXPECT_DOUBLE_EQ(got[4].ticksPerSecond, 96.0 * 100 * 10000 / 450000);
     EXPECT_EQ(got[5].tempoMicros, 450000);
-    // A tempo event's own delta is measured at its new tempo: 500 + 1000 + 1000 + 0 + 450.
-    EXPECT_EQ(reader.durationMs(), 2950u);
+    // Every delta runs at the tempo before its event, a tempo event's own too: 500 + 500 + 1000 + 0 + 450.
+    EXPECT_EQ(reader.durationMs(), 2450u);
 
     reader.setTempoPercent(200);
     EXPECT_DOUBLE_EQ(reader.ticksPerSecond(), 2 * 96.0 * 100 * 10000 / 450000);
@@ -406,22 +450,50 @@ TEST_F(MidiReaderTest, MutedChannelsCarryTheirDeltas) {
     EXPECT_EQ(readAll(reader).size(), 7u);
 }
 
-TEST_F(MidiReaderTest, SeekPassesOverEventsAndAppliesTempo) {
-    // 96 ticks per beat at 120: 192 ticks per second. The tempo change halves the rate and its own delta
-    // counts at the new rate: events at 0, 500, 1500 and 2500 ms.
-    Bytes events = shortEvent(0, {0x90, 1, 1}) + shortEvent(96, {0x90, 2, 1}) + setTempo(96, 1000000) +
+TEST_F(MidiReaderTest, SeekHoldsTheFirstEventAtTheTarget) {
+    // 96 ticks per beat at 120: 192 ticks per second, then 96 from the tempo change on. Events at
+    // 0, 500, 1000 (the tempo change, its delta at the old rate) and 2000 ms.
+    Bytes events = shortEvent(0, {0xC0, 1}) + shortEvent(96, {0x90, 2, 1}) + setTempo(96, 1000000) +
                    shortEvent(96, {0x90, 3, 1}) + endOfTrack();
     ASSERT_EQ(openBytes(midiFile(0, 96, {events})), READER_OK);
+    EXPECT_EQ(reader.durationMs(), 2000u);
+    struct Case {
+        uint32_t targetMs;
+        uint8_t status;     // of the event delivered next
+        uint32_t leftTicks; // its delta: the ticks from the target to it
+        double rateBefore;  // ticks per second until it is delivered
+        double rateAfter;
+    };
+    const Case cases[] = {
+        {0, 0xC0, 0, 192.0, 192.0},    // the first event is not lost
+        {250, 0x90, 48, 192.0, 192.0}, // half of the note's delta is left
+        {500, 0x90, 0, 192.0, 192.0},  // an event exactly at the target is delivered
+        {900, 0x51, 19, 192.0, 96.0},  // 100 ms before the tempo change, at the old rate
+        {1500, 0x90, 48, 96.0, 96.0},  // past the tempo change, at the new rate
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.targetMs);
+        reader.seekMs(c.targetMs);
+        EXPECT_DOUBLE_EQ(reader.ticksPerSecond(), c.rateBefore);
+        SongEvent event;
+        ASSERT_EQ(reader.nextEvent(event), READER_OK);
+        EXPECT_EQ(event.status, c.status);
+        EXPECT_EQ(event.deltaTicks, c.leftTicks);
+        EXPECT_DOUBLE_EQ(reader.ticksPerSecond(), c.rateAfter);
+    }
+    // A held tempo change keeps the old rate, scaled by a new percentage, until it is delivered.
+    reader.seekMs(900);
+    reader.setTempoPercent(200);
+    EXPECT_DOUBLE_EQ(reader.ticksPerSecond(), 384.0);
     SongEvent event;
-
-    reader.seekMs(0); // consumes the first event
     ASSERT_EQ(reader.nextEvent(event), READER_OK);
-    EXPECT_EQ(event.data[0], 2);
-
-    reader.seekMs(900); // passes the tempo change at 1000 ms
-    EXPECT_DOUBLE_EQ(reader.ticksPerSecond(), 96.0);
+    EXPECT_DOUBLE_EQ(reader.ticksPerSecond(), 192.0);
+    // Rewinding forgets a held event.
+    reader.setTempoPercent(100);
+    reader.seekMs(1500);
+    ASSERT_EQ(reader.rewind(), READER_OK);
     ASSERT_EQ(reader.nextEvent(event), READER_OK);
-    EXPECT_EQ(event.data[0], 3);
+    EXPECT_EQ(event.status, 0xC0);
 
     reader.seekMs(60000);
     EXPECT_EQ(reader.nextEvent(event), READER_END);

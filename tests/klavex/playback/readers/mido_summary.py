@@ -1,8 +1,8 @@
 """Prints, for each MIDI file named on the command line, what an independent parser finds in it.
 
-One line per file: path, "ok" or "error", duration in ms (a tempo change's own delta timed at
-the new tempo, as the player does), number of note-on messages with a velocity above 0, and the
-title (the first track name while no time has passed, up to a zero byte) in hex, or "-".
+One line per file: path, "ok" or "error", duration in ms (the parser's own song length),
+number of note-on messages with a velocity above 0, and the title (the first track name while no
+time has passed, up to a zero byte) in hex, or "-".
 """
 import sys
 
@@ -16,19 +16,13 @@ def summary(path):
     notes = 0
     title = None
     ticks = 0
-    tempo = 500000
-    milliseconds = 0.0
     for message in mido.merge_tracks(song.tracks):
         ticks += message.time
-        # The player times a tempo change's own delta at the new tempo.
-        if message.type == "set_tempo":
-            tempo = max(message.tempo, 1)
-        milliseconds += message.time * tempo / 1000.0 / song.ticks_per_beat
         if message.type == "note_on" and message.velocity > 0:
             notes += 1
         if title is None and ticks == 0 and message.type == "track_name":
             title = message.name.encode("latin-1", "replace").split(b"\0")[0]
-    return "%.3f\t%d\t%s" % (milliseconds, notes, title.hex() if title is not None else "-")
+    return "%.3f\t%d\t%s" % (song.length * 1000.0, notes, title.hex() if title is not None else "-")
 
 
 def main():

@@ -158,13 +158,8 @@ TEST_F(GetInfosTest, LineNumberComesFromTheDigitsOfTheName) {
         const char *song;
         const char *title;
     } cases[] = {
-        {"Ragtime12.pc", "title:Song 12"},
-        {"Ragtime.pc", "title:Song 0"},
-        {"Ragtime0.pc", "title:Song 0"},
-        {"Ragtime007.pc", "title:Song 7"},
-        // Past the last line: the last line that could be read.
-        {"Ragtime40.pc", "title:Song 14"},
-        {"Ragtime99999999999999999999999.pc", "title:Song 14"},
+        {"Ragtime12.pc", "title:Song 12"}, {"Ragtime.pc", "title:Song 0"},    {"Ragtime0.pc", "title:Song 0"},
+        {"Ragtime007.pc", "title:Song 7"}, {"Ragtime14.pc", "title:Song 14"},
     };
     for (const Case &c : cases) {
         writePianocorderFile(folder / c.song, 10, 4500);
@@ -172,6 +167,40 @@ TEST_F(GetInfosTest, LineNumberComesFromTheDigitsOfTheName) {
         ASSERT_GE(calls.size(), 2u) << c.song;
         EXPECT_EQ(calls[1], c.title) << c.song;
     }
+    // Past the last line: nothing from the companion file, not another song's line.
+    for (const char *song : {"Ragtime15.pc", "Ragtime40.pc", "Ragtime99999999999999999999999.pc"}) {
+        writePianocorderFile(folder / song, 10, 4500);
+        EXPECT_EQ(infos(folder / song, 0), std::vector<std::string>{"length:285"}) << song;
+    }
+    writeText(folder / "Empty.txt", "");
+    writePianocorderFile(folder / "Empty.pc", 10, 4500);
+    EXPECT_EQ(infos(folder / "Empty.pc", 0), std::vector<std::string>{"length:285"});
+}
+
+TEST_F(GetInfosTest, CompanionFileIsFoundWithoutRegardToCase) {
+    struct Case {
+        const char *song;
+        const char *companion; // written with this name
+        const char *title;
+    } cases[] = {
+        {"ROLLS1.PC", "ROLLS.TXT", "title:Second"},
+        {"Marches.pc", "MARCHES.Txt", "title:First"},
+        {"waltz2.PC", "Waltz.txt", "title:Third"},
+    };
+    for (const Case &c : cases) {
+        writeText(folder / c.companion, "First\nSecond\nThird\n");
+        writePianocorderFile(folder / c.song, 10, 4500);
+        std::vector<std::string> calls = infos(folder / c.song, 1);
+        ASSERT_GE(calls.size(), 2u) << c.song;
+        EXPECT_EQ(calls[1], c.title) << c.song;
+    }
+    // The exact name comes first.
+    writeText(folder / "Dances.TXT", "Other case\n");
+    writeText(folder / "Dances.txt", "Exact\n");
+    writePianocorderFile(folder / "Dances.pc", 10, 4500);
+    std::vector<std::string> calls = infos(folder / "Dances.pc", 1);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[1], "title:Exact");
 }
 
 TEST_F(GetInfosTest, TitleRulesOfTheCompanionLine) {
