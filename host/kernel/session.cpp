@@ -162,6 +162,26 @@ int showInfo(Host &host, const std::string &file) {
     return EXIT_OK;
 }
 
+// Applies every --set of the command line as one change of the settings file.
+int changeSettings(Host &host, const std::vector<std::pair<std::string, std::string>> &changes) {
+    if (changes.empty())
+        return EXIT_OK;
+    std::string error;
+    for (const auto &[name, value] : changes) {
+        if (!changeSetting(host.cfgItems, name, value, error)) {
+            host.console.error(error);
+            return EXIT_FAILED;
+        }
+    }
+    if (!host.settings.flush()) {
+        host.console.error("the settings were not changed: " + host.settings.lastError());
+        return EXIT_FAILED;
+    }
+    for (const auto &[name, value] : changes)
+        host.console.detail("Set " + name + " to " + value);
+    return EXIT_OK;
+}
+
 } // namespace
 
 int runSession(const KernelIdentity &identity, const std::string &commandLine) {
@@ -207,9 +227,14 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
     if (!notice.empty())
         console.error(notice);
     host.core->restoreVolume();
-    if (!host.metadata.open(profile + "/songs.sqlite"))
+    // Song data is kept only by runs that play or describe songs; a listing leaves the profile as
+    // it is.
+    if (options.command != Command::listSettings && !host.metadata.open(profile + "/songs.sqlite"))
         console.error(host.metadata.lastError() + "; song data will not be kept");
 
+    // Nothing reaches the file before the command is known: a listing never writes the profile,
+    // and every --set of this run is one change.
+    host.settings.holdWrites(true);
     TerminalMessageBoxes boxes;
     ComponentLoader loader(console);
     loader.loadAll(identity.dataFolder + "/zocs", host.api.get());
@@ -217,15 +242,7 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
     // whose converter accepts them plays them.
     host.fileTypes.add("*.mid; *.midi; *.rmi", "MIDI files");
 
-    int exitCode = EXIT_OK;
-    for (const auto &[name, value] : options.settings) {
-        if (!changeSetting(host.cfgItems, name, value, error)) {
-            console.error(error);
-            exitCode = EXIT_FAILED;
-        } else {
-            console.detail("Set " + name + " to " + value);
-        }
-    }
+    int exitCode = changeSettings(host, options.settings);
     if (exitCode == EXIT_OK) {
         switch (options.command) {
         case Command::listSettings:
@@ -235,8 +252,13 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
             exitCode = showInfo(host, options.infoFile);
             break;
         default:
-            if (!options.inputs.empty())
+            if (!options.inputs.empty()) {
+                // From here on each change is written as it is made.
+                host.settings.holdWrites(false);
+                if (!host.settings.flush())
+                    console.error("settings cannot be kept: " + host.settings.lastError());
                 exitCode = play(host, options);
+            }
             break;
         }
     }
