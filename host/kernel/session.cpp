@@ -39,7 +39,7 @@ namespace {
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
-constexpr int EXIT_INTERRUPTED = 130;
+constexpr int EXIT_BY_SIGNAL = 128;
 
 std::string lengthText(int ms) {
     if (ms < 0)
@@ -128,7 +128,8 @@ int play(Host &host, const Options &options) {
         exitCode = EXIT_FAILED;
     if (interrupted()) {
         host.console.note("Interrupted; playback was stopped.");
-        exitCode = EXIT_INTERRUPTED;
+        // As the shell reports a program ended by the signal: 130 for SIGINT, 143 for SIGTERM.
+        exitCode = EXIT_BY_SIGNAL + interruptSignal();
     }
     // Inputs that never reached the playlist (missing files, empty folders) count as not played.
     host.console.detail("Played " + std::to_string(outcome.played) + " song(s), " +
