@@ -22,6 +22,7 @@
 #include "host/playback/playback_core.h"
 #include "host/playback/playlist.h"
 #include "host/playback/playlist_builder.h"
+#include "host/playback/song_file_check.h"
 #include "host/playback/track_info.h"
 #include "host/store/metadata_store.h"
 #include "host/store/profile.h"
@@ -141,8 +142,8 @@ int play(Host &host, const Options &options) {
 int showInfo(Host &host, const std::string &file) {
     TrackInfo info(file);
     bool answered = false;
-    if (access(file.c_str(), R_OK) != 0) {
-        host.console.error("cannot read " + file);
+    if (std::string reason = unreadableSongReason(file); !reason.empty()) {
+        host.console.error("cannot describe " + file + ": " + reason);
         return EXIT_FAILED;
     }
     if (!host.core->readInfo(file, info, answered)) {

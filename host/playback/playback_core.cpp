@@ -4,6 +4,7 @@
 #include "host/api/service_instance.h"
 #include "host/kernel/interrupt.h"
 #include "host/playback/sample_convert.h"
+#include "host/playback/song_file_check.h"
 #include "runtime/dispatchcall.h"
 #include "runtime/host_codes.h"
 
@@ -178,9 +179,8 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
         return SongEnd::failed;
     }
     std::string path = localPath(entry);
-    std::error_code code;
-    if (!std::filesystem::is_regular_file(path, code)) {
-        parts.console.error("cannot play " + path + ": no such file");
+    if (std::string reason = unreadableSongReason(path); !reason.empty()) {
+        parts.console.error("cannot play " + path + ": " + reason);
         return SongEnd::failed;
     }
     Dispatchable *factory = findConverter(path);
