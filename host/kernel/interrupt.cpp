@@ -1,4 +1,4 @@
-// SIGINT and SIGTERM handling during playback.
+// SIGINT, SIGTERM and SIGHUP handling during playback.
 #include "host/kernel/interrupt.h"
 
 #include <atomic>
@@ -8,12 +8,15 @@ namespace host {
 
 namespace {
 
-std::atomic<bool> interruptSeen{false};
-struct sigaction previousInterrupt, previousTerminate;
+constexpr int HANDLED[] = {SIGINT, SIGTERM, SIGHUP};
+
+std::atomic<int> signalSeen{0};
+struct sigaction previous[3];
 
 void onInterrupt(int signal) {
-    if (interruptSeen.exchange(true)) {
-        // A second interrupt: the default action ends the process.
+    int none = 0;
+    if (!signalSeen.compare_exchange_strong(none, signal)) {
+        // A second signal: the default action ends the process.
         std::signal(signal, SIG_DFL);
         std::raise(signal);
     }
@@ -22,22 +25,26 @@ void onInterrupt(int signal) {
 } // namespace
 
 bool interrupted() {
-    return interruptSeen.load();
+    return signalSeen.load() != 0;
+}
+
+int interruptSignal() {
+    return signalSeen.load();
 }
 
 InterruptGuard::InterruptGuard() {
-    interruptSeen = false;
+    signalSeen = 0;
     struct sigaction action {};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previousInterrupt);
-    sigaction(SIGTERM, &action, &previousTerminate);
+    for (int i = 0; i < 3; i++)
+        sigaction(HANDLED[i], &action, &previous[i]);
 }
 
 InterruptGuard::~InterruptGuard() {
-    sigaction(SIGINT, &previousInterrupt, nullptr);
-    sigaction(SIGTERM, &previousTerminate, nullptr);
-    interruptSeen = false;
+    for (int i = 0; i < 3; i++)
+        sigaction(HANDLED[i], &previous[i], nullptr);
+    signalSeen = 0;
 }
 
 } // namespace host

@@ -1,11 +1,13 @@
-// Ctrl+C while playing: the first interrupt ends playback cleanly (so an output file is closed
-// whole), a second one ends the program at once.
+// Ctrl+C, a termination request or a closed terminal while playing: the first such signal ends
+// playback cleanly (so an output file is closed whole), a second one ends the program at once.
 #pragma once
 
 namespace host {
 
-// True once an interrupt arrived while an InterruptGuard was alive.
+// True once SIGINT, SIGTERM or SIGHUP arrived while an InterruptGuard was alive.
 bool interrupted();
+// The first of those signals that arrived; 0 when none did.
+int interruptSignal();
 
 class InterruptGuard {
   public:

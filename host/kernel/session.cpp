@@ -22,6 +22,7 @@
 #include "host/playback/playback_core.h"
 #include "host/playback/playlist.h"
 #include "host/playback/playlist_builder.h"
+#include "host/playback/song_file_check.h"
 #include "host/playback/track_info.h"
 #include "host/store/metadata_store.h"
 #include "host/store/profile.h"
@@ -39,7 +40,7 @@ namespace {
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
-constexpr int EXIT_INTERRUPTED = 130;
+constexpr int EXIT_BY_SIGNAL = 128;
 
 std::string lengthText(int ms) {
     if (ms < 0)
@@ -128,7 +129,8 @@ int play(Host &host, const Options &options) {
         exitCode = EXIT_FAILED;
     if (interrupted()) {
         host.console.note("Interrupted; playback was stopped.");
-        exitCode = EXIT_INTERRUPTED;
+        // As the shell reports a program ended by the signal: 130 for SIGINT, 143 for SIGTERM.
+        exitCode = EXIT_BY_SIGNAL + interruptSignal();
     }
     // Inputs that never reached the playlist (missing files, empty folders) count as not played.
     host.console.detail("Played " + std::to_string(outcome.played) + " song(s), " +
@@ -140,8 +142,8 @@ int play(Host &host, const Options &options) {
 int showInfo(Host &host, const std::string &file) {
     TrackInfo info(file);
     bool answered = false;
-    if (access(file.c_str(), R_OK) != 0) {
-        host.console.error("cannot read " + file);
+    if (std::string reason = unreadableSongReason(file); !reason.empty()) {
+        host.console.error("cannot describe " + file + ": " + reason);
         return EXIT_FAILED;
     }
     if (!host.core->readInfo(file, info, answered)) {
@@ -159,6 +161,26 @@ int showInfo(Host &host, const std::string &file) {
     host.console.print(text);
     if (!answered)
         host.console.detail("the converter gave only part of the song's information");
+    return EXIT_OK;
+}
+
+// Applies every --set of the command line as one change of the settings file.
+int changeSettings(Host &host, const std::vector<std::pair<std::string, std::string>> &changes) {
+    if (changes.empty())
+        return EXIT_OK;
+    std::string error;
+    for (const auto &[name, value] : changes) {
+        if (!changeSetting(host.cfgItems, name, value, error)) {
+            host.console.error(error);
+            return EXIT_FAILED;
+        }
+    }
+    if (!host.settings.flush()) {
+        host.console.error("the settings were not changed: " + host.settings.lastError());
+        return EXIT_FAILED;
+    }
+    for (const auto &[name, value] : changes)
+        host.console.detail("Set " + name + " to " + value);
     return EXIT_OK;
 }
 
@@ -207,9 +229,14 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
     if (!notice.empty())
         console.error(notice);
     host.core->restoreVolume();
-    if (!host.metadata.open(profile + "/songs.sqlite"))
+    // Song data is kept only by runs that play or describe songs; a listing leaves the profile as
+    // it is.
+    if (options.command != Command::listSettings && !host.metadata.open(profile + "/songs.sqlite"))
         console.error(host.metadata.lastError() + "; song data will not be kept");
 
+    // Nothing reaches the file before the command is known: a listing never writes the profile,
+    // and every --set of this run is one change.
+    host.settings.holdWrites(true);
     TerminalMessageBoxes boxes;
     ComponentLoader loader(console);
     loader.loadAll(identity.dataFolder + "/zocs", host.api.get());
@@ -217,15 +244,7 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
     // whose converter accepts them plays them.
     host.fileTypes.add("*.mid; *.midi; *.rmi", "MIDI files");
 
-    int exitCode = EXIT_OK;
-    for (const auto &[name, value] : options.settings) {
-        if (!changeSetting(host.cfgItems, name, value, error)) {
-            console.error(error);
-            exitCode = EXIT_FAILED;
-        } else {
-            console.detail("Set " + name + " to " + value);
-        }
-    }
+    int exitCode = changeSettings(host, options.settings);
     if (exitCode == EXIT_OK) {
         switch (options.command) {
         case Command::listSettings:
@@ -235,8 +254,13 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
             exitCode = showInfo(host, options.infoFile);
             break;
         default:
-            if (!options.inputs.empty())
+            if (!options.inputs.empty()) {
+                // From here on each change is written as it is made.
+                host.settings.holdWrites(false);
+                if (!host.settings.flush())
+                    console.error("settings cannot be kept: " + host.settings.lastError());
                 exitCode = play(host, options);
+            }
             break;
         }
     }

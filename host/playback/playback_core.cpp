@@ -1,8 +1,10 @@
 // The playback loop and the core messages.
 #include "host/playback/playback_core.h"
 
+#include "host/api/service_instance.h"
 #include "host/kernel/interrupt.h"
 #include "host/playback/sample_convert.h"
+#include "host/playback/song_file_check.h"
 #include "runtime/dispatchcall.h"
 #include "runtime/host_codes.h"
 
@@ -33,6 +35,11 @@ bool everyEntryIn(const Playlist &playlist, const std::set<std::string> &names) 
 
 PlaybackCore::PlaybackCore(Parts parts) : parts(parts) {}
 
+PlaybackCore::~PlaybackCore() {
+    stop();
+    wait();
+}
+
 void PlaybackCore::restoreVolume() {
     if (auto stored = parts.settings.get(SettingsSection::privateConfiguration, VOLUME_KEY)) {
         int value = std::atoi(stored->c_str());
@@ -49,14 +56,11 @@ Dispatchable *PlaybackCore::findConverter(const std::string &path) {
         Dispatchable *factory = parts.services.enumerate(ServiceType::conv, index);
         if (factory == nullptr)
             return nullptr;
-        Dispatchable *instance = parts.services.takeInstance(factory);
-        if (instance == nullptr)
+        ServiceInstance instance(parts.services, factory);
+        if (!instance)
             continue;
-        int32_t accepted =
-            dispatchCall<int32_t>(instance, ConverterCode::canConvertFrom, 0,
-                                  static_cast<Dispatchable *>(nullptr), path.c_str(), int32_t{0});
-        parts.services.releaseInstance(instance);
-        if (accepted != 0)
+        if (dispatchCall<int32_t>(instance.get(), ConverterCode::canConvertFrom, 0,
+                                  static_cast<Dispatchable *>(nullptr), path.c_str(), int32_t{0}) != 0)
             return factory;
     }
 }
@@ -66,30 +70,49 @@ bool PlaybackCore::readInfo(const std::string &path, TrackInfo &info, bool &answ
     Dispatchable *factory = findConverter(path);
     if (factory == nullptr)
         return false;
-    Dispatchable *instance = parts.services.takeInstance(factory);
-    if (instance == nullptr)
+    ServiceInstance instance(parts.services, factory);
+    if (!instance)
         return false;
-    answered =
-        dispatchCall<int32_t>(instance, ConverterCode::getInfos, 0, static_cast<Dispatchable *>(&info)) == 1;
-    parts.services.releaseInstance(instance);
+    answered = dispatchCall<int32_t>(instance.get(), ConverterCode::getInfos, 0,
+                                     static_cast<Dispatchable *>(&info)) == 1;
     return true;
 }
 
-PlaybackCore::Outcome PlaybackCore::play(AudioSink &sink, ProgressBar &progress) {
-    Outcome outcome;
-    std::thread playback([&] { run(sink, progress, outcome); });
-    playback.join();
-    return outcome;
-}
-
-void PlaybackCore::run(AudioSink &sink, ProgressBar &progress, Outcome &outcome) {
-    if (!parts.playlist.start(option("Shuffle")))
-        return;
+bool PlaybackCore::start(AudioSink &sink, ProgressBar &progress) {
+    if (playbackThread.joinable())
+        return false;
     {
+        // Playing from here on, so a button pressed before the thread runs is not lost.
         std::lock_guard<std::mutex> guard(stateLock);
         playing = true;
         paused = false;
         command = Command::none;
+    }
+    lastOutcome = Outcome{};
+    playbackThread = std::thread([this, &sink, &progress] { run(sink, progress, lastOutcome); });
+    return true;
+}
+
+void PlaybackCore::stop() {
+    pressButton(CoreButton::stop);
+}
+
+PlaybackCore::Outcome PlaybackCore::wait() {
+    if (playbackThread.joinable())
+        playbackThread.join();
+    return lastOutcome;
+}
+
+PlaybackCore::Outcome PlaybackCore::play(AudioSink &sink, ProgressBar &progress) {
+    start(sink, progress);
+    return wait();
+}
+
+void PlaybackCore::run(AudioSink &sink, ProgressBar &progress, Outcome &outcome) {
+    if (!parts.playlist.start(option("Shuffle"))) {
+        std::lock_guard<std::mutex> guard(stateLock);
+        playing = false;
+        return;
     }
     // Entries that failed since a song last played; when they are the whole playlist, going round
     // again (Repeat) could never play anything.
@@ -156,9 +179,8 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
         return SongEnd::failed;
     }
     std::string path = localPath(entry);
-    std::error_code code;
-    if (!std::filesystem::is_regular_file(path, code)) {
-        parts.console.error("cannot play " + path + ": no such file");
+    if (std::string reason = unreadableSongReason(path); !reason.empty()) {
+        parts.console.error("cannot play " + path + ": " + reason);
         return SongEnd::failed;
     }
     Dispatchable *factory = findConverter(path);
@@ -167,7 +189,8 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
                             ": no component plays this kind of file, or the file is damaged");
         return SongEnd::failed;
     }
-    Dispatchable *converter = parts.services.takeInstance(factory);
+    ServiceInstance instance(parts.services, factory);
+    Dispatchable *converter = instance.get();
     if (converter == nullptr) {
         parts.console.error("cannot play " + path + ": the converter could not be started");
         return SongEnd::failed;
@@ -262,7 +285,7 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
         std::lock_guard<std::mutex> guard(converterLock);
         coreCallback = nullptr;
     }
-    parts.services.releaseInstance(converter);
+    instance.reset();
     {
         std::lock_guard<std::mutex> guard(stateLock);
         currentEntry.clear();

@@ -1,6 +1,12 @@
 // The playback core (service `cadm`): plays the playlist on a playback thread, pulling blocks from
 // the converter that accepts each file and handing them to the audio sink, and answers the core
 // messages components send (tokens, buttons, status, playstring, position, seek, volume, filter).
+//
+// Threads: the controlling thread (the host's main thread) calls start, stop and wait; it never
+// blocks while a song plays unless it calls wait. The playback thread runs the converter and the
+// sink. Buttons, seeks, volume and the core messages may arrive from any thread: the play state
+// is under stateLock, the converter's callback under converterLock, positions and volume are
+// atomics.
 #pragma once
 
 #include "host/api/file_types.h"
@@ -21,6 +27,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace host {
 
@@ -36,7 +43,8 @@ class PlaybackCore : public Dispatchable {
         HostCfgItem *playlistOptions; // "Shuffle" and "Repeat"; may be null
     };
     explicit PlaybackCore(Parts parts);
-    virtual ~PlaybackCore() = default;
+    // Stops a playback still running and waits for its thread.
+    virtual ~PlaybackCore();
 
     int dispatch(int message, void *result, void **arguments, int argumentCount) override;
 
@@ -45,7 +53,15 @@ class PlaybackCore : public Dispatchable {
         int failed = 0;          // entries that could not be played
         bool sinkFailed = false; // the output stopped taking audio; playback was ended
     };
-    // Plays the playlist from its start to the sink on a playback thread and waits for the end.
+    // Starts playing the playlist from its start to the sink on the playback thread and returns at
+    // once; false when a playback is already running or not yet waited for. Sink and progress must
+    // outlive the playback (until wait returns).
+    bool start(AudioSink &sink, ProgressBar &progress);
+    // Asks a running playback to end (as the stop button does); returns at once.
+    void stop();
+    // Waits for the playback started last to end and answers how it went.
+    Outcome wait();
+    // start, then wait.
     Outcome play(AudioSink &sink, ProgressBar &progress);
 
     // The first converter factory whose service accepts the file; nullptr when none does.
@@ -75,6 +91,11 @@ class PlaybackCore : public Dispatchable {
     bool option(const char *name) const;
 
     Parts parts;
+
+    // Owned by the controlling thread; the outcome is written by the playback thread only, and
+    // read after the join.
+    std::thread playbackThread;
+    Outcome lastOutcome;
 
     mutable std::mutex stateLock;
     std::condition_variable changed;

@@ -1,5 +1,6 @@
 // Expanding inputs into playlist entries.
 #include "host/playback/playlist_builder.h"
+#include "host/playback/song_file_check.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -45,7 +46,11 @@ BuiltPlaylist buildPlaylist(const std::vector<std::string> &inputs, const FileTy
         // an entry's name is also the key of its song data.
         fs::path path = fs::absolute(input, code).lexically_normal();
         if (code || !fs::exists(path, code)) {
-            built.problems.push_back("cannot play " + input + ": no such file or folder");
+            // A loop of symbolic links or a folder that may not be searched is no missing file.
+            std::string reason = code && code != std::errc::no_such_file_or_directory
+                                     ? unreadableSongReason(path.string())
+                                     : "no such file or folder";
+            built.problems.push_back("cannot play " + input + ": " + reason);
             continue;
         }
         if (fs::is_directory(path, code)) {

@@ -3,7 +3,11 @@
 #include "host/playback/audio_sink.h"
 #include "host/playback/sample_convert.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 namespace host {
 
@@ -49,11 +53,13 @@ class SoundFileSink : public AudioSink {
         if (!flac && format == fileFormat) {
             // The block is already in the file's own sample layout.
             size_t length = frames * static_cast<size_t>(format.frameBytes());
+            errno = 0;
             if (sf_write_raw(file, data, static_cast<sf_count_t>(length)) != static_cast<sf_count_t>(length))
                 return failed();
             return true;
         }
         toInt32(format, data, bytes, fileFormat.channels, samples);
+        errno = 0;
         if (sf_writef_int(file, samples.data(), static_cast<sf_count_t>(frames)) !=
             static_cast<sf_count_t>(frames))
             return failed();
@@ -93,9 +99,20 @@ class SoundFileSink : public AudioSink {
             break;
         }
         info.format = (flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | subtype;
-        file = sf_open(path.c_str(), SFM_WRITE, &info);
+        // The file is opened here, so a failure names the system's reason (libsndfile would
+        // call a full disk a problem of its encoder).
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            errorText = "cannot write " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        errno = 0;
+        file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
         if (file == nullptr) {
-            errorText = "cannot write " + path + ": " + sf_strerror(nullptr);
+            int reason = errno;
+            ::close(fd);
+            errorText =
+                "cannot write " + path + ": " + (reason != 0 ? std::strerror(reason) : sf_strerror(nullptr));
             return false;
         }
         fileFormat = format;
@@ -105,7 +122,8 @@ class SoundFileSink : public AudioSink {
     }
 
     bool failed() {
-        errorText = "cannot write " + path + ": " + sf_strerror(file);
+        int reason = errno;
+        errorText = "cannot write " + path + ": " + (reason != 0 ? std::strerror(reason) : sf_strerror(file));
         return false;
     }
 

@@ -14,7 +14,8 @@ std::string profileFolder(const std::string &override) {
     if (profile != nullptr && profile[0] != 0)
         return profile;
     const char *config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] != 0)
+    // Only an absolute path counts; a relative one is ignored.
+    if (config != nullptr && config[0] == '/')
         return std::string(config) + "/studio";
     const char *home = std::getenv("HOME");
     if (home != nullptr && home[0] != 0)

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace host {
@@ -186,12 +187,25 @@ std::vector<std::pair<std::string, std::string>> SettingsStore::entries(Settings
 bool SettingsStore::set(SettingsSection section, const std::string &name, const std::string &value) {
     {
         std::unique_lock guard(valuesLock);
-        Values &values = section == SettingsSection::settings ? settingValues : privateValues;
+        bool isSetting = section == SettingsSection::settings;
+        Values &values = isSetting ? settingValues : privateValues;
         auto found = values.find(name);
         if (found != values.end() && found->second == value)
             return true;
         values[name] = value;
+        (isSetting ? pendingSettings : pendingPrivate)[name] = value;
+        if (writesHeld)
+            return true;
     }
+    return writeFile();
+}
+
+void SettingsStore::holdWrites(bool hold) {
+    std::unique_lock guard(valuesLock);
+    writesHeld = hold;
+}
+
+bool SettingsStore::flush() {
     return writeFile();
 }
 
@@ -200,19 +214,91 @@ std::string SettingsStore::lastError() const {
     return error;
 }
 
+namespace {
+
+// An exclusive advisory lock on the folder that holds the settings file, held while it lives. A
+// folder that cannot be opened is not locked: writing into it fails with the real reason.
+class FolderLock {
+  public:
+    explicit FolderLock(const std::string &folder) {
+        fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        while (::flock(fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                failure = std::string("cannot lock the folder ") + folder + ": " + std::strerror(errno);
+                break;
+            }
+        }
+    }
+    ~FolderLock() {
+        if (fd >= 0)
+            ::close(fd); // closing gives the lock back
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+    const std::string &error() const { return failure; }
+
+  private:
+    int fd = -1;
+    std::string failure;
+};
+
+bool readWhole(const std::string &path, std::string &text) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::stringstream content;
+    content << file.rdbuf();
+    text = content.str();
+    return true;
+}
+
+} // namespace
+
 bool SettingsStore::writeFile() {
     if (path.empty())
         return true;
-    // One writer at a time; it writes the newest values, so the last writer leaves the newest file.
+    // One writer of this process at a time; other processes wait for the folder lock.
     std::lock_guard<std::mutex> writer(fileLock);
-    std::string text;
+    return mergeAndReplace();
+}
+
+bool SettingsStore::mergeAndReplace() {
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    FolderLock folderLock(folder);
+    if (!folderLock.error().empty()) {
+        std::unique_lock guard(valuesLock);
+        error = folderLock.error();
+        return false;
+    }
+    // The file as other programs left it, with this program's changes put in. A file that cannot
+    // be read or is damaged gives way to this program's values.
+    Values settings, privateConfiguration, pendingSettingsNow, pendingPrivateNow;
+    std::string current;
+    int badLine = 0;
+    bool merged = readWhole(path, current) && parse(current, settings, privateConfiguration, badLine);
     {
         std::shared_lock guard(valuesLock);
-        text = format(settingValues, privateValues);
+        if (!merged) {
+            settings = settingValues;
+            privateConfiguration = privateValues;
+        }
+        pendingSettingsNow = pendingSettings;
+        pendingPrivateNow = pendingPrivate;
     }
-    // A name of its own for each new file, so another process writing the same profile at the same
-    // time can neither truncate it nor rename it away.
-    std::string temporary = path + ".XXXXXX";
+    if (merged && pendingSettingsNow.empty() && pendingPrivateNow.empty())
+        return true;
+    for (const auto &[name, value] : pendingSettingsNow)
+        settings[name] = value;
+    for (const auto &[name, value] : pendingPrivateNow)
+        privateConfiguration[name] = value;
+    std::string text = format(settings, privateConfiguration);
+
+    // Only a writer holding the folder lock uses this name, so one killed half-way leaves a file
+    // that the next writer truncates and renames away.
+    std::string temporary = path + ".writing";
     auto fail = [&](const char *what) {
         std::string reason = std::string(what) + " " + temporary + ": " + std::strerror(errno);
         ::unlink(temporary.c_str());
@@ -220,7 +306,7 @@ bool SettingsStore::writeFile() {
         error = reason;
         return false;
     };
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0)
         return fail("cannot create");
     size_t written = 0;
@@ -229,6 +315,8 @@ bool SettingsStore::writeFile() {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
             ::close(fd);
             return fail("cannot write");
         }
@@ -242,6 +330,22 @@ bool SettingsStore::writeFile() {
         return fail("cannot close");
     if (::rename(temporary.c_str(), path.c_str()) != 0)
         return fail("cannot rename");
+
+    // Written: the changes are no longer pending (unless changed again meanwhile), and this
+    // program now sees what the others changed too.
+    std::unique_lock guard(valuesLock);
+    for (const auto &[name, value] : pendingSettingsNow)
+        if (auto found = pendingSettings.find(name); found != pendingSettings.end() && found->second == value)
+            pendingSettings.erase(found);
+    for (const auto &[name, value] : pendingPrivateNow)
+        if (auto found = pendingPrivate.find(name); found != pendingPrivate.end() && found->second == value)
+            pendingPrivate.erase(found);
+    for (const auto &[name, value] : settings)
+        if (pendingSettings.count(name) == 0)
+            settingValues[name] = value;
+    for (const auto &[name, value] : privateConfiguration)
+        if (pendingPrivate.count(name) == 0)
+            privateValues[name] = value;
     return true;
 }
 

@@ -22,9 +22,18 @@ class SettingsStore {
     bool load(std::string &notice);
 
     std::optional<std::string> get(SettingsSection section, const std::string &name) const;
-    // Stores the text and replaces the file at once; false (see lastError) when the file could
-    // not be written. The value is kept in memory either way.
+    // Stores the text and, unless writes are held, writes it to the file at once; false (see
+    // lastError) when the file could not be written. The value is kept in memory either way.
+    // Writing merges: under a lock on the profile folder the file is read again, only the names
+    // this program changed since its last write are put in, and the file is replaced at once, so
+    // programs sharing a profile keep each other's changes.
     bool set(SettingsSection section, const std::string &name, const std::string &value);
+
+    // While held, changes stay in memory until flush(), so several make one write (or, never
+    // flushed, none).
+    void holdWrites(bool hold);
+    // Writes the changes not yet written; false (see lastError) when that failed.
+    bool flush();
     std::vector<std::pair<std::string, std::string>> entries(SettingsSection section) const;
 
     std::string lastError() const;
@@ -38,12 +47,17 @@ class SettingsStore {
 
   private:
     bool writeFile();
+    bool mergeAndReplace();
 
     std::string path;
     mutable std::shared_mutex valuesLock;
     std::mutex fileLock;
     Values settingValues;
     Values privateValues;
+    // Names changed since the last write that reached the file, with their values.
+    Values pendingSettings;
+    Values pendingPrivate;
+    bool writesHeld = false;
     std::string error;
 };
 

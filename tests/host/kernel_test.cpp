@@ -53,7 +53,8 @@ TEST(KernelHostApi, AnswersEveryGroupOfHostMessages) {
     HostFolder folder;
     std::ofstream(folder.work / "lines.txt") << "first\r\nsecond\r\n";
     setenv("STUDIO_TEST_PROBE", "1", 1);
-    RunResult run = runKernel(folder.data, withProfile(folder, {"--settings"}));
+    // A listing never writes the profile; a --set run writes what the probe stored with it.
+    RunResult run = runKernel(folder.data, withProfile(folder, {"--set", "Repeat=0"}));
     unsetenv("STUDIO_TEST_PROBE");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ASSERT_THAT(folder.logged("probe"), ElementsAre("done"));
@@ -151,7 +152,7 @@ TEST(KernelPlayback, TheCoreVolumeOfOneRunScalesTheNextRunsAudio) {
     HostFolder folder;
     // The probe sets the core's volume to 128 of 255.
     setenv("STUDIO_TEST_PROBE", "1", 1);
-    RunResult probe = runKernel(folder.data, withProfile(folder, {"--settings"}));
+    RunResult probe = runKernel(folder.data, withProfile(folder, {"--set", "Repeat=0"}));
     unsetenv("STUDIO_TEST_PROBE");
     ASSERT_EQ(probe.exitCode, 0) << probe.err;
     std::string song = folder.writeSong("soft.sine", {{"length_ms", "100"}, {"frequency", "441"}});
