@@ -11,7 +11,7 @@
 class BlockInfo final : public Dispatchable {
   public:
     // Holds "srate", "bps" and "nch" of the converter's audio, in that order.
-    static BlockInfo *forConverterAudio();
+    static BlockInfo *forConverterAudio(int32_t sampleRate = 48000);
 
     int dispatch(int message, void *result, void **arguments, int argumentCount) override;
 

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -99,7 +100,8 @@ bool PianocorderConverter::open(Dispatchable *trackInfo) {
     }
 
     if (audioBlock == nullptr) {
-        audioBlock.reset(new (std::nothrow) int16_t[AUDIO_BLOCK_SAMPLE_FRAMES * 2]);
+        audioBlock.reset(new (std::nothrow)
+                             int16_t[AUDIO_BLOCK_SAMPLE_FRAMES * MOST_SAMPLE_RATE / SAMPLE_RATE * 2]);
         if (audioBlock == nullptr)
             return false;
     }
@@ -131,6 +133,15 @@ bool PianocorderConverter::open(Dispatchable *trackInfo) {
     hardwareOutput = UseHW.getValueAsBool();
     speedDivisor = halfSpeed ? 2.0 : 1.0;
     sampleRate = SAMPLE_RATE;
+    if (api != nullptr) {
+        char rateText[16] = "";
+        api->readSettingText("OutputSampleRate", rateText, sizeof rateText, "");
+        for (int rate : OTHER_SAMPLE_RATES)
+            if (std::atoi(rateText) == rate)
+                sampleRate = rate;
+    }
+    blockSampleFrames =
+        static_cast<int>(static_cast<int64_t>(AUDIO_BLOCK_SAMPLE_FRAMES) * sampleRate / SAMPLE_RATE);
     leadInFrames = LEAD_IN_FRAMES;
     skipCarry = skipPeriod = 0;
     currentRate = OPEN_RATE;
@@ -261,8 +272,8 @@ int32_t PianocorderConverter::eventSongRate(int32_t setting) {
     int32_t highest = setting;
     if (!hardwareOutput) {
         // Below this the frame's samples would not fit the block; above it bits get no sample.
-        lowest = static_cast<int32_t>(SAMPLE_RATE * 128.0 * speedDivisor / AUDIO_BLOCK_SAMPLE_FRAMES) + 1;
-        highest = static_cast<int32_t>(SAMPLE_RATE * speedDivisor);
+        lowest = static_cast<int32_t>(sampleRate * 128.0 * speedDivisor / blockSampleFrames) + 1;
+        highest = static_cast<int32_t>(sampleRate * speedDivisor);
     }
     int32_t rate = std::clamp(setting, lowest, std::max(lowest, highest));
     if (rate != setting) {

@@ -117,7 +117,7 @@ bool PianocorderConverter::processData(Dispatchable *trackInfo, Dispatchable *ch
 void PianocorderConverter::deliverBlock(Dispatchable *chunkList, int sampleFrames) {
     // The host reads the BlockInfo while the chunk is added; the previous one is no longer used.
     delete lastBlockInfo;
-    lastBlockInfo = BlockInfo::forConverterAudio();
+    lastBlockInfo = BlockInfo::forConverterAudio(sampleRate);
     dispatchSend(chunkList, ChunkListCode::addChunk, AUDIO_CHUNK_TYPE,
                  static_cast<const void *>(audioBlock.get()),
                  static_cast<int32_t>(sampleFrames * BYTES_PER_SAMPLE_FRAME),

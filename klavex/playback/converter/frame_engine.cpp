@@ -246,8 +246,8 @@ int PianocorderConverter::output(const PianocorderFrame &frame) {
     int n = static_cast<int>(samplesPerFrame + sampleCarry + 0.5);
     sampleCarry = samplesPerFrame + sampleCarry - n;
     // The open keeps the rate within what fits the block; this only guards the buffer.
-    if (n > AUDIO_BLOCK_SAMPLE_FRAMES)
-        n = AUDIO_BLOCK_SAMPLE_FRAMES;
+    if (n > blockSampleFrames)
+        n = blockSampleFrames;
     if (pcMidiOut)
         std::memset(block, 0, static_cast<size_t>(n) * 2 * sizeof(int16_t));
     else
