@@ -323,7 +323,13 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
 
     int exitCode = EXIT_OK;
     for (const auto &[name, value] : options.settings) {
-        if (!changeSetting(host.cfgItems, name, value, error)) {
+        // --set keeps its value even where a one-run option holds another for this run.
+        std::optional<std::string> forThisRun =
+            host.settings.runOverrides().take(SettingsSection::settings, name);
+        bool changed = changeSetting(host.cfgItems, name, value, error);
+        if (forThisRun)
+            host.settings.runOverrides().put(SettingsSection::settings, name, *forThisRun);
+        if (!changed) {
             console.error(error);
             exitCode = EXIT_FAILED;
         } else {

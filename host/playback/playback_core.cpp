@@ -1,6 +1,7 @@
 // The playback loop and the core messages.
 #include "host/playback/playback_core.h"
 
+#include "host/cli/terminal_text.h"
 #include "host/kernel/interrupt.h"
 #include "host/playback/sample_convert.h"
 #include "runtime/dispatchcall.h"
@@ -189,7 +190,8 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
         currentEntry = entry;
     }
     std::string title = info.title().empty() ? std::filesystem::path(path).filename().string() : info.title();
-    parts.console.detail("Playing " + path + (info.title().empty() ? "" : " (" + info.title() + ")"));
+    parts.console.detail("Playing " + terminalSafe(path) +
+                         (info.title().empty() ? "" : " (" + terminalSafe(info.title()) + ")"));
     progress.start(title, info.lengthMs());
 
     ChunkList chunks;

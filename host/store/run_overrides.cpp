@@ -27,4 +27,14 @@ bool RunOverrides::update(SettingsSection section, const std::string &name, cons
     return true;
 }
 
+std::optional<std::string> RunOverrides::take(SettingsSection section, const std::string &name) {
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = values.find({static_cast<int>(section), name});
+    if (found == values.end())
+        return std::nullopt;
+    std::string value = found->second;
+    values.erase(found);
+    return value;
+}
+
 } // namespace host

@@ -19,6 +19,8 @@ class RunOverrides {
     std::optional<std::string> get(SettingsSection section, const std::string &name) const;
     // Takes the new value when the setting holds for this run only; false when it does not.
     bool update(SettingsSection section, const std::string &name, const std::string &value);
+    // Takes the run value away (so the stored setting shows through) and gives it back.
+    std::optional<std::string> take(SettingsSection section, const std::string &name);
 
   private:
     mutable std::mutex lock;
