@@ -1,6 +1,9 @@
 // Command-line splitting and option parsing.
 #include "host/cli/command_line.h"
 
+#include <cctype>
+#include <strings.h>
+
 namespace host {
 
 std::vector<std::string> splitCommandLine(const std::string &text) {
@@ -34,38 +37,293 @@ std::vector<std::string> splitCommandLine(const std::string &text) {
 
 namespace {
 
-// Takes the value of an option given as "--name VALUE" or "--name=VALUE".
-bool takeValue(const std::vector<std::string> &arguments, size_t &index, const std::string &attached,
-               bool hasAttached, std::string &value) {
-    if (hasAttached) {
-        value = attached;
-        return true;
-    }
-    if (index + 1 >= arguments.size())
+bool parseInteger(const std::string &text, long &value) {
+    if (text.empty())
         return false;
-    value = arguments[++index];
-    return true;
+    size_t used = 0;
+    try {
+        value = std::stol(text, &used, 10);
+    } catch (...) {
+        return false;
+    }
+    return used == text.size() && !std::isspace(static_cast<unsigned char>(text[0]));
 }
 
+// An option's value as an integer within low..high, or a message saying what it takes.
+bool rangedValue(const std::string &option, const std::string &text, long low, long high, const char *what,
+                 long &value, std::string &error) {
+    if (parseInteger(text, value) && value >= low && value <= high)
+        return true;
+    error = option + " takes " + what + " from " + std::to_string(low) + " to " + std::to_string(high) +
+            ", not \"" + text + "\"";
+    return false;
+}
+
+enum class Takes { nothing, value };
+
+struct OptionSpec {
+    const char *longName;
+    char shortName;
+    Takes takes;
+};
+
+const OptionSpec OPTION_SPECS[] = {
+    {"--help", 'h', Takes::nothing},     {"--version", 0, Takes::nothing},
+    {"--settings", 0, Takes::nothing},   {"--info", 0, Takes::nothing},
+    {"--list-ports", 0, Takes::nothing}, {"--output", 'o', Takes::value},
+    {"--set", 0, Takes::value},          {"--profile", 0, Takes::value},
+    {"--realtime", 0, Takes::nothing},   {"--quiet", 'q', Takes::nothing},
+    {"--verbose", 'v', Takes::nothing},  {"--tempo", 0, Takes::value},
+    {"--transpose", 0, Takes::value},    {"--volume", 0, Takes::value},
+    {"--midi-out", 0, Takes::value},     {"--no-midi", 0, Takes::nothing},
+    {"--midi-in", 0, Takes::value},      {"--gap", 0, Takes::value},
+    {"--half-speed", 0, Takes::nothing}, {"--interface", 0, Takes::nothing},
+    {"--format", 0, Takes::value},       {"--rate", 0, Takes::value},
+    {"--cd", 0, Takes::nothing},         {"--start", 0, Takes::value},
+    {"--end", 0, Takes::value},
+};
+
+const OptionSpec *findLong(const std::string &name) {
+    for (const OptionSpec &spec : OPTION_SPECS)
+        if (name == spec.longName)
+            return &spec;
+    return nullptr;
+}
+
+const OptionSpec *findShort(char name) {
+    for (const OptionSpec &spec : OPTION_SPECS)
+        if (spec.shortName == name)
+            return &spec;
+    return nullptr;
+}
+
+// The pause after a song is the setting's seconds and two more that the player always adds.
+constexpr long GAP_ADDED_SECONDS = 2;
+constexpr long GAP_MOST_SECONDS = 3600;
+
+class Parser {
+  public:
+    explicit Parser(ParseResult &parsed) : parsed(parsed), options(parsed.options) {}
+
+    // Applies one option; name is its long form, shown as `given` in messages.
+    void apply(const OptionSpec &spec, const std::string &given, const std::string &value) {
+        std::string name = spec.longName;
+        std::string &error = parsed.error;
+        long number = 0;
+        if (name == "--help") {
+            setCommand(Command::help);
+        } else if (name == "--version") {
+            setCommand(Command::version);
+        } else if (name == "--settings") {
+            setCommand(Command::listSettings);
+        } else if (name == "--info") {
+            setCommand(Command::info);
+        } else if (name == "--list-ports") {
+            setCommand(Command::listPorts);
+        } else if (name == "--output") {
+            if (value.empty())
+                error = "option " + given + " needs a value";
+            options.output = value;
+        } else if (name == "--set") {
+            size_t split = value.find('=');
+            if (split == std::string::npos || split == 0)
+                error = "--set needs NAME=VALUE, not \"" + value + "\"";
+            else
+                options.settings.emplace_back(value.substr(0, split), value.substr(split + 1));
+        } else if (name == "--profile") {
+            if (value.empty())
+                error = "option --profile needs a folder";
+            options.profile = value;
+        } else if (name == "--realtime") {
+            options.realtime = true;
+        } else if (name == "--quiet") {
+            options.quiet = true;
+        } else if (name == "--verbose") {
+            options.verbose = true;
+        } else if (name == "--tempo") {
+            if (rangedValue(given, value, 10, 200, "a percentage", number, error))
+                runValue("TempoPercent", std::to_string(number));
+        } else if (name == "--transpose") {
+            if (rangedValue(given, value, -12, 12, "half steps", number, error))
+                runValue("TransposeOffset", std::to_string(number));
+        } else if (name == "--volume") {
+            if (rangedValue(given, value, -32, 32, "a volume offset", number, error))
+                runValue("VolumeOffset", std::to_string(number));
+        } else if (name == "--midi-out") {
+            if (value.empty())
+                error = "--midi-out needs a port name (see --list-ports); --no-midi turns MIDI output off";
+            midiOutGiven = true;
+            runValue("MIDIOutDevName", value);
+        } else if (name == "--no-midi") {
+            noMidi = true;
+            runValue("MIDIOutDevName", "");
+        } else if (name == "--midi-in") {
+            if (value.empty())
+                error = "--midi-in needs a port name (see --list-ports)";
+            runValue("MIDIInDevName", value);
+            runValue("EnableMIDIIn", "1");
+        } else if (name == "--gap") {
+            if (rangedValue(given, value, GAP_ADDED_SECONDS, GAP_MOST_SECONDS, "seconds", number, error))
+                runValue("SongDelaySeconds", std::to_string(number - GAP_ADDED_SECONDS));
+        } else if (name == "--half-speed") {
+            runValue("HalfSpeed", "1");
+        } else if (name == "--interface") {
+            runValue("UseHW", "1");
+        } else if (name == "--format") {
+            format = value;
+        } else if (name == "--rate") {
+            if (!parseInteger(value, number) || (number != 44100 && number != 48000 && number != 96000))
+                error = "--rate takes 44100, 48000 or 96000, not \"" + value + "\"";
+            options.sampleRate = static_cast<int>(number);
+        } else if (name == "--cd") {
+            options.cd = true;
+        } else if (name == "--start" || name == "--end") {
+            long ms = parseTime(value);
+            if (ms < 0)
+                error = name + " takes a time such as 75, 1:15 or 0:01:15.5, not \"" + value + "\"";
+            (name == "--start" ? options.startMs : options.endMs) = ms;
+        }
+    }
+
+    // The checks that need the whole command line.
+    void finish() {
+        std::string &error = parsed.error;
+        if (!error.empty())
+            return;
+        bool playing = options.command == Command::play;
+        if (options.command == Command::info && options.inputs.empty())
+            error = "--info needs files or folders to describe";
+        else if ((options.command == Command::listSettings || options.command == Command::listPorts) &&
+                 !options.inputs.empty())
+            error = std::string(options.command == Command::listSettings ? "--settings" : "--list-ports") +
+                    " takes no files";
+        else if (options.quiet && options.verbose)
+            error = "-q and -v cannot be combined";
+        else if (noMidi && midiOutGiven)
+            error = "--midi-out and --no-midi cannot be combined";
+        else if (!format.empty())
+            readFormat();
+        if (!error.empty())
+            return;
+        if (options.cd) {
+            if (options.sampleRate != 0 && options.sampleRate != 44100)
+                error = "--cd writes 44100 Hz audio; leave out --rate or give --rate 44100";
+            else if (!playing || options.output.size() < 5 ||
+                     strcasecmp(options.output.c_str() + options.output.size() - 4, ".wav") != 0)
+                error = "--cd needs -o FILE.wav (the CUE sheet is written beside it)";
+            options.sampleRate = 44100;
+        }
+        if (error.empty() && (options.startMs >= 0 || options.endMs >= 0)) {
+            if (options.inputs.size() != 1 || !playing)
+                error = "--start and --end take one song";
+            else if (options.endMs >= 0 && options.endMs <= options.startMs)
+                error = "--end must come after --start";
+        }
+        if (error.empty() && options.sampleRate != 0)
+            runValue(OUTPUT_SAMPLE_RATE_SETTING, std::to_string(options.sampleRate));
+    }
+
+  private:
+    void setCommand(Command command) {
+        if (explicitCommand && options.command != command) {
+            parsed.error = "--help, --version, --settings, --list-ports and --info cannot be combined";
+            return;
+        }
+        options.command = command;
+        explicitCommand = true;
+    }
+
+    void runValue(const std::string &setting, const std::string &value) {
+        for (auto &entry : options.runSettings)
+            if (entry.first == setting) {
+                entry.second = value;
+                return;
+            }
+        options.runSettings.emplace_back(setting, value);
+    }
+
+    void readFormat() {
+        if (options.command == Command::info) {
+            if (format == "text")
+                options.infoFormat = InfoFormat::text;
+            else if (format == "json")
+                options.infoFormat = InfoFormat::json;
+            else if (format == "tsv")
+                options.infoFormat = InfoFormat::tsv;
+            else
+                parsed.error = "--format with --info takes text, json or tsv, not \"" + format + "\"";
+        } else if (format == "wav" || format == "flac") {
+            if (!isOutputFolder(options.output))
+                parsed.error = "--format wav|flac is for an output folder (-o DIR/); a file's name ends in "
+                               ".wav or .flac";
+            options.flac = format == "flac";
+        } else {
+            parsed.error =
+                "--format takes wav or flac (or text, json, tsv with --info), not \"" + format + "\"";
+        }
+    }
+
+    ParseResult &parsed;
+    Options &options;
+    bool explicitCommand = false;
+    bool noMidi = false;
+    bool midiOutGiven = false;
+    std::string format;
+};
+
 } // namespace
+
+long parseTime(const std::string &text) {
+    long total = 0;
+    size_t position = 0;
+    int fields = 0;
+    while (true) {
+        size_t end = text.find(':', position);
+        std::string field =
+            text.substr(position, end == std::string::npos ? std::string::npos : end - position);
+        bool last = end == std::string::npos;
+        long whole = 0;
+        double fraction = 0;
+        if (last) {
+            size_t dot = field.find('.');
+            if (dot != std::string::npos) {
+                std::string digits = field.substr(dot + 1);
+                if (digits.empty() || digits.size() > 3 ||
+                    digits.find_first_not_of("0123456789") != std::string::npos)
+                    return -1;
+                fraction = std::stod("0." + digits);
+                field = field.substr(0, dot);
+            }
+        }
+        if (field.empty() || field.size() > 9 || field.find_first_not_of("0123456789") != std::string::npos)
+            return -1;
+        whole = std::stol(field);
+        // Minutes and seconds after a colon stay below 60.
+        if (fields > 0 && (whole >= 60 || field.size() != 2))
+            return -1;
+        total = total * 60 + whole;
+        fields++;
+        if (last) {
+            if (fields > 3)
+                return -1;
+            return total * 1000 + static_cast<long>(fraction * 1000 + 0.5);
+        }
+        position = end + 1;
+    }
+}
+
+bool isOutputFolder(const std::string &output) {
+    return output.size() > 1 && output.back() == '/';
+}
 
 ParseResult parseOptions(const std::vector<std::string> &arguments) {
     ParseResult parsed;
     Options &options = parsed.options;
-    bool explicitCommand = false;
+    Parser parser(parsed);
     bool optionsEnded = false;
-    auto setCommand = [&](Command command) {
-        if (explicitCommand && options.command != command) {
-            parsed.error = "--help, --version, --settings and --info cannot be combined";
-            return false;
-        }
-        options.command = command;
-        explicitCommand = true;
-        return true;
-    };
     for (size_t i = 0; i < arguments.size() && parsed.error.empty(); i++) {
         const std::string &argument = arguments[i];
-        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
             options.inputs.push_back(argument);
             continue;
         }
@@ -73,82 +331,116 @@ ParseResult parseOptions(const std::vector<std::string> &arguments) {
             optionsEnded = true;
             continue;
         }
-        std::string name = argument;
-        std::string attached;
-        bool hasAttached = false;
-        size_t equals = argument.find('=');
-        if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
-            name = argument.substr(0, equals);
-            attached = argument.substr(equals + 1);
-            hasAttached = true;
-        }
-        auto needValue = [&](std::string &target) {
-            if (!takeValue(arguments, i, attached, hasAttached, target))
-                parsed.error = "option " + name + " needs a value";
-        };
-        if (name == "-h" || name == "--help") {
-            setCommand(Command::help);
-        } else if (name == "--version") {
-            setCommand(Command::version);
-        } else if (name == "--settings") {
-            setCommand(Command::listSettings);
-        } else if (name == "--info") {
-            if (setCommand(Command::info))
-                needValue(options.infoFile);
-        } else if (name == "-o" || name == "--output") {
-            needValue(options.output);
-            if (parsed.error.empty() && options.output.empty())
-                parsed.error = "option " + name + " needs a value";
-        } else if (name == "--set") {
-            std::string assignment;
-            needValue(assignment);
-            if (!parsed.error.empty())
+        if (argument[1] == '-') {
+            // --name, --name=VALUE or --name VALUE
+            size_t equals = argument.find('=');
+            std::string name = argument.substr(0, equals);
+            const OptionSpec *spec = findLong(name);
+            if (spec == nullptr) {
+                parsed.error = "unknown option " + name + " (see --help)";
                 break;
-            size_t split = assignment.find('=');
-            if (split == std::string::npos || split == 0)
-                parsed.error = "--set needs NAME=VALUE, not \"" + assignment + "\"";
-            else
-                options.settings.emplace_back(assignment.substr(0, split), assignment.substr(split + 1));
-        } else if (name == "--profile") {
-            needValue(options.profile);
-            if (parsed.error.empty() && options.profile.empty())
-                parsed.error = "option --profile needs a folder";
-        } else if (name == "--realtime") {
-            options.realtime = true;
-        } else if (name == "-q" || name == "--quiet") {
-            options.quiet = true;
-        } else if (name == "-v" || name == "--verbose") {
-            options.verbose = true;
-        } else {
-            parsed.error = "unknown option " + argument + " (see --help)";
+            }
+            std::string value;
+            if (spec->takes == Takes::value) {
+                if (equals != std::string::npos)
+                    value = argument.substr(equals + 1);
+                else if (i + 1 < arguments.size())
+                    value = arguments[++i];
+                else {
+                    parsed.error = "option " + name + " needs a value";
+                    break;
+                }
+            } else if (equals != std::string::npos) {
+                parsed.error = "option " + name + " takes no value";
+                break;
+            }
+            parser.apply(*spec, name, value);
+            continue;
+        }
+        // Short options, combined (-qv) and with an attached value (-onull).
+        for (size_t k = 1; k < argument.size() && parsed.error.empty(); k++) {
+            std::string given = std::string("-") + argument[k];
+            const OptionSpec *spec = findShort(argument[k]);
+            if (spec == nullptr) {
+                parsed.error = "unknown option " + given + " (see --help)";
+                break;
+            }
+            if (spec->takes == Takes::nothing) {
+                parser.apply(*spec, given, "");
+                continue;
+            }
+            std::string value;
+            if (k + 1 < argument.size())
+                value = argument.substr(k + 1);
+            else if (i + 1 < arguments.size())
+                value = arguments[++i];
+            else {
+                parsed.error = "option " + given + " needs a value";
+                break;
+            }
+            parser.apply(*spec, given, value);
+            break;
         }
     }
-    if (parsed.error.empty() && options.command == Command::info && !options.inputs.empty())
-        parsed.error = "--info takes one file and no others";
-    if (parsed.error.empty() && options.command == Command::listSettings && !options.inputs.empty())
-        parsed.error = "--settings takes no files";
-    if (parsed.error.empty() && options.quiet && options.verbose)
-        parsed.error = "-q and -v cannot be combined";
+    parser.finish();
     return parsed;
 }
 
 std::string usageText() {
     return "Usage: studio [options] FILE|FOLDER...\n"
-           "Plays the files, and the songs in the folders, as one playlist.\n"
+           "Plays the files, and the songs in the folders, as one playlist on a Pianocorder piano: as the\n"
+           "tape signal in the audio, through the Pianocorder interface, and to MIDI.\n"
            "\n"
-           "Options:\n"
-           "  -o, --output OUT    where the sound goes: audio (the sound card), null, or a .wav or\n"
-           "                      .flac file to write (default: the \"Output\" setting, else audio)\n"
+           "Output:\n"
+           "  -o, --output OUT    where the sound goes: audio (the sound card), null, a .wav or .flac\n"
+           "                      file, DIR/ (one file per song, \"NN - title.wav\"), or - (WAV to\n"
+           "                      standard output) (default: the \"Output\" setting, else audio)\n"
+           "      --format wav|flac  the kind of files written into DIR/\n"
+           "      --rate HZ       sample rate of the tape signal: 44100, 48000 (default) or 96000\n"
+           "      --cd            one 44.1 kHz 16-bit file for the playlist, with the pauses, and a CUE\n"
+           "                      sheet beside it (one track per song), for a CD burner\n"
+           "      --start TIME    begin the song there (TIME: 75, 1:15 or 0:01:15.5)\n"
+           "      --end TIME      end the song there\n"
+           "      --realtime      with -o null, take as long as the music\n"
+           "\n"
+           "For this run only (not kept):\n"
+           "      --tempo PERCENT     tempo, 10 to 200 (setting TempoPercent)\n"
+           "      --transpose HALFSTEPS  transposition, -12 to 12 (TransposeOffset)\n"
+           "      --volume OFFSET     volume offset, -32 to 32 (VolumeOffset)\n"
+           "      --midi-out PORT     MIDI output port, by the start of its name (MIDIOutDevName)\n"
+           "      --no-midi           no MIDI output\n"
+           "      --midi-in PORT      MIDI input port (MIDIInDevName, EnableMIDIIn)\n"
+           "      --gap SECONDS       pause after each song, 2 to 3600 (SongDelaySeconds + 2)\n"
+           "      --half-speed        half-speed output (HalfSpeed)\n"
+           "      --interface         send the frames to the Pianocorder interface instead of the\n"
+           "                          tape signal (UseHW)\n"
+           "\n"
+           "Settings and information:\n"
            "      --set NAME=VALUE  change a setting and keep it (may be given more than once)\n"
            "      --settings      list every setting with its type and value\n"
-           "      --info FILE     show what is known about a song\n"
+           "      --info          describe the songs of the files and folders instead of playing them\n"
+           "      --format text|json|tsv  how --info writes them (default text)\n"
+           "      --list-ports    list the MIDI output and input ports; * marks the ones the settings\n"
+           "                      choose\n"
            "      --profile DIR   keep settings and song data in DIR\n"
-           "                      (default: $STUDIO_PROFILE, $XDG_CONFIG_HOME/studio or ~/.config/studio)\n"
-           "      --realtime      with -o null, take as long as the music\n"
            "  -q, --quiet         show errors only\n"
            "  -v, --verbose       show details of what happens\n"
            "  -h, --help          show this text\n"
-           "      --version       show the version\n";
+           "      --version       show the version\n"
+           "Short options may be combined (-qv) and take attached values (-onull).\n"
+           "\n"
+           "Environment:\n"
+           "  STUDIO_PROFILE      the profile folder (else $XDG_CONFIG_HOME/studio or ~/.config/studio)\n"
+           "  STUDIO_MIDI=virtual virtual MIDI ports named by STUDIO_MIDI_OUTS and STUDIO_MIDI_INS\n"
+           "                      (';'-separated), logged to STUDIO_MIDI_LOG\n"
+           "  STUDIO_PIANOCORDER_DEVICE  the Pianocorder interface's device file\n"
+           "  STUDIO_DEBUG=1      debugger output on standard error (or STUDIO_DEBUG_LOG=FILE)\n"
+           "\n"
+           "Exit status:\n"
+           "  0  everything was done\n"
+           "  1  something could not be done (a song could not be played, a file not written)\n"
+           "  2  the command line is wrong (an unknown option, a value out of range)\n"
+           "  130  interrupted (Ctrl-C)\n";
 }
 
 } // namespace host

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -10,19 +11,32 @@ namespace host {
 // one argument, and inside it \" stands for a quote.
 std::vector<std::string> splitCommandLine(const std::string &text);
 
-enum class Command { play, help, version, listSettings, info };
+enum class Command { play, help, version, listSettings, info, listPorts };
+
+enum class InfoFormat { text, json, tsv };
+
+using NamedValues = std::vector<std::pair<std::string, std::string>>;
 
 struct Options {
     Command command = Command::play;
-    std::vector<std::string> inputs;                           // files and folders to play
-    std::string output;                                        // -o: "audio", "null" or a file path
-    std::vector<std::pair<std::string, std::string>> settings; // --set NAME=VALUE, in order
-    std::string infoFile;                                      // --info FILE
-    std::string profile;                                       // --profile DIR
+    std::vector<std::string> inputs; // files and folders to play or describe
+    std::string output;      // -o: "audio", "null", a .wav or .flac file, a folder ending in '/', or "-"
+    NamedValues settings;    // --set NAME=VALUE, in order: kept in the profile
+    NamedValues runSettings; // --tempo, --midi-out ...: setting values for this run only
+    std::string profile;     // --profile DIR
+    InfoFormat infoFormat = InfoFormat::text;
+    bool flac = false;  // --format flac: the files written into an output folder
+    int sampleRate = 0; // --rate; 0 leaves the converter's own rate
+    bool cd = false;    // --cd: one 44.1 kHz file for the playlist and its CUE sheet
+    long startMs = -1;  // --start: where the song's audio begins
+    long endMs = -1;    // --end: where it ends
     bool realtime = false;
     bool quiet = false;
     bool verbose = false;
 };
+
+// The setting names that the one-run options change.
+inline constexpr const char *OUTPUT_SAMPLE_RATE_SETTING = "OutputSampleRate";
 
 struct ParseResult {
     Options options;
@@ -30,6 +44,12 @@ struct ParseResult {
 };
 
 ParseResult parseOptions(const std::vector<std::string> &arguments);
+
+// "SS", "M:SS" or "H:MM:SS", each with optional ".fraction"; -1 when the text is none of these.
+long parseTime(const std::string &text);
+
+// True when the output names a folder to write one file per song into.
+bool isOutputFolder(const std::string &output);
 
 // The text of --help.
 std::string usageText();

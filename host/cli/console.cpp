@@ -2,31 +2,47 @@
 #include "host/cli/console.h"
 
 #include <cstdio>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace host {
 
-void Console::writeLine(const std::string &text) {
+int terminalColumns() {
+    winsize size{};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
+
+void Console::drawStatus(const std::string &text) {
+    // Erase the old line in place: carriage return, then clear to the end of the line.
+    std::fprintf(stderr, "\r%s\x1b[K", text.c_str());
+    statusText = text;
+}
+
+void Console::line(const std::string &text) {
     std::lock_guard<std::mutex> guard(lock);
-    if (statusLength > 0) {
-        std::fprintf(stderr, "\r%*s\r", static_cast<int>(statusLength), "");
-        statusLength = 0;
-    }
+    std::string shown = statusText;
+    if (!shown.empty())
+        std::fputs("\r\x1b[K", stderr);
     std::fprintf(stderr, "%s\n", text.c_str());
+    if (!shown.empty())
+        drawStatus(shown);
     std::fflush(stderr);
 }
 
 void Console::error(const std::string &text) {
-    writeLine("studio: " + text);
+    line("studio: " + text);
 }
 
 void Console::note(const std::string &text) {
     if (verbosity != Verbosity::quiet)
-        writeLine(text);
+        line(text);
 }
 
 void Console::detail(const std::string &text) {
     if (verbosity == Verbosity::verbose)
-        writeLine(text);
+        line(text);
 }
 
 void Console::print(const std::string &text) {
@@ -37,11 +53,13 @@ void Console::print(const std::string &text) {
 
 void Console::status(const std::string &text) {
     std::lock_guard<std::mutex> guard(lock);
-    int padding = statusLength > text.size() ? static_cast<int>(statusLength - text.size()) : 0;
-    std::fprintf(stderr, "\r%s%*s", text.c_str(), padding, "");
-    if (text.empty())
-        std::fputs("\r", stderr);
-    statusLength = text.size();
+    if (text.empty()) {
+        if (!statusText.empty())
+            std::fputs("\r\x1b[K", stderr);
+        statusText.clear();
+    } else {
+        drawStatus(text);
+    }
     std::fflush(stderr);
 }
 

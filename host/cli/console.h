@@ -22,16 +22,22 @@ class Console {
     void print(const std::string &text);
     // Rewrites the current status line on stderr (no line break); an empty text clears it.
     void status(const std::string &text);
+    // Writes a line of its own on stderr: a status line in progress is cleared first and drawn
+    // again below it, so the line is never overwritten.
+    void line(const std::string &text);
 
     Verbosity level() const { return verbosity; }
     void setLevel(Verbosity value) { verbosity = value; }
 
   private:
-    void writeLine(const std::string &text);
+    void drawStatus(const std::string &text);
 
     Verbosity verbosity;
     std::mutex lock;
-    size_t statusLength = 0;
+    std::string statusText;
 };
+
+// The width of the terminal on stderr; 80 when it is none or does not say.
+int terminalColumns();
 
 } // namespace host

@@ -63,9 +63,13 @@ int answerForReply(const std::string &reply, unsigned flags) {
     return platform::defaultMessageBoxAnswer(flags);
 }
 
-int terminalMessageBox(const char *text, const char *caption, unsigned flags, void *) {
+int terminalMessageBox(const char *text, const char *caption, unsigned flags, void *context) {
     std::lock_guard<std::mutex> guard(terminalLock);
-    std::cerr << "[" << (caption != nullptr ? caption : "") << "] " << terminalText(text) << std::endl;
+    std::string shown = "[" + std::string(caption != nullptr ? caption : "") + "] " + terminalText(text);
+    if (context != nullptr)
+        static_cast<Console *>(context)->line(shown);
+    else
+        std::cerr << shown << std::endl;
     const char *offered = choices(flags);
     if (offered == nullptr || !isatty(STDIN_FILENO))
         return platform::defaultMessageBoxAnswer(flags);
@@ -76,8 +80,8 @@ int terminalMessageBox(const char *text, const char *caption, unsigned flags, vo
     return answerForReply(reply, flags);
 }
 
-TerminalMessageBoxes::TerminalMessageBoxes()
-    : previous(platform::setMessageBoxHandler(terminalMessageBox, nullptr)) {}
+TerminalMessageBoxes::TerminalMessageBoxes(Console *console)
+    : previous(platform::setMessageBoxHandler(terminalMessageBox, console)) {}
 
 // The previous handler is put back without its context, which the platform layer does not hand out.
 TerminalMessageBoxes::~TerminalMessageBoxes() {

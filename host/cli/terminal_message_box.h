@@ -2,6 +2,7 @@
 // answered at the terminal when stdin is one, else by its default button.
 #pragma once
 
+#include "host/cli/console.h"
 #include "platform/messagebox/message_box.h"
 
 #include <string>
@@ -14,9 +15,10 @@ int terminalMessageBox(const char *text, const char *caption, unsigned flags, vo
 int answerForReply(const std::string &reply, unsigned flags);
 
 // Installs terminalMessageBox for its lifetime and restores the previous handler afterwards.
+// With a console, boxes go through it, on a line of their own above a progress line.
 class TerminalMessageBoxes {
   public:
-    TerminalMessageBoxes();
+    explicit TerminalMessageBoxes(Console *console = nullptr);
     ~TerminalMessageBoxes();
     TerminalMessageBoxes(const TerminalMessageBoxes &) = delete;
     TerminalMessageBoxes &operator=(const TerminalMessageBoxes &) = delete;

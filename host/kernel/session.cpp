@@ -13,12 +13,16 @@
 #include "host/api/xml_files.h"
 #include "host/cli/command_line.h"
 #include "host/cli/console.h"
+#include "host/cli/info_listing.h"
+#include "host/cli/port_listing.h"
 #include "host/cli/progress_bar.h"
 #include "host/cli/settings_commands.h"
 #include "host/cli/terminal_message_box.h"
+#include "host/cli/terminal_text.h"
 #include "host/kernel/component_loader.h"
 #include "host/kernel/interrupt.h"
 #include "host/playback/audio_sink.h"
+#include "host/playback/batch_render.h"
 #include "host/playback/playback_core.h"
 #include "host/playback/playlist.h"
 #include "host/playback/playlist_builder.h"
@@ -27,9 +31,13 @@
 #include "host/store/metadata_store.h"
 #include "host/store/profile.h"
 #include "host/store/settings_store.h"
+#include "platform/midi/midi_ports.h"
+#include "runtime/dispatchcall.h"
 #include "runtime/host_codes.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <unistd.h>
 
@@ -41,19 +49,6 @@ constexpr int EXIT_OK = 0;
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_BY_SIGNAL = 128;
-
-std::string lengthText(int ms) {
-    if (ms < 0)
-        return "(unknown)";
-    char text[48];
-    int seconds = ms / 1000;
-    std::snprintf(text, sizeof text, "%d:%02d (%d ms)", seconds / 60, seconds % 60, ms);
-    return text;
-}
-
-std::string orUnknown(const std::string &text) {
-    return text.empty() ? "(unknown)" : text;
-}
 
 // The host's objects for one run, in the order they must be built (and the reverse of teardown).
 struct Host {
@@ -101,30 +96,121 @@ struct Host {
     }
 };
 
+SongDescription describeSong(Host &host, const std::string &path) {
+    SongDescription song;
+    song.path = path;
+    TrackInfo info(path);
+    bool answered = false;
+    if (std::string reason = unreadableSongReason(path); !reason.empty())
+        song.problem = reason;
+    else if (!host.core->readInfo(path, info, answered))
+        song.problem = "no component plays this kind of file, or the file is damaged";
+    else {
+        song.title = info.title();
+        song.composer = info.field("composer");
+        song.pianist = info.field("pianist");
+        song.sourceRoll = info.field("source roll");
+        song.format = info.format();
+        song.lengthMs = info.lengthMs();
+        if (!answered)
+            host.console.detail("the converter gave only part of the information of " + terminalSafe(path));
+    }
+    return song;
+}
+
+// Outputs that are files: the sound is written as fast as the machine allows.
+bool isFileOutput(const std::string &output, const Options &options) {
+    if (output == "-" || isOutputFolder(output) || options.cd)
+        return true;
+    std::string lower = output;
+    for (char &c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto endsWith = [&](const char *suffix) {
+        std::string end = suffix;
+        return lower.size() >= end.size() && lower.compare(lower.size() - end.size(), end.size(), end) == 0;
+    };
+    return endsWith(".wav") || endsWith(".flac");
+}
+
 int play(Host &host, const Options &options) {
     std::string output = options.output;
     if (output.empty())
         output = host.hostItem(HOST_OUTPUT_CFGITEM_GUID)->value("Output");
+    bool toFile = isFileOutput(output, options);
+    bool batch = isOutputFolder(output) || options.cd;
+    BuiltPlaylist built = buildPlaylist(options.inputs, host.fileTypes);
+    if (options.realtime && toFile)
+        host.console.note("--realtime is ignored: files are written as fast as the machine allows");
+    if (toFile && host.settings.get(SettingsSection::settings, "UseHW").value_or("0") == "1")
+        host.console.note("UseHW is on: the frames go to the Pianocorder interface, and " +
+                          terminalSafe(output == "-" ? "standard output" : output) + " holds no tape signal");
+
     std::string error;
-    std::unique_ptr<AudioSink> sink = makeAudioSink(output, options.realtime, error);
+    std::unique_ptr<AudioSink> sink;
+    BatchSink *batchSink = nullptr;
+    if (isOutputFolder(output)) {
+        std::error_code code;
+        std::filesystem::create_directories(output, code);
+        if (code) {
+            host.console.error("cannot make the folder " + output + ": " + code.message());
+            return EXIT_FAILED;
+        }
+        auto files = makeSongFilesSink(output, options.flac, static_cast<int>(built.entries.size()));
+        batchSink = files.get();
+        sink = std::move(files);
+    } else if (options.cd) {
+        std::string cuePath = output.substr(0, output.size() - 4) + ".cue";
+        auto image = makeCdImageSink(output, cuePath);
+        batchSink = image.get();
+        sink = std::move(image);
+    } else if (output == "-") {
+        sink = makeStandardOutputSink();
+    } else {
+        sink = makeAudioSink(output, options.realtime, error);
+    }
     if (sink == nullptr) {
         host.console.error(error);
         return EXIT_USAGE;
     }
-    BuiltPlaylist built = buildPlaylist(options.inputs, host.fileTypes);
     int exitCode = EXIT_OK;
     for (const std::string &problem : built.problems) {
-        host.console.error(problem);
+        host.console.error(terminalSafe(problem));
         exitCode = EXIT_FAILED;
     }
     if (built.entries.empty())
         return EXIT_FAILED;
+    if (options.startMs >= 0 || options.endMs >= 0)
+        sink = makeTrimSink(std::move(sink), options.startMs, options.endMs,
+                            [&host] { host.core->pressButton(CoreButton::stop); });
     for (const std::string &entry : built.entries)
         host.playlist.add(entry);
     bool progressShown = sink->showsProgress() && isatty(STDERR_FILENO) && !options.quiet;
     ProgressBar progress(host.console, progressShown);
+    std::map<std::string, SongDescription> songs;
+    if (batch) {
+        // Songs in playlist order, each once: numbers and track starts follow the playlist.
+        host.settings.runOverrides().put(SettingsSection::settings, "Shuffle", "0");
+        host.settings.runOverrides().put(SettingsSection::settings, "Repeat", "0");
+        long totalMs = 0;
+        for (const std::string &entry : built.entries) {
+            SongDescription song = describeSong(host, localPath(entry));
+            totalMs += std::max(song.lengthMs, 0);
+            songs[entry] = song;
+        }
+        progress.beginBatch(totalMs, static_cast<int>(built.entries.size()));
+        progress.onSongStart([&](const std::string &) {
+            const char *playing = dispatchCall<const char *>(host.core.get(), CoreCode::getCurrentPlaystring,
+                                                             nullptr, int32_t{0});
+            SongDescription &song = songs[playing != nullptr ? playing : ""];
+            std::string stem =
+                std::filesystem::path(localPath(playing != nullptr ? playing : "")).stem().string();
+            batchSink->beginSong(SongStart{song.title.empty() ? stem : song.title, song.title,
+                                           song.pianist.empty() ? song.composer : song.pianist});
+        });
+    }
     InterruptGuard interrupts;
     PlaybackCore::Outcome outcome = host.core->play(*sink, progress);
+    progress.endBatch();
     if (outcome.failed > 0 || outcome.sinkFailed)
         exitCode = EXIT_FAILED;
     if (interrupted()) {
@@ -139,28 +225,43 @@ int play(Host &host, const Options &options) {
     return exitCode;
 }
 
-int showInfo(Host &host, const std::string &file) {
-    TrackInfo info(file);
-    bool answered = false;
-    if (std::string reason = unreadableSongReason(file); !reason.empty()) {
-        host.console.error("cannot describe " + file + ": " + reason);
-        return EXIT_FAILED;
+int showInfo(Host &host, const Options &options) {
+    BuiltPlaylist built = buildPlaylist(options.inputs, host.fileTypes);
+    int exitCode = EXIT_OK;
+    for (const std::string &problem : built.problems) {
+        host.console.error(terminalSafe(problem));
+        exitCode = EXIT_FAILED;
     }
-    if (!host.core->readInfo(file, info, answered)) {
-        host.console.error("cannot describe " + file +
-                           ": no component plays this kind of file, or the file is damaged");
-        return EXIT_FAILED;
+    std::vector<SongDescription> songs;
+    for (const std::string &entry : built.entries) {
+        SongDescription song = describeSong(host, localPath(entry));
+        if (song.problem.empty()) {
+            songs.push_back(song);
+        } else {
+            host.console.error("cannot describe " + terminalSafe(song.path) + ": " + song.problem);
+            exitCode = EXIT_FAILED;
+        }
     }
-    std::string text = "File: " + file + "\n";
-    text += "Title: " + orUnknown(info.title()) + "\n";
-    text += "Composer: " + orUnknown(info.field("composer")) + "\n";
-    text += "Pianist: " + orUnknown(info.field("pianist")) + "\n";
-    text += "Source roll: " + orUnknown(info.field("source roll")) + "\n";
-    text += "Length: " + lengthText(info.lengthMs()) + "\n";
-    text += "Format: " + orUnknown(info.format()) + "\n";
-    host.console.print(text);
-    if (!answered)
-        host.console.detail("the converter gave only part of the song's information");
+    if (!songs.empty())
+        host.console.print(infoListing(songs, options.infoFormat));
+    return exitCode;
+}
+
+// The value a setting has through its item (its default when not stored); empty when no item has it.
+std::string settingValue(Host &host, const char *name) {
+    Dispatchable *item = host.cfgItems.findByAttribute(name);
+    if (item == nullptr)
+        return {};
+    char buffer[1024] = "";
+    dispatchCall<int32_t>(item, CfgItemCode::getData, -1, name, buffer, static_cast<int32_t>(sizeof buffer));
+    buffer[sizeof buffer - 1] = 0;
+    return buffer;
+}
+
+int listPorts(Host &host) {
+    PortChoice choice{settingValue(host, "MIDIOutDevName"), settingValue(host, "MIDIInDevName"),
+                      settingValue(host, "EnableMIDIIn") == "1"};
+    host.console.print(portListing(platform::midiPorts(), choice));
     return EXIT_OK;
 }
 
@@ -170,7 +271,12 @@ int changeSettings(Host &host, const std::vector<std::pair<std::string, std::str
         return EXIT_OK;
     std::string error;
     for (const auto &[name, value] : changes) {
-        if (!changeSetting(host.cfgItems, name, value, error)) {
+        // --set keeps its value even where a one-run option holds another for this run.
+        std::optional<std::string> forThisRun = host.settings.runOverrides().take(SettingsSection::settings, name);
+        bool changed = changeSetting(host.cfgItems, name, value, error);
+        if (forThisRun)
+            host.settings.runOverrides().put(SettingsSection::settings, name, *forThisRun);
+        if (!changed) {
             host.console.error(error);
             return EXIT_FAILED;
         }
@@ -237,7 +343,10 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
     // Nothing reaches the file before the command is known: a listing never writes the profile,
     // and every --set of this run is one change.
     host.settings.holdWrites(true);
-    TerminalMessageBoxes boxes;
+    // One-run values are in place before the components read their settings at creation.
+    for (const auto &[name, value] : options.runSettings)
+        host.settings.runOverrides().put(SettingsSection::settings, name, value);
+    TerminalMessageBoxes boxes(&console);
     ComponentLoader loader(console);
     loader.loadAll(identity.dataFolder + "/zocs", host.api.get());
     // Standard MIDI files are a type of the host's own, after the components' types; a component
@@ -251,7 +360,10 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
             console.print(listSettings(host.cfgItems));
             break;
         case Command::info:
-            exitCode = showInfo(host, options.infoFile);
+            exitCode = showInfo(host, options);
+            break;
+        case Command::listPorts:
+            exitCode = listPorts(host);
             break;
         default:
             if (!options.inputs.empty()) {

@@ -2,6 +2,7 @@
 #include "host/playback/playback_core.h"
 
 #include "host/api/service_instance.h"
+#include "host/cli/terminal_text.h"
 #include "host/kernel/interrupt.h"
 #include "host/playback/sample_convert.h"
 #include "host/playback/song_file_check.h"
@@ -212,7 +213,8 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
         currentEntry = entry;
     }
     std::string title = info.title().empty() ? std::filesystem::path(path).filename().string() : info.title();
-    parts.console.detail("Playing " + path + (info.title().empty() ? "" : " (" + info.title() + ")"));
+    parts.console.detail("Playing " + terminalSafe(path) +
+                         (info.title().empty() ? "" : " (" + terminalSafe(info.title()) + ")"));
     progress.start(title, info.lengthMs());
 
     ChunkList chunks;

@@ -170,6 +170,8 @@ bool SettingsStore::load(std::string &notice) {
 }
 
 std::optional<std::string> SettingsStore::get(SettingsSection section, const std::string &name) const {
+    if (auto forThisRun = overrides.get(section, name))
+        return forThisRun;
     std::shared_lock guard(valuesLock);
     const Values &values = section == SettingsSection::settings ? settingValues : privateValues;
     auto found = values.find(name);
@@ -185,6 +187,8 @@ std::vector<std::pair<std::string, std::string>> SettingsStore::entries(Settings
 }
 
 bool SettingsStore::set(SettingsSection section, const std::string &name, const std::string &value) {
+    if (overrides.update(section, name, value))
+        return true;
     {
         std::unique_lock guard(valuesLock);
         bool isSetting = section == SettingsSection::settings;

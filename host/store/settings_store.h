@@ -1,6 +1,8 @@
 // Settings and private configuration: one text per name, kept in a text file in the profile folder.
 #pragma once
 
+#include "host/store/run_overrides.h"
+
 #include <map>
 #include <mutex>
 #include <optional>
@@ -39,6 +41,10 @@ class SettingsStore {
     std::string lastError() const;
     const std::string &filePath() const { return path; }
 
+    // Values for this run only: get() answers them first, and set() of such a name changes them
+    // without touching the file.
+    RunOverrides &runOverrides() { return overrides; }
+
     // The file's text for these values, and the values read back from such a text (false and the
     // number of the first bad line when the text is damaged).
     using Values = std::map<std::string, std::string>;
@@ -59,6 +65,7 @@ class SettingsStore {
     Values pendingPrivate;
     bool writesHeld = false;
     std::string error;
+    RunOverrides overrides;
 };
 
 } // namespace host

@@ -35,7 +35,9 @@ TEST(ParseOptions, ReadsEveryOption) {
     EXPECT_EQ(options.profile, "/tmp/p");
     EXPECT_THAT(options.inputs, ElementsAre("song.pc", "-odd.pc"));
 
-    EXPECT_EQ(parseOptions({"--info", "a.pc"}).options.infoFile, "a.pc");
+    ParseResult info = parseOptions({"--info", "a.pc", "folder"});
+    EXPECT_EQ(info.options.command, Command::info);
+    EXPECT_THAT(info.options.inputs, ElementsAre("a.pc", "folder"));
     EXPECT_EQ(parseOptions({"--output=null"}).options.output, "null");
     EXPECT_EQ(parseOptions({"-h"}).options.command, Command::help);
     EXPECT_EQ(parseOptions({"--settings"}).options.command, Command::listSettings);
@@ -51,8 +53,7 @@ TEST(ParseOptions, RejectsWhatItCannotUse) {
                                            {{"-o"}, "option -o needs a value"},
                                            {{"--set", "novalue"}, "--set needs NAME=VALUE"},
                                            {{"--set", "=1"}, "--set needs NAME=VALUE"},
-                                           {{"--info"}, "option --info needs a value"},
-                                           {{"--info", "a.pc", "b.pc"}, "--info takes one file"},
+                                           {{"--info"}, "--info needs files or folders"},
                                            {{"--help", "--version"}, "cannot be combined"},
                                            {{"-q", "-v", "a.pc"}, "-q and -v cannot be combined"}})
         EXPECT_THAT(parseOptions(c.arguments).error, HasSubstr(c.message)) << c.arguments[0];

@@ -275,7 +275,7 @@ TEST(KernelInfo, PrintsWhatGetInfosReports) {
     EXPECT_THAT(run.out, HasSubstr("Composer: S. Joplin\n"));
     EXPECT_THAT(run.out, HasSubstr("Pianist: Roll Artist\n"));
     EXPECT_THAT(run.out, HasSubstr("Source roll: (unknown)\n"));
-    EXPECT_THAT(run.out, HasSubstr("Length: 1:05 (65000 ms)\n"));
+    EXPECT_THAT(run.out, HasSubstr("Length: 0:01:05\n"));
     EXPECT_THAT(run.out, HasSubstr("Format: Sine tone\n"));
 
     std::ofstream(folder.work / "plain.txt") << "text";

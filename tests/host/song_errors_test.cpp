@@ -32,7 +32,7 @@ TEST(SongErrors, EachKindOfUnusableSongNamesItsCause) {
              {{fifo.string()}, "pipe.sine: it is a FIFO, not a file"},
              {{"/dev/null"}, "/dev/null: it is a device, not a file"},
              {{loop.string()}, "loop.sine: a loop of symbolic links"},
-             {{"--info", (folder.work / "songs").string()}, "songs: it is a folder"},
+             {{"--info", (folder.work / "songs").string()}, "songs holds no playable files"},
              {{"--info", fifo.string()}, "pipe.sine: it is a FIFO, not a file"},
          }) {
         std::vector<std::string> arguments = {"--profile", folder.profile.string(), "-o", "null"};

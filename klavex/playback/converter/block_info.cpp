@@ -5,10 +5,10 @@
 
 #include <strings.h>
 
-std::unique_ptr<BlockInfo> BlockInfo::forConverterAudio() {
+std::unique_ptr<BlockInfo> BlockInfo::forConverterAudio(int32_t sampleRate) {
     auto info = std::make_unique<BlockInfo>();
     info->entries.reserve(3);
-    info->setInfo("srate", 48000);
+    info->setInfo("srate", sampleRate);
     info->setInfo("bps", 16);
     info->setInfo("nch", 2);
     return info;

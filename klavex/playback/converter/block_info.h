@@ -12,7 +12,7 @@
 class BlockInfo final : public Dispatchable {
   public:
     // Holds "srate", "bps" and "nch" of the converter's audio, in that order.
-    static std::unique_ptr<BlockInfo> forConverterAudio();
+    static std::unique_ptr<BlockInfo> forConverterAudio(int32_t sampleRate = 48000);
 
     int dispatch(int message, void *result, void **arguments, int argumentCount) override;
 

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -98,7 +99,8 @@ bool PianocorderConverter::open(Dispatchable *trackInfo) {
     }
 
     if (audioBlock == nullptr) {
-        audioBlock.reset(new (std::nothrow) int16_t[AUDIO_BLOCK_SAMPLE_FRAMES * 2]);
+        audioBlock.reset(new (std::nothrow)
+                             int16_t[AUDIO_BLOCK_SAMPLE_FRAMES * MOST_SAMPLE_RATE / SAMPLE_RATE * 2]);
         if (audioBlock == nullptr)
             return false;
     }
@@ -123,6 +125,16 @@ bool PianocorderConverter::open(Dispatchable *trackInfo) {
     const bool halfSpeed = HalfSpeed.getValueAsBool();
     pianoOutput.hardwareOutput = UseHW.getValueAsBool();
     pianoOutput.speedDivisor = halfSpeed ? 2.0 : 1.0;
+    // The host may ask for the tape signal at another sample rate ("OutputSampleRate").
+    if (api != nullptr) {
+        char rateText[16] = "";
+        api->readSettingText("OutputSampleRate", rateText, sizeof rateText, "");
+        for (int rate : OTHER_SAMPLE_RATES)
+            if (std::atoi(rateText) == rate)
+                pianoOutput.sampleRate = rate;
+    }
+    pianoOutput.blockSampleFrames = static_cast<int>(static_cast<int64_t>(AUDIO_BLOCK_SAMPLE_FRAMES) *
+                                                     pianoOutput.sampleRate / SAMPLE_RATE);
     // A software synthesizer shares the sound card with the tape signal: its sound goes to the
     // channel that does not carry the signal.
     if (midiOptions.pcMidiOut || std::strstr(MIDIOutDevName.getValue(), SOFTWARE_SYNTH_NAME) == nullptr)
@@ -257,10 +269,10 @@ int32_t PianocorderConverter::eventSongRate(int32_t setting) {
     int32_t highest = setting;
     if (!pianoOutput.hardwareOutput) {
         // Below this the frame's samples would not fit the block; above it bits get no sample.
-        lowest =
-            static_cast<int32_t>(SAMPLE_RATE * 128.0 * pianoOutput.speedDivisor / AUDIO_BLOCK_SAMPLE_FRAMES) +
-            1;
-        highest = static_cast<int32_t>(SAMPLE_RATE * pianoOutput.speedDivisor);
+        lowest = static_cast<int32_t>(pianoOutput.sampleRate * 128.0 * pianoOutput.speedDivisor /
+                                      pianoOutput.blockSampleFrames) +
+                 1;
+        highest = static_cast<int32_t>(pianoOutput.sampleRate * pianoOutput.speedDivisor);
     }
     int32_t rate = std::clamp(setting, lowest, std::max(lowest, highest));
     if (rate != setting) {

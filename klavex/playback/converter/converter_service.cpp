@@ -115,7 +115,7 @@ bool PianocorderConverter::processData(Dispatchable *trackInfo, Dispatchable *ch
 
 void PianocorderConverter::deliverBlock(Dispatchable *chunkList, int sampleFrames) {
     // The host reads the BlockInfo while the chunk is added; the previous one is no longer used.
-    lastBlockInfo = BlockInfo::forConverterAudio();
+    lastBlockInfo = BlockInfo::forConverterAudio(pianoOutput.sampleRate);
     dispatchSend(chunkList, ChunkListCode::addChunk, AUDIO_CHUNK_TYPE,
                  static_cast<const void *>(audioBlock.get()),
                  static_cast<int32_t>(sampleFrames * BYTES_PER_SAMPLE_FRAME),

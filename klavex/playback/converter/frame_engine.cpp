@@ -257,8 +257,8 @@ int PianocorderConverter::output(const PianocorderFrame &frame) {
     int n = static_cast<int>(pianoOutput.samplesPerFrame + pianoOutput.sampleCarry + 0.5);
     pianoOutput.sampleCarry = pianoOutput.samplesPerFrame + pianoOutput.sampleCarry - n;
     // The open keeps the rate within what fits the block; this only guards the buffer.
-    if (n > AUDIO_BLOCK_SAMPLE_FRAMES)
-        n = AUDIO_BLOCK_SAMPLE_FRAMES;
+    if (n > pianoOutput.blockSampleFrames)
+        n = pianoOutput.blockSampleFrames;
     if (midiOptions.pcMidiOut)
         std::memset(block, 0, static_cast<size_t>(n) * 2 * sizeof(int16_t));
     else

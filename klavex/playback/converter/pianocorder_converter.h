@@ -34,6 +34,10 @@ class PianocorderConverter final : public Dispatchable {
   public:
     static constexpr int AUDIO_BLOCK_SAMPLE_FRAMES = 4096;
     static constexpr int SAMPLE_RATE = 48000;
+    // The host may ask for the audio at another of these rates (setting "OutputSampleRate"); the
+    // tape signal is then made at that rate directly. The block grows with the rate.
+    static constexpr int OTHER_SAMPLE_RATES[] = {44100, 96000};
+    static constexpr int MOST_SAMPLE_RATE = 96000;
     static constexpr int HARDWARE_BLOCK_SAMPLE_FRAMES = 1000;
     static constexpr int LEAD_IN_FRAMES = 5;
     static constexpr int OPEN_RATE = 4500;
@@ -170,6 +174,7 @@ class PianocorderConverter final : public Dispatchable {
     struct PianoOutput {
         bool hardwareOutput = false;
         int32_t sampleRate = SAMPLE_RATE;
+        int blockSampleFrames = AUDIO_BLOCK_SAMPLE_FRAMES; // the block's room at sampleRate
         double speedDivisor = 1.0;
         double samplesPerFrame = 0;
         double sampleCarry = 0;

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     require(!(options.quiet && options.verbose), "-q and -v together");
     require(options.inputs.size() <= arguments.size(), "more inputs than arguments");
     if (options.command == host::Command::info)
-        require(options.inputs.empty(), "--info with further files");
+        require(!options.inputs.empty(), "--info without files");
     if (options.command == host::Command::listSettings)
         require(options.inputs.empty(), "--settings with files");
     return 0;

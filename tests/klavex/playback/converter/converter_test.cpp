@@ -602,7 +602,7 @@ int firstFrameWithKey(const RecordingRollView &rollView, int note, size_t from) 
 
 TEST_F(ConverterTest, SeekAcrossATempoChangePlaysOnAtTheNewTempo) {
     setSetting("UseHW", "1");
-    currentRollView = &rollView;
+    currentRollView.set(&rollView);
     converterFor(write("song.mid", midiSong(TEMPO_DROP_SONG)));
     for (int i = 0; i < 10; i++) // past the blank lead-in frames
         ASSERT_EQ(call(), 1);
@@ -626,7 +626,7 @@ TEST_F(ConverterTest, SeekAcrossATempoChangePlaysOnAtTheNewTempo) {
 
 TEST_F(ConverterTest, LiveTempoChangeKeepsAFetchedTempoEventWaitingAtTheOldTempo) {
     setSetting("UseHW", "1");
-    currentRollView = &rollView;
+    currentRollView.set(&rollView);
     const int leadIn = 5; // blank frames before the song's first
     converterFor(write("song.mid", midiSong(TEMPO_DROP_SONG)));
     const int changeFrame = 20; // 0.43 s into the song: the tempo event is fetched, its delta running

@@ -1,0 +1,31 @@
+// The song information that --info prints for files and folders, as text, JSON or TSV.
+#pragma once
+
+#include "host/cli/command_line.h"
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct SongDescription {
+    std::string path;
+    std::string problem; // why the song could not be described (not listed); empty when it was
+    std::string title;   // empty when the song has none
+    std::string composer, pianist, sourceRoll, format;
+    int lengthMs = -1; // -1 when not known
+};
+
+// A length as h:mm:ss; "unknown" for a negative one.
+std::string lengthText(long ms);
+
+// The title, or the file name when there is none.
+std::string shownName(const SongDescription &song);
+
+// Every text from the song is escaped for the terminal (text, TSV) or as JSON requires.
+std::string infoListing(const std::vector<SongDescription> &songs, InfoFormat format);
+
+// Text quoted as a JSON string.
+std::string jsonString(const std::string &text);
+
+} // namespace host
