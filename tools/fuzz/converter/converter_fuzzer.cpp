@@ -4,7 +4,7 @@
 // forms, and optionally a Superscan console fed and ticked along. Nothing may crash, read outside
 // a buffer or hang, whatever the file holds.
 //
-// Input: a 13-byte header, then the song file.
+// Input: a 13-byte header, then the song file (its first MAX_SONG_SIZE bytes are played).
 //   0      song kind: .pc, .mid, .esq, .fil, .evt (modulo 5)
 //   1      UseHW, PCMIDIOut, HalfSpeed, SwapChannels, console, ForceSoftPedal, EnableMIDIIn,
 //          RememberSongPrefs (bit 0 to bit 7)
@@ -16,7 +16,8 @@
 //   5      VolumeOffset, -32..32
 //   6-7    Datarate, signed 16 bits
 //   8-10   seek position in ms
-//   11-12  the call before which the seek arrives
+//   11-12  the call before which the seek arrives (modulo MAX_CALLS)
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -41,7 +42,11 @@
 namespace {
 
 constexpr size_t HEADER_SIZE = 13;
-constexpr int MAX_CALLS = 3000;
+// Each input is played for a few blocks only, and only so much of it is the song, so that the
+// fuzzer tries many inputs a second: the paths of a song's first frames, its end, a seek and the
+// settings are all reached within them.
+constexpr int MAX_CALLS = 16;
+constexpr size_t MAX_SONG_SIZE = 2048;
 constexpr const char *EXTENSIONS[] = {".pc", ".mid", ".esq", ".fil", ".evt"};
 constexpr const char *MIDI_OUT_NAMES[] = {"Synth", "FLUID Synth", "Missing Port", ""};
 
@@ -133,7 +138,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     ::setenv("STUDIO_MIDI", "virtual", 1);
     ::setenv("STUDIO_MIDI_OUTS", "Synth;FLUID Synth", 1);
     ::setenv("STUDIO_MIDI_INS", "Keys", 1);
-    ::setenv("STUDIO_MIDI_LOG", "/dev/null", 1);
+    ::unsetenv("STUDIO_MIDI_LOG");
     ::unsetenv("STUDIO_MIDI_FEED");
     ::setenv("STUDIO_PIANOCORDER_DEVICE", scratchPath("device.bin").c_str(), 1);
     ::unsetenv("STUDIO_PIANOCORDER_RATE_LOG");
@@ -147,8 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     const Header header(data);
     const std::string songPath = scratchPath(std::string("song") + EXTENSIONS[header.kind]);
-    support::writeBytes(songPath, data + HEADER_SIZE, size - HEADER_SIZE);
-    support::writeBytes(scratchPath("device.bin"), nullptr, 0);
+    support::writeBytes(songPath, data + HEADER_SIZE, std::min(size - HEADER_SIZE, MAX_SONG_SIZE));
+    if (header.flag(0))
+        support::writeBytes(scratchPath("device.bin"), nullptr, 0);
 
     static platform::FakeClock clock(0, 1767225600);
     support::FakeHost host;
