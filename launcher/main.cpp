@@ -8,19 +8,13 @@
 
 #include "platform/debugoutput/debug_output.h"
 #include "platform/dynlib/dynamic_library.h"
+#include "runtime/host_codes.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace {
-
-// Kernel messages.
-const int SET_APP_DIRECTORY = 1000;
-const int SET_APP_INSTANCE = 2000;
-const int SET_APP_ICON = 2100;
-const int SET_APP_NAME = 2200;
-const int RUN = 92773;
 
 const char APP_NAME[] = "Orvesk Vantor3";
 
@@ -45,20 +39,20 @@ int main(int argc, char **argv) {
 
     const char *folderText = folder.c_str();
     void *folderArguments[] = {&folderText};
-    kernel->dispatch(SET_APP_DIRECTORY, nullptr, folderArguments, 1);
+    kernel->dispatch(KernelCode::setAppDirectory, nullptr, folderArguments, 1);
 
     void *instance = platform::programHandle();
     void *instanceArguments[] = {&instance};
-    kernel->dispatch(SET_APP_INSTANCE, nullptr, instanceArguments, 1);
+    kernel->dispatch(KernelCode::setAppInstance, nullptr, instanceArguments, 1);
 
     // Linux programs carry no icon resource: the kernel is given the null icon.
     void *icon = nullptr;
     void *iconArguments[] = {&icon};
-    kernel->dispatch(SET_APP_ICON, nullptr, iconArguments, 1);
+    kernel->dispatch(KernelCode::setAppIcon, nullptr, iconArguments, 1);
 
     const char *name = APP_NAME;
     void *nameArguments[] = {&name};
-    kernel->dispatch(SET_APP_NAME, nullptr, nameArguments, 1);
+    kernel->dispatch(KernelCode::setAppName, nullptr, nameArguments, 1);
 
     std::string commandLine = joinCommandLine(argc > 0 ? argc - 1 : 0, argc > 0 ? argv + 1 : argv);
     const char *commandLineText = commandLine.c_str();
@@ -66,7 +60,7 @@ int main(int argc, char **argv) {
     Dispatchable *callbacksObject = &callbacks;
     void *runArguments[] = {&commandLineText, &callbacksObject};
     int32_t exitCode = 0;
-    if (kernel->dispatch(RUN, &exitCode, runArguments, 2) == 0)
+    if (kernel->dispatch(KernelCode::run, &exitCode, runArguments, 2) == 0)
         exitCode = 0;
 
     kernelLibrary.unload();

@@ -308,3 +308,14 @@ enum : int {
     count = 200,
 };
 } // namespace BlockInfoCode
+
+// What studio sends the kernel object it gets from zentil_getKernel, in this order.
+namespace KernelCode {
+enum : int {
+    setAppDirectory = 1000, // the program's folder
+    setAppInstance = 2000,  // the program's module handle
+    setAppIcon = 2100,      // the program's icon (none on Linux)
+    setAppName = 2200,      // the program's name
+    run = 92773,            // command line, launcher callbacks -> exit code
+};
+} // namespace KernelCode

@@ -6,15 +6,6 @@
 
 namespace host {
 
-int32_t copyToBuffer(const std::string &text, char *buffer, int32_t size) {
-    if (buffer == nullptr || size <= 0)
-        return 0;
-    size_t length = text.size() < static_cast<size_t>(size - 1) ? text.size() : static_cast<size_t>(size - 1);
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = 0;
-    return static_cast<int32_t>(length);
-}
-
 HostApiObject::~HostApiObject() {
     // What components left open or lent is given back with the host.
     for (std::FILE *file : openFiles)

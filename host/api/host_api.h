@@ -89,7 +89,4 @@ class HostApiObject final : public HostApi {
     int modal = 0;
 };
 
-// Copies text into a buffer of `size` bytes, cut to fit and terminated; answers the copied length.
-int32_t copyToBuffer(const std::string &text, char *buffer, int32_t size);
-
 } // namespace host

@@ -1,15 +1,9 @@
 // HostApi: configuration items, settings and private configuration.
 #include "host/api/host_api.h"
 
+#include "runtime/dispatchtext.h"
+
 namespace host {
-
-namespace {
-
-std::string textOf(const char *text) {
-    return text != nullptr ? text : "";
-}
-
-} // namespace
 
 int HostApiObject::configuration(int message, void *result, void **arguments, int argumentCount) {
     switch (message) {
@@ -56,7 +50,7 @@ int HostApiObject::configuration(int message, void *result, void **arguments, in
         int32_t size = dispatchArgument<int32_t>(arguments, argumentCount, 2);
         std::string fallback = textOf(dispatchArgument<const char *>(arguments, argumentCount, 3));
         auto stored = name != nullptr ? parts.settings.get(section, name) : std::nullopt;
-        dispatchResult<int32_t>(result, copyToBuffer(stored ? *stored : fallback, buffer, size));
+        dispatchResult<int32_t>(result, copyTextToBuffer(stored ? *stored : fallback, buffer, size));
         return 1;
     }
     case HostApiCode::settingTextLength: {

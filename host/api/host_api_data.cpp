@@ -1,17 +1,11 @@
 // HostApi: metadata, XML files, preference pages, file types, host memory and translation.
 #include "host/api/host_api.h"
 
+#include "runtime/dispatchtext.h"
+
 #include <cstdlib>
 
 namespace host {
-
-namespace {
-
-std::string textOf(const char *text) {
-    return text != nullptr ? text : "";
-}
-
-} // namespace
 
 int HostApiObject::data(int message, void *result, void **arguments, int argumentCount) {
     switch (message) {

@@ -5,16 +5,9 @@
 #include "host/api/host_message_box.h"
 
 #include "platform/messagebox/message_box.h"
+#include "runtime/dispatchtext.h"
 
 namespace host {
-
-namespace {
-
-std::string textOf(const char *text) {
-    return text != nullptr ? text : "";
-}
-
-} // namespace
 
 int HostApiObject::userInterface(int message, void *result, void **arguments, int argumentCount) {
     switch (message) {

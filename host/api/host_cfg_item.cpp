@@ -2,6 +2,7 @@
 #include "host/api/host_cfg_item.h"
 
 #include "runtime/dispatchcall.h"
+#include "runtime/dispatchtext.h"
 #include "runtime/host_codes.h"
 
 #include <cstdlib>
@@ -18,16 +19,6 @@ const char *configGroup(int32_t type) {
     if (type == AttributeType::boolean)
         return "studio.configgroup.bool";
     return "studio.configgroup.string";
-}
-
-// Copies text into a buffer of `size` bytes, cut to fit and terminated; answers the copied length.
-int32_t copyText(const std::string &text, char *buffer, int32_t size) {
-    if (buffer == nullptr || size <= 0)
-        return 0;
-    size_t length = text.size() < static_cast<size_t>(size - 1) ? text.size() : static_cast<size_t>(size - 1);
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = 0;
-    return static_cast<int32_t>(length);
 }
 
 } // namespace
@@ -122,7 +113,8 @@ int HostCfgItem::dispatch(int message, void *result, void **arguments, int argum
     case CfgItemCode::getData: {
         char *buffer = dispatchArgument<char *>(arguments, argumentCount, 1);
         int32_t size = dispatchArgument<int32_t>(arguments, argumentCount, 2);
-        dispatchResult<int32_t>(result, entry != nullptr ? copyText(value(entry->name), buffer, size) : -1);
+        dispatchResult<int32_t>(result,
+                                entry != nullptr ? copyTextToBuffer(value(entry->name), buffer, size) : -1);
         return 1;
     }
     case CfgItemCode::setData: {

@@ -3,18 +3,11 @@
 
 #include "host/kernel/session.h"
 #include "runtime/dispatchable.h"
+#include "runtime/host_codes.h"
 
 namespace host {
 
-namespace KernelCode {
-enum : int {
-    setAppDirectory = 1000,
-    setAppInstance = 2000,
-    setAppIcon = 2100,
-    setAppName = 2200,
-    run = 92773, // command line, launcher callbacks -> exit code
-};
-}
+namespace KernelCode = ::KernelCode;
 
 class Kernel : public Dispatchable {
   public:

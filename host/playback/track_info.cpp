@@ -2,6 +2,7 @@
 #include "host/playback/track_info.h"
 
 #include "runtime/dispatchcall.h"
+#include "runtime/dispatchtext.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,10 +15,6 @@ std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-std::string textOf(const char *text) {
-    return text != nullptr ? text : "";
 }
 
 } // namespace

@@ -1,21 +1,7 @@
 #include "tests/endtoend/studio_run.h"
 
-#include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
 #include <sndfile.h>
-#include <spawn.h>
-#include <sstream>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
-extern char **environ;
 
 namespace studiorun {
 
@@ -31,80 +17,24 @@ std::string examplesFolder() {
 }
 
 StudioSession::StudioSession() {
-    std::string pattern = (fs::temp_directory_path() / "studio-endtoend-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr)
-        work = pattern;
     fs::create_directories(work / "profile");
     variables["STUDIO_PROFILE"] = (work / "profile").string();
     variables["STUDIO_MESSAGEBOX_LOG"] = (work / "message-boxes.log").string();
     variables["STUDIO_MIDI"] = "virtual";
 }
 
-StudioSession::~StudioSession() {
-    std::error_code ignored;
-    if (!work.empty())
-        fs::remove_all(work, ignored);
-}
+StudioSession::~StudioSession() = default;
 
 StudioResult StudioSession::run(const std::vector<std::string> &arguments, int timeoutSeconds) {
-    StudioResult result;
-    std::string program = (fs::path(binFolder()) / "studio").string();
-    std::vector<std::string> argumentTexts = {program};
-    argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> environment;
-    for (char **entry = environ; *entry != nullptr; entry++)
-        if (std::strncmp(*entry, "STUDIO_", 7) != 0)
-            environment.emplace_back(*entry);
+    support::ProgramRun run;
+    run.program = (fs::path(binFolder()) / "studio").string();
+    run.arguments = arguments;
+    run.environment = support::environmentWithout("STUDIO_");
     for (const auto &[name, value] : variables)
-        environment.push_back(name + "=" + value);
-    auto pointers = [](std::vector<std::string> &texts) {
-        std::vector<char *> list;
-        for (std::string &text : texts)
-            list.push_back(text.data());
-        list.push_back(nullptr);
-        return list;
-    };
-    std::vector<char *> argv = pointers(argumentTexts), envp = pointers(environment);
-    std::string outPath = path("stdout.txt"), errPath = path("stderr.txt");
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    auto started = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        result.err = "cannot start " + program + ": " + std::strerror(spawned);
-        return result;
-    }
-    int status = 0;
-    struct rusage usage {};
-    auto deadline = started + std::chrono::seconds(timeoutSeconds);
-    while (true) {
-        pid_t done = wait4(child, &status, WNOHANG, &usage);
-        if (done == child)
-            break;
-        if (done < 0) {
-            result.err = std::string("waiting for studio failed: ") + std::strerror(errno);
-            return result;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            wait4(child, &status, 0, &usage);
-            result.err = "studio did not finish within " + std::to_string(timeoutSeconds) + " s";
-            return result;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    result.peakMemoryKb = usage.ru_maxrss;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = readText(outPath);
-    result.err = readText(errPath);
-    return result;
+        run.environment[name] = value;
+    run.outputFolder = work.string();
+    run.timeoutSeconds = timeoutSeconds;
+    return support::runProgram(run);
 }
 
 std::vector<std::string> StudioSession::messageBoxes() const {
@@ -112,23 +42,15 @@ std::vector<std::string> StudioSession::messageBoxes() const {
 }
 
 std::string readText(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return support::readText(path);
 }
 
 std::vector<std::string> readLines(const std::string &path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    return support::readLines(path);
 }
 
 std::vector<uint8_t> readBytes(const std::string &path) {
-    std::string text = readText(path);
-    return std::vector<uint8_t>(text.begin(), text.end());
+    return support::readBytes(path);
 }
 
 bool readAudio(const std::string &path, Audio &audio, std::string &error) {

@@ -7,15 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_run.h"
+#include "tests/support/temporary_folder.h"
+
 namespace studiorun {
 
-struct StudioResult {
-    int exitCode = -1; // -1 when the program did not exit normally (or did not start)
-    std::string out;
-    std::string err;
-    long peakMemoryKb = 0; // the program's largest resident set
-    double seconds = 0;    // wall-clock time it ran
-};
+using StudioResult = support::ProgramResult;
 
 // One session: a temporary work folder (removed at the end) with a profile folder of its own. The
 // program gets the caller's environment without any STUDIO_ variable, then the session's: the
@@ -39,7 +36,8 @@ class StudioSession {
     std::vector<std::string> messageBoxes() const;
 
   private:
-    std::filesystem::path work;
+    support::TemporaryFolder temporary{"studio-endtoend"};
+    std::filesystem::path work = temporary.folder();
     std::map<std::string, std::string> variables;
 };
 

@@ -10,11 +10,9 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
 
-extern char **environ;
+#include "tests/support/program_run.h"
 
 namespace hosttest {
 namespace {
@@ -22,13 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::HasSubstr;
-
-std::string shellQuote(const std::string &text) {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
 class StudioProgram : public testing::Test {
   protected:
@@ -42,17 +33,20 @@ class StudioProgram : public testing::Test {
     }
     void TearDown() override { unsetenv("STUDIO_PROFILE"); }
 
-    // A run that does not end within the time limit answers 124 (killed by timeout).
+    // The program with the test's whole environment; a run that does not end within the time limit
+    // answers 124 (killed by timeout).
+    support::ProgramRun program(const std::vector<std::string> &arguments, int timeLimitSeconds = 60) const {
+        support::ProgramRun run;
+        run.program = (folder.data / "studio").string();
+        run.arguments = arguments;
+        run.environment = support::environmentWithout("");
+        run.outputFolder = folder.root.string();
+        run.timeoutSeconds = timeLimitSeconds;
+        return run;
+    }
     RunResult studio(const std::vector<std::string> &arguments, int timeLimitSeconds = 60) {
-        std::string command = "timeout -k 5 " + std::to_string(timeLimitSeconds) + " " +
-                              shellQuote((folder.data / "studio").string());
-        for (const std::string &argument : arguments)
-            command += " " + shellQuote(argument);
-        fs::path out = folder.root / "stdout.txt", err = folder.root / "stderr.txt";
-        command += " </dev/null >" + shellQuote(out.string()) + " 2>" + shellQuote(err.string());
-        int status = std::system(command.c_str());
-        int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return {exitCode, readText(out), readText(err)};
+        support::ProgramResult result = support::runProgram(program(arguments, timeLimitSeconds));
+        return {result.timedOut ? 124 : result.exitCode, result.out, result.err};
     }
 
     HostFolder folder;
@@ -138,23 +132,15 @@ TEST_F(StudioProgram, RepeatEndsWhenNoSongOfThePlaylistCanBePlayed) {
 
 TEST_F(StudioProgram, AnInterruptStopsPlaybackCleanly) {
     std::string song = folder.writeSong("long.sine", {{"length_ms", "60000"}});
-    std::string program = (folder.data / "studio").string();
-    std::vector<std::string> arguments = {program, "-q", "-o", "null", "--realtime", song};
-    std::vector<char *> argv;
-    for (std::string &argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    support::StartedProgram program(this->program({"-q", "-o", "null", "--realtime", song}));
+    ASSERT_TRUE(program.started());
     // Wait until the song plays, then interrupt once.
     for (int i = 0; i < 200 && folder.logged("title_seen").empty(); i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    kill(child, SIGINT);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the program was killed by the signal instead of stopping";
-    EXPECT_EQ(WEXITSTATUS(status), 130);
+    program.signal(SIGINT);
+    // -1: the program was killed by the signal instead of stopping.
+    EXPECT_EQ(program.wait(), 130);
     // The component was shut down as at any other end.
     EXPECT_THAT(folder.logged("event"), ElementsAre("200", "400", "410"));
 }

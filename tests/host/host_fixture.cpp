@@ -16,15 +16,11 @@ namespace hosttest {
 namespace fs = std::filesystem;
 
 std::string readText(const fs::path &path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
+    return support::readText(path);
 }
 
 HostFolder::HostFolder(bool withComponent) {
-    std::string pattern = (fs::temp_directory_path() / "host-test-XXXXXX").string();
-    root = mkdtemp(pattern.data());
+    root = temporary.folder();
     data = root / "data";
     profile = root / "profile";
     work = root / "work";
@@ -44,10 +40,7 @@ HostFolder::HostFolder(bool withComponent) {
     unsetenv("STUDIO_PROFILE");
 }
 
-HostFolder::~HostFolder() {
-    std::error_code code;
-    fs::remove_all(root, code);
-}
+HostFolder::~HostFolder() = default;
 
 std::string HostFolder::writeSong(const std::string &relativePath,
                                   const std::map<std::string, std::string> &values) {

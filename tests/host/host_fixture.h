@@ -2,6 +2,8 @@
 // the tests, the kernel run in-process and sound files read back.
 #pragma once
 
+#include "tests/support/temporary_folder.h"
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -12,6 +14,8 @@ namespace hosttest {
 // root/data/zocs (the test component and its XML files), root/profile, root/work; removed at
 // the end. Points the test component's log, the message-box log and the work folder into it.
 class HostFolder {
+    support::TemporaryFolder temporary{"host-test"};
+
   public:
     explicit HostFolder(bool withComponent = true);
     ~HostFolder();

@@ -2,8 +2,8 @@
 // and report agents beside it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include "tests/support/program_run.h"
+#include "tests/support/temporary_folder.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -14,17 +14,12 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
 std::string readWholeFile(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return support::readText(path);
 }
 
 std::string standIn(const std::string &name) {
@@ -41,16 +36,10 @@ struct RunResult {
 class StudioTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "studio run XXXXXX").string();
-        root = mkdtemp(pattern.data());
         folder = root / "bin";
         fs::create_directories(folder);
         fs::copy_file(STUDIO_PROGRAM, folder / "studio");
         fs::copy_file(PLATFORM_LIBRARY, folder / fs::path(PLATFORM_LIBRARY).filename());
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
     }
 
     void putKernel(const std::string &name) { fs::copy_file(standIn(name), folder / "libzentil.so"); }
@@ -58,13 +47,11 @@ class StudioTest : public ::testing::Test {
 
     RunResult run(const std::vector<std::string> &arguments,
                   const std::map<std::string, std::string> &extra = {}) {
-        std::map<std::string, std::string> environment;
-        for (char **entry = environ; *entry != nullptr; entry++) {
-            std::string text = *entry;
-            size_t equals = text.find('=');
-            if (equals != std::string::npos && text.rfind("STUDIO_", 0) != 0)
-                environment[text.substr(0, equals)] = text.substr(equals + 1);
-        }
+        support::ProgramRun run;
+        run.program = (folder / "studio").string();
+        run.arguments = arguments;
+        run.environment = support::environmentWithout("STUDIO_");
+        std::map<std::string, std::string> &environment = run.environment;
         environment["STUDIO_TEST_LOG"] = (root / "log.txt").string();
         environment["STUDIO_DEBUG_LOG"] = (root / "debug.txt").string();
         environment["STUDIO_PROFILE"] = (root / "profile").string();
@@ -73,37 +60,13 @@ class StudioTest : public ::testing::Test {
             (environment["ASAN_OPTIONS"].empty() ? "" : ":") + std::string("verify_asan_link_order=0");
         for (auto &[name, value] : extra)
             environment[name] = value;
+        run.workingFolder = root.string();
+        run.outputFolder = root.string();
 
-        std::vector<std::string> environmentTexts;
-        for (auto &[name, value] : environment)
-            environmentTexts.push_back(name + "=" + value);
-        std::vector<char *> environmentPointers;
-        for (std::string &text : environmentTexts)
-            environmentPointers.push_back(text.data());
-        environmentPointers.push_back(nullptr);
-
-        std::string program = (folder / "studio").string();
-        std::vector<std::string> argumentTexts{program};
-        argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
-        std::vector<char *> argumentPointers;
-        for (std::string &text : argumentTexts)
-            argumentPointers.push_back(text.data());
-        argumentPointers.push_back(nullptr);
-
-        std::string errorsPath = (root / "stderr.txt").string();
-        pid_t child = fork();
-        if (child == 0) {
-            FILE *errors = std::freopen(errorsPath.c_str(), "w", stderr);
-            (void)errors;
-            chdir(root.c_str());
-            execve(program.c_str(), argumentPointers.data(), environmentPointers.data());
-            _exit(127);
-        }
         RunResult result;
-        int status = 0;
-        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-            result.exitCode = WEXITSTATUS(status);
-        result.errors = readWholeFile(errorsPath);
+        support::ProgramResult ran = support::runProgram(run);
+        result.exitCode = ran.exitCode;
+        result.errors = ran.err;
         result.debugLog = readWholeFile(root / "debug.txt");
         result.log = readWholeFile(root / "log.txt");
         return result;
@@ -128,7 +91,8 @@ class StudioTest : public ::testing::Test {
                "callbacks 3000/1 -> 0 -1\n";
     }
 
-    fs::path root;
+    support::TemporaryFolder temporary{"studio run"};
+    fs::path root = temporary.folder();
     fs::path folder;
 };
 

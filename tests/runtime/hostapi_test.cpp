@@ -2,6 +2,7 @@
 #include "runtime/dispatchcall.h"
 #include "runtime/guid.h"
 #include "runtime/hostapi.h"
+#include "tests/support/fake_host.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,22 @@
 namespace {
 
 // Decodes the arguments of the last message while they live, by the forms given for that message
-// ('t' text, 'i' 32-bit integer, 'p' pointer, 'g' GUID); answers only when told to.
-class CapturingHost : public HostApi {
+// ('t' text, 'i' 32-bit integer, 'p' pointer, 'g' GUID). The host it watches answers nothing.
+class CapturingHost : public support::FakeHost {
   public:
-    int dispatch(int message, void *result, void **arguments, int argumentCount) override {
+    CapturingHost() {
+        answerNothing = true;
+        observer = [this](int message, void *result, void **arguments, int argumentCount) {
+            decode(message, result, arguments, argumentCount);
+        };
+    }
+    int lastMessage = 0;
+    void *lastResult = nullptr;
+    std::vector<std::string> decoded;
+    std::map<int, std::string> formsByMessage;
+
+  private:
+    void decode(int message, void *result, void **arguments, int argumentCount) {
         lastMessage = message;
         lastResult = result;
         decoded.clear();
@@ -35,13 +48,7 @@ class CapturingHost : public HostApi {
             else
                 decoded.push_back("?");
         }
-        return answer ? 1 : 0;
     }
-    bool answer = false;
-    int lastMessage = 0;
-    void *lastResult = nullptr;
-    std::vector<std::string> decoded;
-    std::map<int, std::string> formsByMessage;
 };
 
 const GUID PAGE = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
@@ -106,20 +113,11 @@ TEST(RuntimeHostApi, ArgumentsArriveInOrderAndInTheirForms) {
     EXPECT_EQ(host.decoded, (std::vector<std::string>{std::to_string(0x6361646D), "2"}));
 }
 
-// Answers 1 and writes a result of the operation's form.
-class AnsweringHost : public HostApi {
-  public:
-    int dispatch(int message, void *result, void **, int) override {
-        if (message == HostApiCode::settingTextLength || message == HostApiCode::loadXmlFile)
-            dispatchResult<int32_t>(result, 7);
-        else if (message == HostApiCode::getMainWindow)
-            dispatchResult<Dispatchable *>(result, this);
-        return 1;
-    }
-};
-
 TEST(RuntimeHostApi, AnsweredOperationsGiveTheHostsResult) {
-    AnsweringHost host;
+    support::FakeHost host;
+    host.settings["x"] = "seven c";
+    host.nextHandle = 7;
+    host.mainWindow = &host;
     EXPECT_EQ(host.settingTextLength("x"), 7);
     EXPECT_EQ(host.loadXmlFile("x"), 7);
     EXPECT_EQ(host.getMainWindow(), static_cast<Dispatchable *>(&host));

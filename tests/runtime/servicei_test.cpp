@@ -244,60 +244,12 @@ TEST(RuntimeCoreHandleWithoutHost, RaisesTheBox) {
               (std::vector<std::string>{"Expression: api != NULL\nFile: corehandle\nLine: 45"}));
 }
 
-// A host whose core service may be looked up, claimed and released from several threads at once:
-// it counts each operation and answers every token as valid.
-class ThreadSafeCoreHost : public HostApi {
-  public:
-    int dispatch(int message, void *result, void **arguments, int argumentCount) override {
-        switch (message) {
-        case HostApiCode::enumService:
-            dispatchResult<Dispatchable *>(
-                result, dispatchArgument<int32_t>(arguments, argumentCount, 0) == ServiceType::cadm &&
-                                dispatchArgument<int32_t>(arguments, argumentCount, 1) == 0
-                            ? static_cast<Dispatchable *>(&factory)
-                            : nullptr);
-            return 1;
-        case HostApiCode::claimService:
-            claims++;
-            return 1;
-        case HostApiCode::releaseService:
-            releases++;
-            dispatchResult<int32_t>(result, 1);
-            return 1;
-        default:
-            return 0;
-        }
-    }
-    std::atomic<int> claims{0};
-    std::atomic<int> releases{0};
-
-  private:
-    // The factory hands out the one core instance.
-    class CoreFactory : public Dispatchable {
-      public:
-        explicit CoreFactory(Dispatchable *core) : core(core) {}
-        int dispatch(int message, void *result, void **, int) override {
-            if (message != ServiceFactoryCode::getInterface)
-                return 0;
-            dispatchResult<Dispatchable *>(result, core);
-            return 1;
-        }
-        Dispatchable *core;
-    };
-    class Core : public Dispatchable {
-      public:
-        int dispatch(int message, void *result, void **, int) override {
-            dispatchResult<int32_t>(result, message == CoreCode::isValidToken ? 1 : 0);
-            return 1;
-        }
-    };
-    Core core;
-    CoreFactory factory{&core};
-};
-
 TEST(RuntimeCoreHandleThreads, HandlesMadeOnSeveralThreadsKeepTheCountAndReleaseTheCore) {
     AssertionLog log;
-    ThreadSafeCoreHost host;
+    // The core service may be looked up, claimed and released from several threads at once.
+    TestHost host;
+    host.offerCore();
+    host.core.everyTokenValid = true;
     HostApi *saved = api;
     api = &host;
     std::atomic<int> uncounted{0}; // handles alive while the count said none were
@@ -315,8 +267,10 @@ TEST(RuntimeCoreHandleThreads, HandlesMadeOnSeveralThreadsKeepTheCountAndRelease
     api = saved;
     EXPECT_EQ(uncounted.load(), 0);
     EXPECT_EQ(CoreHandle::getLiveHandles(), 0);
-    EXPECT_GT(host.claims.load(), 0);
-    EXPECT_EQ(host.claims.load(), host.releases.load()); // every core instance taken was given back
+    size_t claims = host.callsWithCode(HostApiCode::claimService).size();
+    EXPECT_GT(claims, 0u);
+    EXPECT_EQ(claims,
+              host.callsWithCode(HostApiCode::releaseService).size()); // every core taken was given back
     EXPECT_TRUE(log.assertions().empty());
 }
 

@@ -4,7 +4,7 @@
 // forms, and optionally a Superscan console fed and ticked along. Nothing may crash, read outside
 // a buffer or hang, whatever the file holds.
 //
-// Input: a 13-byte header, then the song file.
+// Input: a 13-byte header, then the song file (its first MAX_SONG_SIZE bytes are played).
 //   0      song kind: .pc, .mid, .esq, .fil, .evt (modulo 5)
 //   1      UseHW, PCMIDIOut, HalfSpeed, SwapChannels, console, ForceSoftPedal, EnableMIDIIn,
 //          RememberSongPrefs (bit 0 to bit 7)
@@ -16,15 +16,14 @@
 //   5      VolumeOffset, -32..32
 //   6-7    Datarate, signed 16 bits
 //   8-10   seek position in ms
-//   11-12  the call before which the seek arrives
+//   11-12  the call before which the seek arrives (modulo MAX_CALLS)
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "klavex/display/console/superscan_console.h"
 #include "klavex/playback/converter/display_links.h"
@@ -34,16 +33,24 @@
 #include "platform/messagebox/message_box.h"
 #include "platform/timer/clock.h"
 #include "runtime/dispatchcall.h"
-#include "tools/fuzz/converter/fuzz_host.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/fake_playback.h"
+#include "tests/support/temporary_folder.h"
+
+#include <sanitizer/asan_interface.h>
 
 namespace {
 
 constexpr size_t HEADER_SIZE = 13;
-constexpr int MAX_CALLS = 3000;
+// Each input is played for a few blocks only, and only so much of it is the song, so that the
+// fuzzer tries many inputs a second: the paths of a song's first frames, its end, a seek and the
+// settings are all reached within them.
+constexpr int MAX_CALLS = 16;
+constexpr size_t MAX_SONG_SIZE = 2048;
 constexpr const char *EXTENSIONS[] = {".pc", ".mid", ".esq", ".fil", ".evt"};
 constexpr const char *MIDI_OUT_NAMES[] = {"Synth", "FLUID Synth", "Missing Port", ""};
 
-std::string scratchFolder;
+std::unique_ptr<support::TemporaryFolder> scratchFolder;
 int boxesShown = 0;
 
 int countBox(const char *, const char *, unsigned flags, void *) {
@@ -52,18 +59,37 @@ int countBox(const char *, const char *, unsigned flags, void *) {
 }
 
 void removeScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(scratchFolder, ignored);
+    scratchFolder.reset();
 }
 
 std::string scratchPath(const std::string &name) {
-    return scratchFolder + "/" + name;
+    return scratchFolder->path(name);
 }
 
-void writeFile(const std::string &path, const uint8_t *data, size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
-}
+// Checks that every block lies inside memory the converter owns (AddressSanitizer's shadow) and
+// reads its format.
+class CheckedChunks final : public Dispatchable {
+  public:
+    int dispatch(int message, void *, void **arguments, int argumentCount) override {
+        if (message != ChunkListCode::addChunk)
+            return 0;
+        const auto *data = dispatchArgument<const uint8_t *>(arguments, argumentCount, 1);
+        int32_t size = dispatchArgument<int32_t>(arguments, argumentCount, 2);
+        // A block is whole 16-bit stereo sample frames.
+        if (data == nullptr || size <= 0 || size % 4 != 0 ||
+            __asan_region_is_poisoned(const_cast<uint8_t *>(data), static_cast<size_t>(size)) != nullptr) {
+            std::fprintf(stderr, "converter delivered a bad block: %p, %d bytes\n",
+                         static_cast<const void *>(data), size);
+            std::abort();
+        }
+        checksum += data[0] + data[size - 1];
+        Dispatchable *info = dispatchArgument<Dispatchable *>(arguments, argumentCount, 3);
+        checksum += static_cast<uint32_t>(dispatchCall<int32_t>(info, BlockInfoCode::getInfo, 0, "srate"));
+        checksum += static_cast<uint32_t>(dispatchCall<int32_t>(info, BlockInfoCode::getInfo, 0, "nch"));
+        return 1;
+    }
+    uint64_t checksum = 0;
+};
 
 struct Header {
     size_t kind;
@@ -84,7 +110,7 @@ struct Header {
     bool flag(int bit) const { return (flags >> bit) & 1; }
 };
 
-void setSettings(FuzzHost &host, const Header &header) {
+void setSettings(support::FakeHost &host, const Header &header) {
     auto setBool = [&](const char *name, bool value) { host.settings[name] = value ? "1" : "0"; };
     setBool("UseHW", header.flag(0));
     setBool("PCMIDIOut", header.flag(1));
@@ -105,17 +131,14 @@ void setSettings(FuzzHost &host, const Header &header) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "converter-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        std::abort();
-    scratchFolder = pattern;
+    scratchFolder = std::make_unique<support::TemporaryFolder>("converter-fuzz");
     std::atexit(removeScratchFolder);
     // The MIDI system and the interface device read these once, on first use.
-    ::setenv("STUDIO_PROFILE", scratchFolder.c_str(), 1);
+    ::setenv("STUDIO_PROFILE", scratchFolder->folder().c_str(), 1);
     ::setenv("STUDIO_MIDI", "virtual", 1);
     ::setenv("STUDIO_MIDI_OUTS", "Synth;FLUID Synth", 1);
     ::setenv("STUDIO_MIDI_INS", "Keys", 1);
-    ::setenv("STUDIO_MIDI_LOG", "/dev/null", 1);
+    ::unsetenv("STUDIO_MIDI_LOG");
     ::unsetenv("STUDIO_MIDI_FEED");
     ::setenv("STUDIO_PIANOCORDER_DEVICE", scratchPath("device.bin").c_str(), 1);
     ::unsetenv("STUDIO_PIANOCORDER_RATE_LOG");
@@ -129,12 +152,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     const Header header(data);
     const std::string songPath = scratchPath(std::string("song") + EXTENSIONS[header.kind]);
-    writeFile(songPath, data + HEADER_SIZE, size - HEADER_SIZE);
-    writeFile(scratchPath("device.bin"), nullptr, 0);
+    support::writeBytes(songPath, data + HEADER_SIZE, std::min(size - HEADER_SIZE, MAX_SONG_SIZE));
+    if (header.flag(0))
+        support::writeBytes(scratchPath("device.bin"), nullptr, 0);
 
     static platform::FakeClock clock(0, 1767225600);
-    FuzzHost host;
-    api = &host;
+    support::FakeHost host;
+    host.offerCore();
+    host.core.everyTokenValid = true;
+    for (const GUID &guid :
+         {HOST_FADING_CFGITEM_GUID, HOST_CROSSFADE_CFGITEM_GUID, HOST_CROSSFADE_TIMING_CFGITEM_GUID})
+        host.item(guid);
+    host.item(HOST_OUTPUT_CFGITEM_GUID)->values["Output"] = "DirectSound";
+    host.install();
     setSettings(host, header);
     loadLiveValues();
     rebuildPianoMuted();
@@ -149,10 +179,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     const int ticksPerCall = (header.modes >> 4) & 3;
 
-    FuzzTrackInfo trackInfo;
+    support::FakeTrackInfo trackInfo;
     trackInfo.path = songPath;
     host.core.playstring = "file:" + songPath;
-    FuzzChunks chunks;
+    CheckedChunks chunks;
     {
         PianocorderConverter converter(clock);
         converter.midiHandling().setPause([](int) {});

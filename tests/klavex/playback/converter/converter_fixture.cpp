@@ -10,40 +10,14 @@
 #include "klavex/settings/settings.h"
 #include "platform/messagebox/message_box.h"
 #include "runtime/dispatchcall.h"
+#include "runtime/dispatchtext.h"
+#include "tests/support/song_bytes.h"
 
 namespace {
-
-std::string textOf(const char *text) {
-    return text != nullptr ? text : "";
-}
-
-int32_t copyText(const std::string &value, char *buffer, int32_t size) {
-    if (buffer == nullptr || size <= 0)
-        return 0;
-    size_t length = std::min(value.size(), static_cast<size_t>(size - 1));
-    std::memcpy(buffer, value.data(), length);
-    buffer[length] = 0;
-    return static_cast<int32_t>(length);
-}
-
-std::string guidText(const GUID &guid) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%02X%02X", guid.Data1, guid.Data2, guid.Data3,
-                  guid.Data4[0], guid.Data4[1]);
-    return text;
-}
 
 int recordBox(const char *text, const char *caption, unsigned flags, void *context) {
     static_cast<std::vector<ShownBox> *>(context)->push_back({textOf(text), textOf(caption), flags});
     return platform::defaultMessageBoxAnswer(flags);
-}
-
-std::vector<std::string> lines(const std::string &path) {
-    std::vector<std::string> result;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
 }
 
 const char *const ENVIRONMENT[] = {"STUDIO_MIDI",
@@ -57,197 +31,19 @@ const char *const ENVIRONMENT[] = {"STUDIO_MIDI",
 
 } // namespace
 
-int HostItem::dispatch(int message, void *result, void **arguments, int argumentCount) {
-    std::string name = textOf(dispatchArgument<const char *>(arguments, argumentCount, 0));
-    if (message == CfgItemCode::getData) {
-        auto found = values.find(name);
-        if (found == values.end()) {
-            dispatchResult<int32_t>(result, -1);
-            return 1;
-        }
-        dispatchResult<int32_t>(result,
-                                copyText(found->second, dispatchArgument<char *>(arguments, argumentCount, 1),
-                                         dispatchArgument<int32_t>(arguments, argumentCount, 2)));
-        return 1;
-    }
-    if (message == CfgItemCode::setData) {
-        values[name] = textOf(dispatchArgument<const char *>(arguments, argumentCount, 1));
-        setDataCalls++;
-        dispatchResult<int32_t>(result, 1);
-        return 1;
-    }
-    return 0;
-}
-
-int FakeCore::dispatch(int message, void *result, void **arguments, int argumentCount) {
-    switch (message) {
-    case CoreCode::isValidToken:
-        dispatchResult<int32_t>(result, 1);
-        return 1;
-    case CoreCode::getCurrentPlaystring:
-        dispatchResult<const char *>(result, playstring.c_str());
-        return 1;
-    case CoreCode::userButton:
-        buttons.push_back(dispatchArgument<int32_t>(arguments, argumentCount, 1));
-        return 1;
-    case CoreCode::seek:
-        seeks.push_back(dispatchArgument<int32_t>(arguments, argumentCount, 1));
-        dispatchResult<int32_t>(result, 1);
-        return 1;
-    case CoreCode::getVolume:
-        dispatchResult<int32_t>(result, volume);
-        return 1;
-    case CoreCode::setVolume:
-        volumesSet.push_back(dispatchArgument<int32_t>(arguments, argumentCount, 1));
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-int FakeCoreFactory::dispatch(int message, void *result, void **, int) {
-    if (message == ServiceFactoryCode::getInterface) {
-        dispatchResult<Dispatchable *>(result, &core);
-        return 1;
-    }
-    if (message == ServiceFactoryCode::getServiceType) {
-        dispatchResult<int32_t>(result, ServiceType::cadm);
-        return 1;
-    }
-    return 0;
-}
-
 ConverterHost::ConverterHost() {
+    offerCore();
+    core.everyTokenValid = true;
     item(HOST_OUTPUT_CFGITEM_GUID)->values["Output"] = "DirectSound";
-}
-
-HostItem *ConverterHost::item(const GUID &guid, bool create) {
-    auto found = items.find(guidText(guid));
-    if (found != items.end())
-        return found->second.get();
-    if (!create)
-        return nullptr;
-    return (items[guidText(guid)] = std::make_unique<HostItem>()).get();
-}
-
-int ConverterHost::dispatch(int message, void *result, void **arguments, int argumentCount) {
-    auto text = [&](int index) {
-        return textOf(dispatchArgument<const char *>(arguments, argumentCount, index));
-    };
-    switch (message) {
-    case HostApiCode::storeSettingText:
-        settings[text(0)] = text(1);
-        return 1;
-    case HostApiCode::readSettingText: {
-        auto found = settings.find(text(0));
-        dispatchResult<int32_t>(result, copyText(found != settings.end() ? found->second : text(3),
-                                                 dispatchArgument<char *>(arguments, argumentCount, 1),
-                                                 dispatchArgument<int32_t>(arguments, argumentCount, 2)));
-        return 1;
-    }
-    case HostApiCode::settingTextLength: {
-        auto found = settings.find(text(0));
-        dispatchResult<int32_t>(result,
-                                found != settings.end() ? static_cast<int32_t>(found->second.size()) : -1);
-        return 1;
-    }
-    case HostApiCode::getMetaData: {
-        auto found = metadata.find({text(0), text(1)});
-        void *buffer = dispatchArgument<void *>(arguments, argumentCount, 2);
-        if (found == metadata.end() || buffer == nullptr ||
-            dispatchArgument<int32_t>(arguments, argumentCount, 3) < 4) {
-            dispatchResult<int32_t>(result, 0);
-            return 1;
-        }
-        std::memcpy(buffer, &found->second, 4);
-        dispatchResult<int32_t>(result, 1);
-        return 1;
-    }
-    case HostApiCode::setMetaData: {
-        const void *data = dispatchArgument<const void *>(arguments, argumentCount, 2);
-        int32_t value = 0;
-        if (data != nullptr)
-            std::memcpy(&value, data, 4);
-        metadata[{text(0), text(1)}] = value;
-        metadataWrites.push_back({text(1), value});
-        return 1;
-    }
-    case HostApiCode::getCfgItemByGuid: {
-        HostItem *found = item(dispatchArgument<GUID>(arguments, argumentCount, 0), false);
-        dispatchResult<Dispatchable *>(result, found);
-        return 1;
-    }
-    case HostApiCode::enumService: {
-        bool core = dispatchArgument<int32_t>(arguments, argumentCount, 0) == ServiceType::cadm &&
-                    dispatchArgument<int32_t>(arguments, argumentCount, 1) == 0;
-        dispatchResult<Dispatchable *>(result, core ? &coreFactory : nullptr);
-        return 1;
-    }
-    case HostApiCode::claimService:
-    case HostApiCode::lockService:
-        return 1;
-    case HostApiCode::releaseService:
-        dispatchResult<int32_t>(result, 1);
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-int FakeTrackInfo::dispatch(int message, void *result, void **arguments, int argumentCount) {
-    switch (message) {
-    case 390:
-        lengthMs = dispatchArgument<int32_t>(arguments, argumentCount, 0);
-        return 1;
-    case 100:
-        dispatchResult<const char *>(result, path.c_str());
-        return 1;
-    case 300:
-        dispatchResult<const char *>(result, title.c_str());
-        return 1;
-    case 220:
-        dispatchResult<const char *>(result, "");
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-int RecordingChunks::dispatch(int message, void *result, void **arguments, int argumentCount) {
-    (void)result;
-    if (message != 10)
-        return 0;
-    RecordedBlock block;
-    block.type = textOf(dispatchArgument<const char *>(arguments, argumentCount, 0));
-    const auto *data = dispatchArgument<const int16_t *>(arguments, argumentCount, 1);
-    int32_t size = dispatchArgument<int32_t>(arguments, argumentCount, 2);
-    if (data != nullptr && size > 0)
-        block.samples.assign(data, data + size / 2);
-    Dispatchable *info = dispatchArgument<Dispatchable *>(arguments, argumentCount, 3);
-    block.rate = dispatchCall<int32_t>(info, 20, 0, "srate");
-    block.bits = dispatchCall<int32_t>(info, 20, 0, "bps");
-    block.channels = dispatchCall<int32_t>(info, 20, 0, "nch");
-    blocks.push_back(std::move(block));
-    return 1;
 }
 
 Bytes pianocorderSong(const std::vector<PianocorderFrame> &frames, uint16_t dataRate, uint8_t rollType,
                       uint32_t declaredFrames) {
-    Bytes bytes(32, 0);
-    std::memcpy(bytes.data(), "PIANOCORDER", 11);
-    uint32_t count = declaredFrames == UINT32_MAX ? static_cast<uint32_t>(frames.size()) : declaredFrames;
-    bytes[11] = static_cast<uint8_t>(count >> 24);
-    bytes[12] = static_cast<uint8_t>(count >> 16);
-    bytes[13] = static_cast<uint8_t>(count >> 8);
-    bytes[14] = static_cast<uint8_t>(count);
-    bytes[15] = static_cast<uint8_t>(dataRate >> 8);
-    bytes[16] = static_cast<uint8_t>(dataRate);
-    bytes[19] = rollType;
-    bytes[20] = 32; // no treble offset
-    bytes[21] = 32; // no bass offset
+    Bytes frameBytes;
     for (const PianocorderFrame &frame : frames)
-        bytes.insert(bytes.end(), frame.bytes, frame.bytes + 16);
-    return bytes;
+        frameBytes.insert(frameBytes.end(), frame.bytes, frame.bytes + 16);
+    uint32_t count = declaredFrames == UINT32_MAX ? static_cast<uint32_t>(frames.size()) : declaredFrames;
+    return support::pianocorderFile(frameBytes, count, dataRate, rollType);
 }
 
 std::vector<PianocorderFrame> numberedFrames(int count) {
@@ -266,20 +62,10 @@ int frameNumber(const PianocorderFrame &frame) {
 }
 
 Bytes midiSong(const Bytes &trackEvents) {
-    Bytes track = trackEvents;
-    track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
-    Bytes bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};
-    uint32_t length = static_cast<uint32_t>(track.size());
-    bytes.insert(bytes.end(), {static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
-                               static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
-    bytes.insert(bytes.end(), track.begin(), track.end());
-    return bytes;
+    return support::midiSong(trackEvents);
 }
 
 void ConverterTest::SetUp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "converter-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
     for (const char *name : ENVIRONMENT)
         ::unsetenv(name);
     ::setenv("STUDIO_MIDI", "virtual", 1);
@@ -311,8 +97,6 @@ void ConverterTest::TearDown() {
     api = nullptr;
     for (const char *name : ENVIRONMENT)
         ::unsetenv(name);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 }
 
 SuperscanConsole &ConverterTest::startConsole() {
@@ -322,9 +106,7 @@ SuperscanConsole &ConverterTest::startConsole() {
 }
 
 std::string ConverterTest::write(const std::string &name, const Bytes &bytes) {
-    std::ofstream out(path(name), std::ios::binary);
-    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return path(name);
+    return temporary.write(name, bytes);
 }
 
 PianocorderConverter &ConverterTest::converterFor(const std::string &songPath) {
@@ -365,9 +147,9 @@ std::vector<PianocorderFrame> ConverterTest::deviceFrames() const {
 }
 
 std::vector<std::string> ConverterTest::rateLog() const {
-    return lines(path("rates.log"));
+    return support::readLines(path("rates.log"));
 }
 
 std::vector<std::string> ConverterTest::midiLog() const {
-    return lines(path("midi.log"));
+    return support::readLines(path("midi.log"));
 }

@@ -1,6 +1,6 @@
-// A small host for driving the playback converter through the dispatch convention: settings and
-// metadata in memory, a playback core and host items that record what they are told, a track info,
-// a chunk list that keeps every block, and builders for song files written byte by byte.
+// Driving the playback converter through the dispatch convention: the shared fake host with its
+// playback core and host items, a track info, a chunk list that keeps every block, recorders of
+// the display links, and song files written byte by byte.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,73 +16,24 @@
 #include "klavex/playback/converter/display_links.h"
 #include "klavex/playback/converter/pianocorder_converter.h"
 #include "platform/timer/clock.h"
-#include "runtime/hostapi.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/fake_playback.h"
+#include "tests/support/temporary_folder.h"
 
 using Bytes = std::vector<uint8_t>;
 
-// One host configuration item with text values (810 getData, 820 setData).
-class HostItem final : public Dispatchable {
-  public:
-    int dispatch(int message, void *result, void **arguments, int argumentCount) override;
-    std::map<std::string, std::string> values;
-    int setDataCalls = 0;
-};
+using HostItem = support::HostItem;
+using FakeCore = support::FakeCore;
+using FakeCoreFactory = support::FakeCoreFactory;
+using FakeTrackInfo = support::FakeTrackInfo;
+using RecordedBlock = support::RecordedBlock;
+using RecordingChunks = support::RecordingChunks;
 
-// The playback core (service `cadm`).
-class FakeCore final : public Dispatchable {
-  public:
-    int dispatch(int message, void *result, void **arguments, int argumentCount) override;
-    std::string playstring;
-    int32_t volume = 200;
-    std::vector<int32_t> buttons;
-    std::vector<int32_t> seeks;
-    std::vector<int32_t> volumesSet;
-};
-
-class FakeCoreFactory final : public Dispatchable {
-  public:
-    explicit FakeCoreFactory(FakeCore &core) : core(core) {}
-    int dispatch(int message, void *result, void **arguments, int argumentCount) override;
-
-  private:
-    FakeCore &core;
-};
-
-class ConverterHost final : public HostApi {
+// The shared fake host as the converter meets it: the playback core offered, every token valid,
+// and the host's output item set to the sound card.
+class ConverterHost final : public support::FakeHost {
   public:
     ConverterHost();
-    int dispatch(int message, void *result, void **arguments, int argumentCount) override;
-
-    std::map<std::string, std::string> settings;
-    // Per-song metadata: (item, field) -> value.
-    std::map<std::pair<std::string, std::string>, int32_t> metadata;
-    std::vector<std::pair<std::string, int32_t>> metadataWrites; // field, value
-    std::map<std::string, std::unique_ptr<HostItem>> items;      // by GUID text
-    FakeCore core;
-    FakeCoreFactory coreFactory{core};
-
-    HostItem *item(const GUID &guid, bool create = true);
-};
-
-class FakeTrackInfo final : public Dispatchable {
-  public:
-    int dispatch(int message, void *result, void **arguments, int argumentCount) override;
-    std::string path;
-    std::string title = "Test Song";
-    int32_t lengthMs = -1; // set by the song information (390)
-};
-
-struct RecordedBlock {
-    std::string type;
-    std::vector<int16_t> samples; // interleaved left, right
-    int32_t rate = 0, bits = 0, channels = 0;
-    int sampleFrames() const { return static_cast<int>(samples.size() / 2); }
-};
-
-class RecordingChunks final : public Dispatchable {
-  public:
-    int dispatch(int message, void *result, void **arguments, int argumentCount) override;
-    std::vector<RecordedBlock> blocks;
 };
 
 struct RollViewCall {
@@ -149,7 +100,8 @@ class ConverterTest : public ::testing::Test {
     std::vector<std::string> rateLog() const;
     std::vector<std::string> midiLog() const;
 
-    std::filesystem::path folder;
+    support::TemporaryFolder temporary{"converter"};
+    std::filesystem::path folder = temporary.folder();
     ConverterHost host;
     platform::FakeClock clock;
     FakeTrackInfo trackInfo;

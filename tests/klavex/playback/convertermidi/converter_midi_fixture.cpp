@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -14,15 +13,6 @@ namespace {
 
 const char *const VARIABLES[] = {"STUDIO_MIDI_OUTS", "STUDIO_MIDI_INS",       "STUDIO_MIDI_LOG",
                                  "STUDIO_MIDI_FEED", "STUDIO_MESSAGEBOX_LOG", "STUDIO_MESSAGEBOX_ANSWER"};
-
-std::vector<std::string> lines(const fs::path &path) {
-    std::vector<std::string> result;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line))
-        result.push_back(line);
-    return result;
-}
 
 void resetSharedValues() {
     liveTransposeOffset = 0;
@@ -36,10 +26,6 @@ void resetSharedValues() {
 } // namespace
 
 void ConverterMidiTest::SetUp() {
-    folder = fs::temp_directory_path() / ("convertermidi-" + std::to_string(::getpid()) + "-" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
     ::setenv("STUDIO_MIDI_OUTS", "Other Port;Test Synth", 1);
     ::setenv("STUDIO_MIDI_INS", INPUT_NAME, 1);
     ::setenv("STUDIO_MIDI_LOG", (folder / "midi.log").c_str(), 1);
@@ -60,7 +46,6 @@ void ConverterMidiTest::TearDown() {
     resetSharedValues();
     for (const char *name : VARIABLES)
         ::unsetenv(name);
-    fs::remove_all(folder);
 }
 
 void ConverterMidiTest::openDevices(bool withInput) {
@@ -70,7 +55,7 @@ void ConverterMidiTest::openDevices(bool withInput) {
 
 std::vector<std::string> ConverterMidiTest::sent() const {
     std::vector<std::string> result;
-    for (const std::string &line : lines(folder / "midi.log")) {
+    for (const std::string &line : support::readLines(folder / "midi.log")) {
         size_t tab = line.find('\t');
         EXPECT_EQ(line.substr(0, tab), OUTPUT_NAME);
         result.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
@@ -88,7 +73,7 @@ void ConverterMidiTest::feed(const std::string &text) {
 }
 
 std::vector<std::string> ConverterMidiTest::boxes() const {
-    return lines(folder / "boxes.log");
+    return support::readLines(folder / "boxes.log");
 }
 
 std::string hexOf(const uint8_t *bytes, size_t length) {

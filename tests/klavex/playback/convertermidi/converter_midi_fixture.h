@@ -1,10 +1,11 @@
 // A ConverterMidi over the virtual MIDI ports, in a fresh folder with its own MIDI log, input feed
-// and message-box log, with the settings kept by a test host.
+// and message-box log, with the settings kept by the shared fake host.
 #pragma once
 
 #include "klavex/playback/convertermidi/converter_midi.h"
 #include "klavex/playback/encoder/frame_encoder.h"
 #include "tests/runtime/test_host.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,8 @@ class ConverterMidiTest : public ::testing::Test {
     // A list's messages: short ones as three hex bytes, system-exclusive ones as all their bytes.
     static std::vector<std::string> texts(const MidiOutList &list);
 
-    std::filesystem::path folder;
+    support::TemporaryFolder temporary{"convertermidi"};
+    std::filesystem::path folder = temporary.folder();
     TestHost host;
     FrameEncoder songEncoder;
     FrameEncoder liveEncoder;
