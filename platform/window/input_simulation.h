@@ -21,5 +21,8 @@ PLATFORM_API void simulatePointerRelease(Window &window, Point point,
 PLATFORM_API void simulateKey(Window &window, Key key, std::string_view text = {});
 // Characters typed, each as a key press with its text.
 PLATFORM_API void simulateText(Window &window, std::string_view utf8);
+// The timer with this id fires now, as if its period had passed; nothing happens when it is not
+// running.
+PLATFORM_API void simulateTimer(Window &window, int id);
 
 } // namespace platform

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimerEvent>
 
 #include "platform/window/input_simulation.h"
 #include "platform/window/qt_window_state.h"
@@ -76,6 +77,15 @@ void simulateText(Window &window, std::string_view utf8) {
         QString one = QString::fromUcs4(&character, 1);
         simulateKey(window, Key::other, one.toStdString());
     }
+}
+
+void simulateTimer(Window &window, int id) {
+    Window::State &state = window.state();
+    auto found = state.timerById.find(id);
+    if (found == state.timerById.end() || !state.widget)
+        return;
+    QTimerEvent event(found->second);
+    QCoreApplication::sendEvent(state.widget, &event);
 }
 
 } // namespace platform
