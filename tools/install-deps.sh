@@ -18,5 +18,6 @@ apt-get install -y -qq --no-install-recommends \
     librtmidi-dev libasound2-dev alsa-utils \
     libsndfile1-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core \
     libsqlite3-dev libpugixml-dev libhidapi-dev \
+    qt6-base-dev xvfb xauth \
     python3 python3-mido openttd-openmsx pianobooster \
     >/dev/null

@@ -1,0 +1,18 @@
+// Inside the Qt backend: a Surface's pixels are a QImage.
+#pragma once
+
+#include <QImage>
+
+#include "platform/surface/surface.h"
+
+namespace platform {
+
+struct Surface::Image {
+    QImage image;
+    int bitsPerPixel = 0;
+};
+
+// The Qt format that holds a surface of this many bits per pixel (Format_Invalid for others).
+QImage::Format qtFormatForBits(int bitsPerPixel);
+
+} // namespace platform

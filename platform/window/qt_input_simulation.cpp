@@ -1,0 +1,91 @@
+// Simulated input: real Qt events sent to the widget that would receive them.
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimerEvent>
+
+#include "platform/window/input_simulation.h"
+#include "platform/window/qt_window_state.h"
+
+namespace platform {
+
+namespace {
+
+Qt::MouseButton qtButton(PointerButton button) {
+    switch (button) {
+    case PointerButton::right:
+        return Qt::RightButton;
+    case PointerButton::middle:
+        return Qt::MiddleButton;
+    default:
+        return Qt::LeftButton;
+    }
+}
+
+Qt::MouseButtons buttonsHeld;
+
+void sendPointer(Window &window, Point point, QEvent::Type type, Qt::MouseButton button) {
+    Point screen = window.clientToScreen(point);
+    // The capture holder gets every pointer event, as with a real pointer.
+    Window *target = Window::pointerCapture() != nullptr ? Window::pointerCapture() : &window;
+    WindowWidget *widget = target->state().widget;
+    if (widget == nullptr)
+        return;
+    Point local = target->screenToClient(screen);
+    if (type == QEvent::MouseButtonPress)
+        buttonsHeld |= button;
+    else if (type == QEvent::MouseButtonRelease)
+        buttonsHeld &= ~Qt::MouseButtons(button);
+    QMouseEvent event(type, QPointF(local.x, local.y), QPointF(local.x, local.y), QPointF(screen.x, screen.y),
+                      button, buttonsHeld, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+void simulatePointerMove(Window &window, Point point) {
+    notePointerPosition(window.clientToScreen(point));
+    sendPointer(window, point, QEvent::MouseMove, Qt::NoButton);
+}
+
+void simulatePointerPress(Window &window, Point point, PointerButton button) {
+    notePointerPosition(window.clientToScreen(point));
+    sendPointer(window, point, QEvent::MouseButtonPress, qtButton(button));
+}
+
+void simulatePointerRelease(Window &window, Point point, PointerButton button) {
+    notePointerPosition(window.clientToScreen(point));
+    sendPointer(window, point, QEvent::MouseButtonRelease, qtButton(button));
+}
+
+void simulateKey(Window &window, Key key, std::string_view text) {
+    QString typed = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    int qtKey = qtKeyFromKey(key);
+    if (qtKey == Qt::Key_unknown && typed.size() == 1)
+        qtKey = typed.at(0).toUpper().unicode();
+    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, typed);
+    QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, typed);
+    if (WindowWidget *widget = window.state().widget)
+        QCoreApplication::sendEvent(widget, &press);
+    if (WindowWidget *widget = window.state().widget)
+        QCoreApplication::sendEvent(widget, &release);
+}
+
+void simulateText(Window &window, std::string_view utf8) {
+    QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    for (char32_t character : text.toUcs4()) {
+        QString one = QString::fromUcs4(&character, 1);
+        simulateKey(window, Key::other, one.toStdString());
+    }
+}
+
+void simulateTimer(Window &window, int id) {
+    Window::State &state = window.state();
+    auto found = state.timerById.find(id);
+    if (found == state.timerById.end() || !state.widget)
+        return;
+    QTimerEvent event(found->second);
+    QCoreApplication::sendEvent(state.widget, &event);
+}
+
+} // namespace platform
