@@ -26,10 +26,12 @@
 #include "host/playback/track_info.h"
 #include "host/store/metadata_store.h"
 #include "host/store/profile.h"
+#include "host/store/setting_checker.h"
 #include "host/store/settings_store.h"
 #include "runtime/host_codes.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <unistd.h>
 
@@ -164,17 +166,52 @@ int showInfo(Host &host, const std::string &file) {
     return EXIT_OK;
 }
 
+// The checker with the rules of every preference-page file of the components.
+SettingChecker settingChecker(const std::string &dataFolder) {
+    SettingChecker checker;
+    std::error_code code;
+    for (auto it = std::filesystem::recursive_directory_iterator(dataFolder + "/zocs/xml", code);
+         !code && it != std::filesystem::recursive_directory_iterator(); it.increment(code))
+        if (it->path().filename().string().ends_with("-prefs.xml"))
+            checker.addPreferencePages(it->path().string());
+    return checker;
+}
+
+// A value in the settings file that its setting cannot take is reported once and dropped, so the
+// default is used.
+void dropBadStoredValues(Host &host, const SettingChecker &checker) {
+    auto stored = [&](const std::string &name) { return host.settings.get(SettingsSection::settings, name); };
+    for (const auto &[name, value] : host.settings.entries(SettingsSection::settings)) {
+        std::string why = checker.check(name, value, stored);
+        if (why.empty())
+            continue;
+        host.console.error("the settings file " + host.settings.filePath() + " holds an unusable value (" +
+                           why + "); the default is used");
+        if (!host.settings.discard(name))
+            host.console.error(host.settings.lastError());
+    }
+}
+
 // Applies every --set of the command line as one change of the settings file.
-int changeSettings(Host &host, const std::vector<std::pair<std::string, std::string>> &changes) {
+int changeSettings(Host &host, const SettingChecker &checker,
+                   const std::vector<std::pair<std::string, std::string>> &changes) {
     if (changes.empty())
         return EXIT_OK;
     std::string error;
+    int exitCode = EXIT_OK;
     for (const auto &[name, value] : changes) {
-        if (!changeSetting(host.cfgItems, name, value, error)) {
-            host.console.error(error);
-            return EXIT_FAILED;
-        }
+        SettingChange change = changeSetting(host.cfgItems, checker, name, value, error);
+        if (change == SettingChange::changed)
+            continue;
+        host.console.error(error);
+        if (change == SettingChange::refused)
+            exitCode = EXIT_USAGE;
+        else if (exitCode == EXIT_OK)
+            exitCode = EXIT_FAILED;
     }
+    // Anything refused keeps the whole run's changes out of the file.
+    if (exitCode != EXIT_OK)
+        return exitCode;
     if (!host.settings.flush()) {
         host.console.error("the settings were not changed: " + host.settings.lastError());
         return EXIT_FAILED;
@@ -228,6 +265,8 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
     }
     if (!notice.empty())
         console.error(notice);
+    SettingChecker checker = settingChecker(identity.dataFolder);
+    dropBadStoredValues(host, checker);
     host.core->restoreVolume();
     // Song data is kept only by runs that play or describe songs; a listing leaves the profile as
     // it is.
@@ -244,7 +283,7 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
     // whose converter accepts them plays them.
     host.fileTypes.add("*.mid; *.midi; *.rmi", "MIDI files");
 
-    int exitCode = changeSettings(host, options.settings);
+    int exitCode = changeSettings(host, checker, options.settings);
     if (exitCode == EXIT_OK) {
         switch (options.command) {
         case Command::listSettings:

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ class SettingsStore {
     // this program changed since its last write are put in, and the file is replaced at once, so
     // programs sharing a profile keep each other's changes.
     bool set(SettingsSection section, const std::string &name, const std::string &value);
+
+    // Forgets a setting whose stored value is unusable and takes it out of the file at once, so
+    // its default is used from now on and the bad value is reported only once.
+    bool discard(const std::string &name);
 
     // While held, changes stay in memory until flush(), so several make one write (or, never
     // flushed, none).
@@ -57,6 +62,7 @@ class SettingsStore {
     // Names changed since the last write that reached the file, with their values.
     Values pendingSettings;
     Values pendingPrivate;
+    std::set<std::string> discardedSettings;
     bool writesHeld = false;
     std::string error;
 };
