@@ -127,7 +127,7 @@ int play(Host &host, const Options &options) {
     ProgressBar progress(host.console, progressShown);
     InterruptGuard interrupts;
     PlaybackCore::Outcome outcome = host.core->play(*sink, progress);
-    if (outcome.failed > 0 || outcome.sinkFailed)
+    if (outcome.failed > 0 || outcome.cutShort > 0 || outcome.sinkFailed)
         exitCode = EXIT_FAILED;
     if (interrupted()) {
         host.console.note("Interrupted; playback was stopped.");
@@ -135,9 +135,10 @@ int play(Host &host, const Options &options) {
         exitCode = EXIT_BY_SIGNAL + interruptSignal();
     }
     // Inputs that never reached the playlist (missing files, empty folders) count as not played.
-    host.console.detail("Played " + std::to_string(outcome.played) + " song(s), " +
-                        std::to_string(outcome.failed + static_cast<int>(built.problems.size())) +
-                        " could not be played");
+    host.console.detail(
+        "Played " + std::to_string(outcome.played) + " song(s), " +
+        std::to_string(outcome.failed + static_cast<int>(built.problems.size())) + " could not be played" +
+        (outcome.cutShort > 0 ? ", " + std::to_string(outcome.cutShort) + " cut short as damaged" : ""));
     return exitCode;
 }
 
