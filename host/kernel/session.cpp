@@ -297,7 +297,7 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
             if (!options.inputs.empty()) {
                 // From here on each change is written as it is made.
                 host.settings.holdWrites(false);
-                if (!host.settings.flush())
+                if (!host.settings.flush() && host.settings.failureToReport())
                     console.error("settings cannot be kept: " + host.settings.lastError());
                 exitCode = play(host, options);
             }

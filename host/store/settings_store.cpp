@@ -222,6 +222,14 @@ bool SettingsStore::flush() {
     return writeFile();
 }
 
+bool SettingsStore::failureToReport() {
+    std::unique_lock guard(valuesLock);
+    if (error.empty() || failureReported)
+        return false;
+    failureReported = true;
+    return true;
+}
+
 std::string SettingsStore::lastError() const {
     std::shared_lock guard(valuesLock);
     return error;

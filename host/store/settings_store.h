@@ -42,6 +42,9 @@ class SettingsStore {
     std::vector<std::pair<std::string, std::string>> entries(SettingsSection section) const;
 
     std::string lastError() const;
+    // True the first time it is asked after a write failed, so a profile that cannot be written
+    // is reported once a run rather than once for every setting a component keeps.
+    bool failureToReport();
     const std::string &filePath() const { return path; }
 
     // The file's text for these values, and the values read back from such a text (false and the
@@ -64,6 +67,7 @@ class SettingsStore {
     Values pendingPrivate;
     std::set<std::string> discardedSettings;
     bool writesHeld = false;
+    bool failureReported = false;
     std::string error;
 };
 
