@@ -40,9 +40,9 @@ int HostApiObject::configuration(int message, void *result, void **arguments, in
     case HostApiCode::setPrivateString:
         if (name != nullptr && name[0] != 0 &&
             !parts.settings.set(section, name,
-                                textOf(dispatchArgument<const char *>(arguments, argumentCount, 1))))
-            parts.console.error("cannot keep the setting " + std::string(name) + ": " +
-                                parts.settings.lastError());
+                                textOf(dispatchArgument<const char *>(arguments, argumentCount, 1))) &&
+            parts.settings.failureToReport())
+            parts.console.error("settings cannot be kept: " + parts.settings.lastError());
         return 1;
     case HostApiCode::readSettingText:
     case HostApiCode::getPrivateString: {

@@ -73,12 +73,19 @@ std::string listSettings(const CfgRegistry &registry) {
     return out;
 }
 
-bool changeSetting(const CfgRegistry &registry, const std::string &name, const std::string &value,
-                   std::string &error) {
+std::optional<std::string> currentSetting(const CfgRegistry &registry, const std::string &name) {
+    Dispatchable *item = registry.findByAttribute(name);
+    if (item == nullptr)
+        return std::nullopt;
+    return attributeValue(item, name.c_str());
+}
+
+SettingChange changeSetting(const CfgRegistry &registry, const SettingChecker &checker,
+                            const std::string &name, const std::string &value, std::string &error) {
     Dispatchable *item = registry.findByAttribute(name);
     if (item == nullptr) {
         error = "there is no setting \"" + name + "\" (see --settings)";
-        return false;
+        return SettingChange::unknownSetting;
     }
     int32_t type = dispatchCall<int32_t>(item, CfgItemCode::getAttributeType, 0, name.c_str());
     if (type == AttributeType::integer || type == AttributeType::boolean) {
@@ -91,19 +98,23 @@ bool changeSetting(const CfgRegistry &registry, const std::string &name, const s
         }
         if (!number) {
             error = "the setting \"" + name + "\" takes a whole number, not \"" + value + "\"";
-            return false;
+            return SettingChange::refused;
         }
         if (type == AttributeType::boolean && value != "0" && value != "1") {
             error = "the setting \"" + name + "\" takes 0 or 1, not \"" + value + "\"";
-            return false;
+            return SettingChange::refused;
         }
     }
+    error =
+        checker.check(name, value, [&](const std::string &other) { return currentSetting(registry, other); });
+    if (!error.empty())
+        return SettingChange::refused;
     int32_t stored = dispatchCall<int32_t>(item, CfgItemCode::setData, 0, name.c_str(), value.c_str());
     if (stored != 1) {
         error = "the setting \"" + name + "\" could not be changed";
-        return false;
+        return SettingChange::failed;
     }
-    return true;
+    return SettingChange::changed;
 }
 
 } // namespace host

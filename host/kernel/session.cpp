@@ -30,6 +30,7 @@
 #include "host/playback/track_info.h"
 #include "host/store/metadata_store.h"
 #include "host/store/profile.h"
+#include "host/store/setting_checker.h"
 #include "host/store/settings_store.h"
 #include "platform/midi/midi_ports.h"
 #include "runtime/dispatchcall.h"
@@ -211,7 +212,7 @@ int play(Host &host, const Options &options) {
     InterruptGuard interrupts;
     PlaybackCore::Outcome outcome = host.core->play(*sink, progress);
     progress.endBatch();
-    if (outcome.failed > 0 || outcome.sinkFailed)
+    if (outcome.failed > 0 || outcome.cutShort > 0 || outcome.sinkFailed)
         exitCode = EXIT_FAILED;
     if (interrupted()) {
         host.console.note("Interrupted; playback was stopped.");
@@ -219,9 +220,10 @@ int play(Host &host, const Options &options) {
         exitCode = EXIT_BY_SIGNAL + interruptSignal();
     }
     // Inputs that never reached the playlist (missing files, empty folders) count as not played.
-    host.console.detail("Played " + std::to_string(outcome.played) + " song(s), " +
-                        std::to_string(outcome.failed + static_cast<int>(built.problems.size())) +
-                        " could not be played");
+    host.console.detail(
+        "Played " + std::to_string(outcome.played) + " song(s), " +
+        std::to_string(outcome.failed + static_cast<int>(built.problems.size())) + " could not be played" +
+        (outcome.cutShort > 0 ? ", " + std::to_string(outcome.cutShort) + " cut short as damaged" : ""));
     return exitCode;
 }
 
@@ -265,22 +267,57 @@ int listPorts(Host &host) {
     return EXIT_OK;
 }
 
+// The checker with the rules of every preference-page file of the components.
+SettingChecker settingChecker(const std::string &dataFolder) {
+    SettingChecker checker;
+    std::error_code code;
+    for (auto it = std::filesystem::recursive_directory_iterator(dataFolder + "/zocs/xml", code);
+         !code && it != std::filesystem::recursive_directory_iterator(); it.increment(code))
+        if (it->path().filename().string().ends_with("-prefs.xml"))
+            checker.addPreferencePages(it->path().string());
+    return checker;
+}
+
+// A value in the settings file that its setting cannot take is reported once and dropped, so the
+// default is used.
+void dropBadStoredValues(Host &host, const SettingChecker &checker) {
+    auto stored = [&](const std::string &name) { return host.settings.get(SettingsSection::settings, name); };
+    for (const auto &[name, value] : host.settings.entries(SettingsSection::settings)) {
+        std::string why = checker.check(name, value, stored);
+        if (why.empty())
+            continue;
+        host.console.error("the settings file " + host.settings.filePath() + " holds an unusable value (" +
+                           why + "); the default is used");
+        if (!host.settings.discard(name))
+            host.console.error(host.settings.lastError());
+    }
+}
+
 // Applies every --set of the command line as one change of the settings file.
-int changeSettings(Host &host, const std::vector<std::pair<std::string, std::string>> &changes) {
+int changeSettings(Host &host, const SettingChecker &checker,
+                   const std::vector<std::pair<std::string, std::string>> &changes) {
     if (changes.empty())
         return EXIT_OK;
     std::string error;
+    int exitCode = EXIT_OK;
     for (const auto &[name, value] : changes) {
         // --set keeps its value even where a one-run option holds another for this run.
-        std::optional<std::string> forThisRun = host.settings.runOverrides().take(SettingsSection::settings, name);
-        bool changed = changeSetting(host.cfgItems, name, value, error);
+        std::optional<std::string> forThisRun =
+            host.settings.runOverrides().take(SettingsSection::settings, name);
+        SettingChange change = changeSetting(host.cfgItems, checker, name, value, error);
         if (forThisRun)
             host.settings.runOverrides().put(SettingsSection::settings, name, *forThisRun);
-        if (!changed) {
-            host.console.error(error);
-            return EXIT_FAILED;
-        }
+        if (change == SettingChange::changed)
+            continue;
+        host.console.error(error);
+        if (change == SettingChange::refused)
+            exitCode = EXIT_USAGE;
+        else if (exitCode == EXIT_OK)
+            exitCode = EXIT_FAILED;
     }
+    // Anything refused keeps the whole run's changes out of the file.
+    if (exitCode != EXIT_OK)
+        return exitCode;
     if (!host.settings.flush()) {
         host.console.error("the settings were not changed: " + host.settings.lastError());
         return EXIT_FAILED;
@@ -334,6 +371,8 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
     }
     if (!notice.empty())
         console.error(notice);
+    SettingChecker checker = settingChecker(identity.dataFolder);
+    dropBadStoredValues(host, checker);
     host.core->restoreVolume();
     // Song data is kept only by runs that play or describe songs; a listing leaves the profile as
     // it is.
@@ -353,7 +392,7 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
     // whose converter accepts them plays them.
     host.fileTypes.add("*.mid; *.midi; *.rmi", "MIDI files");
 
-    int exitCode = changeSettings(host, options.settings);
+    int exitCode = changeSettings(host, checker, options.settings);
     if (exitCode == EXIT_OK) {
         switch (options.command) {
         case Command::listSettings:
@@ -369,7 +408,7 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
             if (!options.inputs.empty()) {
                 // From here on each change is written as it is made.
                 host.settings.holdWrites(false);
-                if (!host.settings.flush())
+                if (!host.settings.flush() && host.settings.failureToReport())
                     console.error("settings cannot be kept: " + host.settings.lastError());
                 exitCode = play(host, options);
             }

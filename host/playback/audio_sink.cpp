@@ -18,6 +18,14 @@ bool endsWith(const std::string &text, const std::string &suffix) {
 
 } // namespace
 
+bool namesAnOutput(const std::string &output, std::string &why) {
+    if (output.empty() || output == "audio" || output == "DirectSound" || output == "null" ||
+        endsWith(output, ".wav") || endsWith(output, ".flac"))
+        return true;
+    why = "unknown output \"" + output + "\": use audio, null, or a file name ending in .wav or .flac";
+    return false;
+}
+
 std::unique_ptr<AudioSink> makeAudioSink(const std::string &output, bool realtime, std::string &error) {
     if (output.empty() || output == "audio" || output == "DirectSound")
         return makeSoundCardSink();
@@ -27,7 +35,7 @@ std::unique_ptr<AudioSink> makeAudioSink(const std::string &output, bool realtim
         return makeSoundFileSink(output, false);
     if (endsWith(output, ".flac"))
         return makeSoundFileSink(output, true);
-    error = "unknown output \"" + output + "\": use audio, null, or a file name ending in .wav or .flac";
+    namesAnOutput(output, error);
     return nullptr;
 }
 

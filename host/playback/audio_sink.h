@@ -31,6 +31,8 @@ class AudioSink {
 // The sink an output setting names: "audio" or "DirectSound" for the sound card, "null", or a
 // path ending in .wav or .flac. nullptr (and a reason) for anything else.
 std::unique_ptr<AudioSink> makeAudioSink(const std::string &output, bool realtime, std::string &error);
+// True when the text names an output makeAudioSink knows; else false and why.
+bool namesAnOutput(const std::string &output, std::string &why);
 
 std::unique_ptr<AudioSink> makeNullSink(bool realtime);
 // A WAV file's 32-bit sizes count at most this many bytes of audio (its header included).

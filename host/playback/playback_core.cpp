@@ -10,6 +10,7 @@
 #include "runtime/host_codes.h"
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -90,8 +91,18 @@ bool PlaybackCore::start(AudioSink &sink, ProgressBar &progress) {
         command = Command::none;
     }
     lastOutcome = Outcome{};
+    previousObserver = platform::setMessageBoxObserver(observeMessageBox, this, &previousObserverContext);
     playbackThread = std::thread([this, &sink, &progress] { run(sink, progress, lastOutcome); });
     return true;
+}
+
+void PlaybackCore::observeMessageBox(const char *text, const char *caption, unsigned flags, void *context) {
+    auto *core = static_cast<PlaybackCore *>(context);
+    if (std::this_thread::get_id() == core->playbackThreadId.load() &&
+        std::strcmp(caption, "Playback problem") == 0)
+        core->songDamaged = true;
+    if (core->previousObserver != nullptr)
+        core->previousObserver(text, caption, flags, core->previousObserverContext);
 }
 
 void PlaybackCore::stop() {
@@ -99,8 +110,10 @@ void PlaybackCore::stop() {
 }
 
 PlaybackCore::Outcome PlaybackCore::wait() {
-    if (playbackThread.joinable())
+    if (playbackThread.joinable()) {
         playbackThread.join();
+        platform::setMessageBoxObserver(previousObserver, previousObserverContext);
+    }
     return lastOutcome;
 }
 
@@ -110,6 +123,7 @@ PlaybackCore::Outcome PlaybackCore::play(AudioSink &sink, ProgressBar &progress)
 }
 
 void PlaybackCore::run(AudioSink &sink, ProgressBar &progress, Outcome &outcome) {
+    playbackThreadId = std::this_thread::get_id();
     if (!parts.playlist.start(option("Shuffle"))) {
         std::lock_guard<std::mutex> guard(stateLock);
         playing = false;
@@ -125,14 +139,17 @@ void PlaybackCore::run(AudioSink &sink, ProgressBar &progress, Outcome &outcome)
             outcome.sinkFailed = true;
             break;
         }
-        if (end == SongEnd::failed && entry) {
-            outcome.failed++;
+        if (end == SongEnd::cutShort)
+            outcome.cutShort++;
+        if ((end == SongEnd::failed || end == SongEnd::cutShort) && entry) {
+            if (end == SongEnd::failed)
+                outcome.failed++;
             failedSincePlayed.insert(*entry);
             if (everyEntryIn(parts.playlist, failedSincePlayed) && !pausedNow()) {
                 parts.console.note("No song of the playlist can be played; playback ends.");
                 break;
             }
-        } else if (end != SongEnd::failed) {
+        } else if (end != SongEnd::failed && end != SongEnd::cutShort) {
             outcome.played++;
             failedSincePlayed.clear();
         }
@@ -201,6 +218,7 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
     TrackInfo info(path);
     dispatchCall<int32_t>(converter, ConverterCode::getInfos, 0, static_cast<Dispatchable *>(&info));
 
+    songDamaged = false;
     positionBaseMs = 0;
     framesSinceSeek = 0;
     converterPositionMs = -1;
@@ -282,6 +300,10 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
     if (end == SongEnd::finished && blocksDelivered == 0) {
         parts.console.error("cannot play " + path + ": the song could not be opened");
         end = SongEnd::failed;
+    }
+    if (end == SongEnd::finished && songDamaged) {
+        parts.console.error("the song " + path + " was cut short: the file is damaged");
+        end = SongEnd::cutShort;
     }
     {
         std::lock_guard<std::mutex> guard(converterLock);

@@ -20,6 +20,7 @@
 #include "host/playback/playlist.h"
 #include "host/playback/track_info.h"
 #include "host/store/settings_store.h"
+#include "platform/messagebox/message_box.h"
 #include "runtime/dispatchable.h"
 
 #include <atomic>
@@ -51,6 +52,7 @@ class PlaybackCore : public Dispatchable {
     struct Outcome {
         int played = 0;          // songs that ran to their end or were left by a button
         int failed = 0;          // entries that could not be played
+        int cutShort = 0;        // songs the converter ended early as damaged (not played)
         bool sinkFailed = false; // the output stopped taking audio; playback was ended
     };
     // Starts playing the playlist from its start to the sink on the playback thread and returns at
@@ -82,13 +84,15 @@ class PlaybackCore : public Dispatchable {
 
   private:
     enum class Command { none, previous, next, stop };
-    enum class SongEnd { finished, failed, command, sinkFailed };
+    enum class SongEnd { finished, failed, cutShort, command, sinkFailed };
 
     void run(AudioSink &sink, ProgressBar &progress, Outcome &outcome);
     SongEnd playEntry(const std::string &entry, AudioSink &sink, ProgressBar &progress);
     // The core is paused (a converter may pause it, for instance when its device fails).
     bool pausedNow();
     bool option(const char *name) const;
+    // Notes a converter's "Playback problem" box shown while its song plays on the playback thread.
+    static void observeMessageBox(const char *text, const char *caption, unsigned flags, void *context);
 
     Parts parts;
 
@@ -96,6 +100,13 @@ class PlaybackCore : public Dispatchable {
     // read after the join.
     std::thread playbackThread;
     Outcome lastOutcome;
+    // The message-box observer that was installed before this playback's.
+    platform::MessageBoxObserver previousObserver = nullptr;
+    void *previousObserverContext = nullptr;
+    // Set (on the playback thread) when the converter reports the playing song damaged.
+    std::atomic<bool> songDamaged{false};
+    // Set by the playback thread itself as it begins (the thread object is the controller's).
+    std::atomic<std::thread::id> playbackThreadId{};
 
     mutable std::mutex stateLock;
     std::condition_variable changed;

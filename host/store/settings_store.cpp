@@ -204,6 +204,19 @@ bool SettingsStore::set(SettingsSection section, const std::string &name, const 
     return writeFile();
 }
 
+bool SettingsStore::discard(const std::string &name) {
+    {
+        std::unique_lock guard(valuesLock);
+        settingValues.erase(name);
+        pendingSettings.erase(name);
+        discardedSettings.insert(name);
+    }
+    if (path.empty())
+        return true;
+    std::lock_guard<std::mutex> writer(fileLock);
+    return mergeAndReplace();
+}
+
 void SettingsStore::holdWrites(bool hold) {
     std::unique_lock guard(valuesLock);
     writesHeld = hold;
@@ -211,6 +224,14 @@ void SettingsStore::holdWrites(bool hold) {
 
 bool SettingsStore::flush() {
     return writeFile();
+}
+
+bool SettingsStore::failureToReport() {
+    std::unique_lock guard(valuesLock);
+    if (error.empty() || failureReported)
+        return false;
+    failureReported = true;
+    return true;
 }
 
 std::string SettingsStore::lastError() const {
@@ -280,6 +301,7 @@ bool SettingsStore::mergeAndReplace() {
     // The file as other programs left it, with this program's changes put in. A file that cannot
     // be read or is damaged gives way to this program's values.
     Values settings, privateConfiguration, pendingSettingsNow, pendingPrivateNow;
+    std::set<std::string> discardedNow;
     std::string current;
     int badLine = 0;
     bool merged = readWhole(path, current) && parse(current, settings, privateConfiguration, badLine);
@@ -291,9 +313,12 @@ bool SettingsStore::mergeAndReplace() {
         }
         pendingSettingsNow = pendingSettings;
         pendingPrivateNow = pendingPrivate;
+        discardedNow = discardedSettings;
     }
-    if (merged && pendingSettingsNow.empty() && pendingPrivateNow.empty())
+    if (merged && pendingSettingsNow.empty() && pendingPrivateNow.empty() && discardedNow.empty())
         return true;
+    for (const std::string &name : discardedNow)
+        settings.erase(name);
     for (const auto &[name, value] : pendingSettingsNow)
         settings[name] = value;
     for (const auto &[name, value] : pendingPrivateNow)
@@ -338,6 +363,8 @@ bool SettingsStore::mergeAndReplace() {
     // Written: the changes are no longer pending (unless changed again meanwhile), and this
     // program now sees what the others changed too.
     std::unique_lock guard(valuesLock);
+    for (const std::string &name : discardedNow)
+        discardedSettings.erase(name);
     for (const auto &[name, value] : pendingSettingsNow)
         if (auto found = pendingSettings.find(name); found != pendingSettings.end() && found->second == value)
             pendingSettings.erase(found);

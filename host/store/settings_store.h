@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ class SettingsStore {
     // programs sharing a profile keep each other's changes.
     bool set(SettingsSection section, const std::string &name, const std::string &value);
 
+    // Forgets a setting whose stored value is unusable and takes it out of the file at once, so
+    // its default is used from now on and the bad value is reported only once.
+    bool discard(const std::string &name);
+
     // While held, changes stay in memory until flush(), so several make one write (or, never
     // flushed, none).
     void holdWrites(bool hold);
@@ -39,6 +44,9 @@ class SettingsStore {
     std::vector<std::pair<std::string, std::string>> entries(SettingsSection section) const;
 
     std::string lastError() const;
+    // True the first time it is asked after a write failed, so a profile that cannot be written
+    // is reported once a run rather than once for every setting a component keeps.
+    bool failureToReport();
     const std::string &filePath() const { return path; }
 
     // Values for this run only: get() answers them first, and set() of such a name changes them
@@ -63,7 +71,9 @@ class SettingsStore {
     // Names changed since the last write that reached the file, with their values.
     Values pendingSettings;
     Values pendingPrivate;
+    std::set<std::string> discardedSettings;
     bool writesHeld = false;
+    bool failureReported = false;
     std::string error;
     RunOverrides overrides;
 };

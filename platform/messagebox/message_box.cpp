@@ -13,6 +13,8 @@ namespace {
 std::mutex handlerLock;
 MessageBoxHandler installedHandler = nullptr;
 void *installedContext = nullptr;
+MessageBoxObserver installedObserver = nullptr;
+void *observerContext = nullptr;
 
 } // namespace
 
@@ -21,16 +23,21 @@ int showMessageBox(const char *text, const char *caption, unsigned flags) {
         text = "";
     if (caption == nullptr)
         caption = "";
-    const char *logPath = std::getenv("STUDIO_MESSAGEBOX_LOG");
-    if (logPath != nullptr && logPath[0] != 0)
-        return logMessageBox(logPath, text, caption, flags);
+    MessageBoxObserver observer;
     MessageBoxHandler handler;
-    void *context;
+    void *observing, *context;
     {
         std::lock_guard<std::mutex> guard(handlerLock);
+        observer = installedObserver;
+        observing = observerContext;
         handler = installedHandler;
         context = installedContext;
     }
+    if (observer != nullptr)
+        observer(text, caption, flags, observing);
+    const char *logPath = std::getenv("STUDIO_MESSAGEBOX_LOG");
+    if (logPath != nullptr && logPath[0] != 0)
+        return logMessageBox(logPath, text, caption, flags);
     if (handler != nullptr)
         return handler(text, caption, flags, context);
     return consoleMessageBox(text, caption, flags);
@@ -41,6 +48,16 @@ MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler, void *context)
     MessageBoxHandler previous = installedHandler;
     installedHandler = handler;
     installedContext = handler != nullptr ? context : nullptr;
+    return previous;
+}
+
+MessageBoxObserver setMessageBoxObserver(MessageBoxObserver observer, void *context, void **previousContext) {
+    std::lock_guard<std::mutex> guard(handlerLock);
+    MessageBoxObserver previous = installedObserver;
+    if (previousContext != nullptr)
+        *previousContext = observerContext;
+    installedObserver = observer;
+    observerContext = observer != nullptr ? context : nullptr;
     return previous;
 }
 

@@ -40,6 +40,14 @@ PLATFORM_API int showMessageBox(const char *text, const char *caption, unsigned 
 // Installs (or with nullptr removes) the handler. Returns the previous one.
 PLATFORM_API MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler, void *context);
 
+// An observer hears of every box before it is shown or logged, on the thread that shows it (the
+// host learns this way that a converter reported a problem with the song it plays).
+using MessageBoxObserver = void (*)(const char *text, const char *caption, unsigned flags, void *context);
+
+// Installs (or with nullptr removes) the observer. Returns the previous one and its context.
+PLATFORM_API MessageBoxObserver setMessageBoxObserver(MessageBoxObserver observer, void *context,
+                                                      void **previousContext = nullptr);
+
 // The answer of the default button for a set of flags.
 PLATFORM_API int defaultMessageBoxAnswer(unsigned flags);
 

@@ -75,11 +75,11 @@ class StudioCommandLine : public testing::Test {
     }
 
     // Renders a song to a WAV file and reads it back.
-    Audio render(const std::string &song, std::vector<std::string> settings = {}) {
+    Audio render(const std::string &song, std::vector<std::string> settings = {}, int exitCode = 0) {
         std::string output = session.path("song.wav");
         settings.insert(settings.end(), {"-q", "-o", output, song});
         StudioResult result = session.run(settings);
-        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.exitCode, exitCode) << result.err;
         Audio audio;
         std::string error;
         EXPECT_TRUE(studiorun::readAudio(output, audio, error)) << error;
@@ -270,7 +270,8 @@ TEST_F(StudioCommandLine, DamagedSongStopsWithAMessage) {
     std::string damaged = session.path("damaged.esq");
     std::ofstream(damaged, std::ios::binary)
         .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    Audio audio = render(damaged);
+    // Cut short, the song counts as not played.
+    Audio audio = render(damaged, {}, 1);
     EXPECT_THAT(session.messageBoxes(), Contains("Playback problem\tThis music file is damaged"));
     EXPECT_LT(audio.seconds(), demoSeconds(demoNotes()) / 2);
 }

@@ -301,12 +301,13 @@ TEST(KernelSettings, RefusesUnknownSettingsAndValuesOfTheWrongType) {
     HostFolder folder;
     struct Case {
         const char *assignment, *message;
+        int exitCode;
     };
-    for (const Case &c :
-         {Case{"NoSuchSetting=1", "there is no setting \"NoSuchSetting\""},
-          Case{"TestToneVolume=loud", "takes a whole number"}, Case{"TestProbeEnabled=2", "takes 0 or 1"}}) {
+    for (const Case &c : {Case{"NoSuchSetting=1", "there is no setting \"NoSuchSetting\"", 1},
+                          Case{"TestToneVolume=loud", "takes a whole number", 2},
+                          Case{"TestProbeEnabled=2", "takes 0 or 1", 2}}) {
         RunResult run = runKernel(folder.data, withProfile(folder, {"--set", c.assignment}));
-        EXPECT_EQ(run.exitCode, 1) << c.assignment;
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.assignment;
         EXPECT_THAT(run.err, HasSubstr(c.message)) << c.assignment;
     }
     EXPECT_TRUE(folder.logged("changed").empty());

@@ -81,7 +81,17 @@ TEST_F(SharedProfile, SetIntoAProfileThatCannotBeWrittenFailsAndSaysWhy) {
     EXPECT_THAT(run.err, HasSubstr("the settings were not changed"));
     EXPECT_THAT(run.err, Not(HasSubstr("Set MIDImin")));
     // Settings the user did not change are not named.
-    EXPECT_THAT(run.err, Not(HasSubstr("cannot keep the setting")));
+    EXPECT_THAT(run.err, Not(HasSubstr("settings cannot be kept")));
+}
+
+TEST_F(SharedProfile, APlayerOnAProfileThatCannotBeWrittenSaysSoOnce) {
+    first.env("STUDIO_PROFILE", "/proc/self");
+    studiorun::StudioResult run =
+        first.run({"-o", first.path("out.wav"), studiorun::examplesFolder() + "/minuet.mid"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    size_t said = run.err.find("settings cannot be kept");
+    ASSERT_NE(said, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("settings cannot be kept", said + 1), std::string::npos) << run.err;
 }
 
 TEST_F(SharedProfile, AListingNeverWritesTheProfile) {
