@@ -31,6 +31,7 @@ bool X10Transmitter::openPort(int number) {
     close();
     if (number < 1 || number > HIGHEST_PORT)
         return false;
+    openedPort = number;
     port = platform::openSerialPort(static_cast<unsigned>(number), *timing.clock);
     return port != nullptr;
 }
@@ -48,55 +49,53 @@ bool X10Transmitter::switchOff(char houseLetter, int unit) {
 }
 
 bool X10Transmitter::send(char houseLetter, int unit, bool on) {
+    refused = false;
     if (port == nullptr)
         return false;
     std::optional<uint16_t> word = x10CommandWord(houseLetter, unit, on);
     if (!word)
         return false;
-    reset();
-    for (int copy = 0; copy < 2; copy++) {
+    // A line the port will not set sends nothing the transmitter could read.
+    refused = !reset();
+    for (int copy = 0; copy < 2 && !refused; copy++) {
         if (copy > 0)
             timing.wait(REPEAT_PAUSE_MILLISECONDS);
-        sendBits(HEADER, 16);
-        sendBits(*word, 16);
-        sendBits(FOOTER, 8);
+        refused = !sendBits(HEADER, 16) || !sendBits(*word, 16) || !sendBits(FOOTER, 8);
     }
+    return !refused;
+}
+
+bool X10Transmitter::setLineState(int state) {
+    switch (state) {
+    case POWER_OFF:
+        return port->setRts(false) && port->setDtr(false);
+    case ONE_BIT:
+        return port->setRts(true) && port->setDtr(false);
+    case ZERO_BIT:
+        return port->setDtr(true) && port->setRts(false);
+    default:
+        return port->setRts(true) && port->setDtr(true);
+    }
+}
+
+bool X10Transmitter::reset() {
+    if (!setLineState(POWER_OFF))
+        return false;
+    timing.wait(RESET_MILLISECONDS);
+    if (!setLineState(IDLE))
+        return false;
+    timing.wait(RESET_MILLISECONDS);
     return true;
 }
 
-void X10Transmitter::setLineState(int state) {
-    switch (state) {
-    case POWER_OFF:
-        port->setRts(false);
-        port->setDtr(false);
-        break;
-    case ONE_BIT:
-        port->setRts(true);
-        port->setDtr(false);
-        break;
-    case ZERO_BIT:
-        port->setDtr(true);
-        port->setRts(false);
-        break;
-    default:
-        port->setRts(true);
-        port->setDtr(true);
-        break;
-    }
-}
-
-void X10Transmitter::reset() {
-    setLineState(POWER_OFF);
-    timing.wait(RESET_MILLISECONDS);
-    setLineState(IDLE);
-    timing.wait(RESET_MILLISECONDS);
-}
-
-void X10Transmitter::sendBits(uint32_t value, int count) {
+bool X10Transmitter::sendBits(uint32_t value, int count) {
     for (int bit = count - 1; bit >= 0; bit--) {
-        setLineState(((value >> bit) & 1) != 0 ? ONE_BIT : ZERO_BIT);
+        if (!setLineState(((value >> bit) & 1) != 0 ? ONE_BIT : ZERO_BIT))
+            return false;
         timing.wait(BIT_MILLISECONDS);
-        setLineState(IDLE);
+        if (!setLineState(IDLE))
+            return false;
         timing.wait(BIT_MILLISECONDS);
     }
+    return true;
 }

@@ -28,16 +28,25 @@ class X10Transmitter {
     bool isOpen() const { return port != nullptr; }
 
     // Reset, then header, command word and footer twice with a 1 s pause between. False (and
-    // nothing sent) when the port is closed, the house letter is not A..P or the unit not 1..16.
+    // nothing sent) when the port is closed, the house letter is not A..P or the unit not 1..16;
+    // false too when the port refuses to set a line, the command then stopping at once.
     bool switchOn(char houseLetter, int unit);
     bool switchOff(char houseLetter, int unit);
 
+    // The last command stopped because the port refused a line (a terminal without modem lines).
+    bool linesRefused() const { return refused; }
+    // The number of the port last opened.
+    int portNumber() const { return openedPort; }
+
   private:
     bool send(char houseLetter, int unit, bool on);
-    void setLineState(int state);
-    void reset();
-    void sendBits(uint32_t value, int count);
+    // Each answers false at the first line operation the port refuses.
+    bool setLineState(int state);
+    bool reset();
+    bool sendBits(uint32_t value, int count);
 
     X10Timing timing;
     std::unique_ptr<platform::SerialPort> port;
+    int openedPort = 0;
+    bool refused = false;
 };

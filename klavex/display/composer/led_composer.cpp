@@ -3,8 +3,8 @@
 
 #include <bit>
 
-#include "klavex/display/composer/led_text.h"
 #include "klavex/display/console/display_codes.h"
+#include "klavex/display/console/led_text.h"
 #include "platform/messagebox/message_box.h"
 #include "platform/timer/clock.h"
 
@@ -151,6 +151,8 @@ void LedComposer::startSong(std::string_view title, std::string_view composer, s
     out.clearFast();
     out.put(FAST_ON, 10);
     definePanelAccents(song.title);
+    // The user's message (the composer's and the console's) may show at any time.
+    definePanelAccents(song.userText);
 }
 
 void LedComposer::defineAccents(std::string_view text) {

@@ -4,8 +4,8 @@
 
 #include "klavex/display/composer/led_composer.h"
 #include "klavex/display/composer/led_notes.h"
-#include "klavex/display/composer/led_text.h"
 #include "klavex/display/console/display_codes.h"
+#include "klavex/display/console/led_text.h"
 #include "platform/timer/clock.h"
 
 using namespace SuperscanCode;

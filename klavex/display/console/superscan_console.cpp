@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "klavex/display/console/display_codes.h"
+#include "klavex/display/console/led_text.h"
 #include "platform/messagebox/message_box.h"
 
 LiveLink<SuperscanConsole> SuperscanConsole::instance;
@@ -46,27 +47,37 @@ SuperscanConsole::~SuperscanConsole() {
 
 void SuperscanConsole::feedByte(uint8_t b) {
     std::lock_guard<std::mutex> queueGuard(queueLock);
-    if (lastFedByte != SuperscanCode::DEFINE_GLYPH &&
-        (b == SuperscanCode::CLEAR || b == SuperscanCode::CLEAR_KEEP_FAST)) {
+    if (missingArguments > 0) {
+        // An argument (a glyph index, a cursor or speed character, a hex digit), never a code.
+        missingArguments--;
+        displayQueue.push_back(b);
+        return;
+    }
+    if (b == SuperscanCode::CLEAR || b == SuperscanCode::CLEAR_KEEP_FAST) {
         // Everything queued before a clear is obsolete, except glyph definitions: later text may
-        // still show those glyphs.
-        const std::size_t definitionLength = SuperscanCode::codeLength(SuperscanCode::DEFINE_GLYPH);
+        // still show those glyphs. The queue is walked code by code, so an argument byte is never
+        // taken for a code; with no arguments missing, every queued code is complete.
         std::deque<uint8_t> kept;
         while (!displayQueue.empty()) {
-            if (displayQueue.front() == SuperscanCode::DEFINE_GLYPH &&
-                displayQueue.size() >= definitionLength) {
-                for (std::size_t i = 0; i < definitionLength; i++) {
+            const uint8_t code = displayQueue.front();
+            const std::size_t length = std::min(SuperscanCode::codeLength(code), displayQueue.size());
+            for (std::size_t i = 0; i < length; i++) {
+                if (code == SuperscanCode::DEFINE_GLYPH)
                     kept.push_back(displayQueue.front());
-                    displayQueue.pop_front();
-                }
-            } else {
                 displayQueue.pop_front();
             }
         }
         displayQueue = std::move(kept);
     }
     displayQueue.push_back(b);
-    lastFedByte = b;
+    missingArguments = SuperscanCode::codeLength(b) - 1;
+}
+
+void SuperscanConsole::recountMissingArguments() {
+    std::size_t i = 0;
+    while (i < displayQueue.size())
+        i += SuperscanCode::codeLength(displayQueue[i]);
+    missingArguments = i - displayQueue.size();
 }
 
 bool SuperscanConsole::isBusy() {
@@ -79,7 +90,8 @@ std::size_t SuperscanConsole::queuedBytes() {
     return displayQueue.size();
 }
 
-void SuperscanConsole::setCustomMessage(std::string_view text) {
+void SuperscanConsole::setCustomMessage(std::string_view userText) {
+    const std::string text = toLedText(userText);
     std::string message;
     if (text.find('^') == std::string_view::npos) {
         message.push_back(static_cast<char>(SuperscanCode::CLEAR_KEEP_FAST));
@@ -125,7 +137,7 @@ void SuperscanConsole::reset() {
         std::lock_guard<std::mutex> displayGuard(displayLock);
         std::lock_guard<std::mutex> queueGuard(queueLock);
         displayQueue.clear();
-        lastFedByte = 0;
+        missingArguments = 0;
         blankCells();
         resetInterpreter();
     }
@@ -188,16 +200,16 @@ bool SuperscanConsole::refreshGlyph(int index) {
     const GlyphColumns &columns = customGlyphs[index];
     for (int i = 0; i < RING_CELLS;) {
         uint32_t code = cells[i].glyphCode;
-        if (code == NOT_A_GLYPH || static_cast<int>(code & 0x7F) != index) {
+        if (code == NOT_A_GLYPH || static_cast<int>(code & GLYPH_INDEX_MASK) != index) {
             i++;
             continue;
         }
         for (int k = 0; k < GLYPH_WIDTH; k++) {
             LedCell &target = cells[(i + k) % RING_CELLS];
             uint32_t value = static_cast<uint32_t>(columns[k]) << 8;
-            if (code & 0x80)
+            if (code & GLYPH_NEGATIVE)
                 value = ~value;
-            if (code & 0x100)
+            if (code & GLYPH_LAYER_B)
                 target.layerB = value;
             else
                 target.layerA = value;
@@ -230,7 +242,7 @@ bool SuperscanConsole::applyNextCode(bool &endsTick, bool &customMessageShown) {
     }
     const bool quick = current.step || current.fast;
     const uint32_t glyphAttributes =
-        (current.layerB ? 0x100u : 0u) | (current.negativeAttribute ? 0x80u : 0u);
+        (current.layerB ? GLYPH_LAYER_B : 0u) | (current.negativeAttribute ? GLYPH_NEGATIVE : 0u);
     endsTick = false;
 
     if (code >= FIRST_CUSTOM_GLYPH) {
@@ -255,7 +267,9 @@ bool SuperscanConsole::applyNextCode(bool &endsTick, bool &customMessageShown) {
         endsTick = true;
         break;
     case SHOW_CUSTOM_MESSAGE:
-        displayQueue.insert(displayQueue.end(), customMessageBytes.begin(), customMessageBytes.end());
+        // The message takes the code's place, before anything fed after it.
+        displayQueue.insert(displayQueue.begin(), customMessageBytes.begin(), customMessageBytes.end());
+        recountMissingArguments();
         customMessageShown = true;
         break;
     case ROLL_DOWN:
@@ -509,7 +523,8 @@ GlyphColumns SuperscanConsole::customGlyph(int index) {
 
 bool SuperscanConsole::scheduleTick(int delayMilliseconds) {
     platform::TimerThread *timers = options.timers ? options.timers : ownTimers.get();
-    pendingTick = timers ? timers->schedule(delayMilliseconds, [this] { onTimer(); }) : 0;
+    const bool available = !options.timingAvailable || options.timingAvailable();
+    pendingTick = timers && available ? timers->schedule(delayMilliseconds, [this] { onTimer(); }) : 0;
     return pendingTick != 0;
 }
 
@@ -539,6 +554,14 @@ bool SuperscanConsole::start() {
     std::lock_guard<std::mutex> timerGuard(timerLock);
     timerStopped.reset();
     if (!scheduleTick(options.tickMilliseconds)) {
+        // Without ticks the queue would only grow and keep a finished song waiting for it.
+        running = false;
+        instance.clearAndWait(this);
+        {
+            std::lock_guard<std::mutex> queueGuard(queueLock);
+            displayQueue.clear();
+            missingArguments = 0;
+        }
         platform::showMessageBox(
             "Unable to establish timing services!\r\nThe Superscan Display Console cannot function.",
             "Pianocorder Error", platform::MESSAGEBOX_OK | platform::MESSAGEBOX_ICONERROR);

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,17 +28,20 @@
 
 // One LED column of the ring.
 struct LedCell {
-    uint32_t layerA;    // normal text layer: column byte << 8, subject to roll, wipe and blink
-    uint32_t layerB;    // overlay layer: column byte << 8, never moved or hidden
-    uint32_t glyphCode; // custom glyph written here (index | 0x80 negative | 0x100 layer B), or 0xFF
-    uint8_t columnBit;  // 32 >> (ring index mod 6)
-    uint8_t blink;      // 1 when the layer A column blinks
+    uint32_t layerA; // normal text layer: column byte << 8, subject to roll, wipe and blink
+    uint32_t layerB; // overlay layer: column byte << 8, never moved or hidden
+    uint32_t
+        glyphCode; // custom glyph written here (index 0-255 | 0x100 layer B | 0x200 negative), or NOT_A_GLYPH
+    uint8_t columnBit; // 32 >> (ring index mod 6)
+    uint8_t blink;     // 1 when the layer A column blinks
 };
 
 struct SuperscanConsoleOptions {
     // Timer thread that runs the ticks; null: the console starts one of its own on first start().
     platform::TimerThread *timers = nullptr;
     int tickMilliseconds = 30;
+    // When set and answering false, no tick can be scheduled, as when the system gives no timer.
+    std::function<bool()> timingAvailable;
 };
 
 class SuperscanConsole {
@@ -47,7 +51,12 @@ class SuperscanConsole {
     static constexpr int GLYPH_WIDTH = 6;  // columns per character position
     static constexpr int PAUSE_TICKS = 80; // length of PAUSE
     static constexpr int BLINK_TICKS = 16; // blink countdown; the phase changes every 17 ticks
-    static constexpr uint32_t NOT_A_GLYPH = 0xFF;
+    // Cell glyph codes: the custom glyph's index in the low byte, then its layer and its
+    // negative attribute, kept apart from every index.
+    static constexpr uint32_t GLYPH_INDEX_MASK = 0xFF;
+    static constexpr uint32_t GLYPH_LAYER_B = 0x100;
+    static constexpr uint32_t GLYPH_NEGATIVE = 0x200;
+    static constexpr uint32_t NOT_A_GLYPH = 0xFFFFFFFF;
 
     // Interpreter state, copied out for inspection.
     struct State {
@@ -82,21 +91,23 @@ class SuperscanConsole {
     SuperscanConsole &operator=(const SuperscanConsole &) = delete;
 
     // --- Called by the playback converter ---
-    // Queues one display byte. CLEAR and CLEAR_KEEP_FAST (unless they are a glyph index after
-    // DEFINE_GLYPH) first drop everything queued except complete glyph definitions.
+    // Queues one display byte. CLEAR and CLEAR_KEEP_FAST (unless they are an argument of the code
+    // before them) first drop everything queued except complete glyph definitions.
     void feedByte(uint8_t b);
     // True while display bytes wait in the queue.
     bool isBusy();
     // Empties the queue and blanks the panel, with every effect and attribute back to its start.
     void reset();
-    // Stores the message SHOW_CUSTOM_MESSAGE queues: the text after CLEAR_KEEP_FAST and FAST_ON,
-    // or, when it holds a caret, the text decoded alone ("^B" is byte 2, "^^" is "^").
+    // Stores the message SHOW_CUSTOM_MESSAGE puts in its place: the text after CLEAR_KEEP_FAST and
+    // FAST_ON, or, when it holds a caret, the text decoded alone ("^B" is byte 2, "^^" is "^").
+    // A UTF-8 text is turned into panel bytes first, accented letters into their glyph codes.
     void setCustomMessage(std::string_view text);
 
     // --- Lifecycle ---
     // Sets the running flag and instance, resets, and schedules the first tick. When no tick can
-    // be scheduled the "Pianocorder Error" box is shown; the console then never changes. Returns
-    // whether ticks run.
+    // be scheduled the "Pianocorder Error" box is shown and the console is neither running nor
+    // the live one, so nothing feeds it or waits for it; it then never changes. Returns whether
+    // ticks run.
     bool start();
     // Clears the running flag and waits until no tick runs or is pending.
     void stop();
@@ -147,7 +158,9 @@ class SuperscanConsole {
 
     // Under queueLock.
     std::deque<uint8_t> displayQueue;
-    uint8_t lastFedByte = 0;
+    // Argument bytes the last code in the queue still waits for: the next byte fed is one of them.
+    std::size_t missingArguments = 0;
+    void recountMissingArguments();
     std::string customMessageBytes = "CUSTOM MESSAGE";
 
     // Under displayLock.

@@ -142,7 +142,9 @@ void checkCompanionFile(const uint8_t *data, size_t size, uint64_t line) {
         std::fwrite(data, 1, size, file);
     std::fclose(file);
     std::string text;
-    require(readCompanionLine(scratch.path, line, text), "readCompanionLine could not open its file");
+    // The file opens, so false means the line is missing, and then nothing of another line is given.
+    bool found = readCompanionLine(scratch.path, line, text);
+    require(found || text.empty(), "readCompanionLine gave text for a missing line");
     require(text.size() <= 1023, "readCompanionLine read more than 1023 bytes");
     checkCompanionLine(text, (line & 1) != 0);
 }

@@ -3,6 +3,10 @@
 #include "x10_line_log.h"
 #include "x10_test_support.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace {
@@ -162,6 +166,55 @@ TEST_F(X10PowerTest, AnInvalidUnitOrHouseSendsNothingAndLeavesTheFlagOff) {
         EXPECT_FALSE(pianoOn()) << house << unit;
     }
     EXPECT_FALSE(std::filesystem::exists(boxLog));
+}
+
+// A pseudo-terminal: a terminal device without modem lines, mapped as serial port COM3.
+class PseudoTerminalPort {
+  public:
+    PseudoTerminalPort() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0 && ptsname(master) != nullptr)
+            path = ptsname(master);
+        if (!path.empty())
+            setenv("STUDIO_SERIAL_COM3", path.c_str(), 1);
+    }
+    ~PseudoTerminalPort() {
+        unsetenv("STUDIO_SERIAL_COM3");
+        if (master >= 0)
+            close(master);
+    }
+    int master = -1;
+    std::string path;
+};
+
+TEST_F(X10PowerTest, APortWithoutModemLinesIsReportedOncePerSongAndChangesNoFlag) {
+    unsetenv("STUDIO_SERIAL");
+    PseudoTerminalPort terminal;
+    ASSERT_FALSE(terminal.path.empty());
+    const std::string box =
+        "Error\tUnable to set the control lines of the X-10 interface on COM3 (" + terminal.path + ").\n";
+    X10Settings settings = pianoOnly();
+    settings.enableSuperscanX10 = true;
+    settings.portNumber = 2;
+    for (int song = 1; song <= 2; song++) { // each song tries again
+        SCOPED_TRACE(song);
+        powerOnForSong(settings, true, timing());
+        EXPECT_EQ(readWholeFile(boxLog), box);
+        EXPECT_FALSE(pianoOn());
+        EXPECT_FALSE(superscanOn());
+        std::filesystem::remove(boxLog);
+    }
+    // The keys report it too; what the program did switch on stays on when the off command fails.
+    powerPianoOnNow(settings, timing());
+    EXPECT_EQ(readWholeFile(boxLog), box);
+    EXPECT_FALSE(pianoOn());
+    std::filesystem::remove(boxLog);
+    x10PowerFlags().pianoPowerOn = true;
+    x10PowerFlags().superscanPowerOn = true;
+    powerOffAll(settings, timing());
+    EXPECT_EQ(readWholeFile(boxLog), box);
+    EXPECT_TRUE(pianoOn());
+    EXPECT_TRUE(superscanOn());
 }
 
 TEST(X10Unit, IsTheIntegerValueOfTheText) {

@@ -3,6 +3,10 @@
 #include "x10_line_log.h"
 #include "x10_test_support.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <numeric>
 
 namespace {
@@ -55,6 +59,26 @@ TEST_F(X10TransmitterTest, OpensOnlyPortsOneToTwenty) {
     EXPECT_FALSE(transmitter.isOpen());
     EXPECT_TRUE(transmitter.openPort(20));
     EXPECT_TRUE(transmitter.isOpen());
+}
+
+TEST_F(X10TransmitterTest, ATerminalWithoutModemLinesRefusesTheCommandAtOnce) {
+    unsetenv("STUDIO_SERIAL");
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    setenv("STUDIO_SERIAL_COM4", ptsname(master), 1);
+    X10Transmitter transmitter(timing());
+    ASSERT_TRUE(transmitter.openPort(4)); // a terminal opens
+    EXPECT_FALSE(transmitter.switchOn('C', 5));
+    EXPECT_TRUE(transmitter.linesRefused());
+    EXPECT_TRUE(waits.empty()); // no signalling time is spent
+    // A command refused for its unit says nothing about the lines.
+    EXPECT_FALSE(transmitter.switchOn('C', 17));
+    EXPECT_FALSE(transmitter.linesRefused());
+    transmitter.close();
+    unsetenv("STUDIO_SERIAL_COM4");
+    close(master);
 }
 
 TEST_F(X10TransmitterTest, RealPortsThatAreMissingOrNoTerminalDoNotOpen) {

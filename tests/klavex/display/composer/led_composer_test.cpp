@@ -91,6 +91,19 @@ TEST_F(LedComposerTest, StartQueuesOpeningCodesAndTitleAccents) {
     }
 }
 
+TEST_F(LedComposerTest, UserTextAccentsAreDefinedAtTheStart) {
+    // UTF-8 "Noël à Zürich": e diaeresis, a grave and u diaeresis, in table order; the title's
+    // e acute comes first.
+    composer.setUserText("No\xC3\xABl \xC3\xA0 Z\xC3\xBCrich");
+    EXPECT_EQ(composer.songState().userText, "No\xEBl \xE0 Z\xFCrich");
+    start("Caf\xE9");
+    std::vector<uint8_t> defined;
+    for (const DisplayToken &token : tokenize(queue()))
+        if (token.code == DEFINE_GLYPH)
+            defined.push_back(static_cast<uint8_t>(token.arguments[0]));
+    EXPECT_EQ(defined, (std::vector<uint8_t>{0xE9 & 0x7F, 0xEB & 0x7F, 0xE0 & 0x7F, 0xFC & 0x7F}));
+}
+
 TEST_F(LedComposerTest, TitleAccentsAreFoundInThePanelBytesOfTheTitle) {
     // UTF-8 "NIÑ”": in panel bytes N tilde is followed by a curly quote (0x94), a pair that would
     // read as UTF-8 again if the title were converted twice.

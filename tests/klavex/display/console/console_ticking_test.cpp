@@ -1,7 +1,13 @@
 // The console ticking by itself: a self re-arming one-shot timer while it is started.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "klavex/display/console/display_codes.h"
@@ -20,7 +26,7 @@ class TickingConsole : public ::testing::Test {
 
     platform::FakeClock clock;
     platform::TimerThread timers{clock};
-    SuperscanConsole console{SuperscanConsoleOptions{&timers, 30}};
+    SuperscanConsole console{SuperscanConsoleOptions{&timers, 30, {}}};
 };
 
 } // namespace
@@ -85,13 +91,35 @@ TEST(ConsoleLifecycleTest, InstanceNamesTheLiveConsoleUntilItIsDestroyed) {
     platform::FakeClock clock;
     platform::TimerThread timers{clock};
     {
-        SuperscanConsole console{SuperscanConsoleOptions{&timers, 30}};
+        SuperscanConsole console{SuperscanConsoleOptions{&timers, 30, {}}};
         EXPECT_TRUE(SuperscanConsole::instance.names(nullptr));
         ASSERT_TRUE(console.start());
         EXPECT_TRUE(SuperscanConsole::instance.names(&console));
     }
     EXPECT_TRUE(SuperscanConsole::instance.names(nullptr));
     EXPECT_EQ(timers.pendingCount(), 0u);
+}
+
+TEST(ConsoleLifecycleTest, WithoutTimingTheConsoleIsNeitherRunningNorLive) {
+    const std::filesystem::path boxes =
+        std::filesystem::temp_directory_path() / ("console-boxes-" + std::to_string(getpid()) + ".log");
+    std::filesystem::remove(boxes);
+    setenv("STUDIO_MESSAGEBOX_LOG", boxes.c_str(), 1);
+    platform::FakeClock clock;
+    platform::TimerThread timers{clock};
+    SuperscanConsole console{SuperscanConsoleOptions{&timers, 30, [] { return false; }}};
+    EXPECT_FALSE(console.start());
+    unsetenv("STUDIO_MESSAGEBOX_LOG");
+    // Nothing feeds it or waits for it, so a song can end.
+    EXPECT_FALSE(console.isRunning());
+    EXPECT_TRUE(SuperscanConsole::instance.names(nullptr));
+    EXPECT_FALSE(console.isBusy());
+    std::ifstream log(boxes);
+    std::string line;
+    ASSERT_TRUE(std::getline(log, line));
+    EXPECT_EQ(line, "Pianocorder Error\tUnable to establish timing services!\\r\\nThe Superscan Display "
+                    "Console cannot function.");
+    std::filesystem::remove(boxes);
 }
 
 TEST(ConsoleLifecycleTest, TicksOnItsOwnTimerThreadInRealTime) {

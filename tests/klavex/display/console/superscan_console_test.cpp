@@ -154,9 +154,20 @@ TEST_F(ConsoleTest, PurgeCases) {
     };
     const Case cases[] = {
         {"CLEAR_KEEP_FAST purges too", {'A', 'B', CLEAR_KEEP_FAST}, 1},
-        {"an incomplete definition is dropped", {'A', DEFINE_GLYPH, 5, '7', 'F', CLEAR}, 1},
         {"a glyph index of 2 does not purge", {'A', 'B', DEFINE_GLYPH, CLEAR}, 4},
         {"a glyph index of 18 does not purge", {'A', DEFINE_GLYPH, CLEAR_KEEP_FAST}, 3},
+        // Every argument byte is an argument, never a clear.
+        {"a byte of 2 among the digits does not purge", {'A', DEFINE_GLYPH, 5, '7', 'F', CLEAR}, 6},
+        {"a put-glyph index of 2 does not purge", {'A', PUT_CUSTOM_GLYPH, CLEAR}, 3},
+        {"a put-glyph index of 18 does not purge", {'A', PUT_CUSTOM_GLYPH, CLEAR_KEEP_FAST}, 3},
+        {"a cursor character of 2 does not purge", {'A', SET_CURSOR, CLEAR}, 3},
+        {"a speed character of 18 does not purge", {'A', SET_SPEED, CLEAR_KEEP_FAST}, 3},
+        {"a clear after a complete code purges", {'A', PUT_CUSTOM_GLYPH, CLEAR, CLEAR}, 1},
+        // An argument of 11 is no glyph definition: the put-glyph code and the 13 letters go.
+        {"an argument of 11 is not kept as a definition",
+         {PUT_CUSTOM_GLYPH, DEFINE_GLYPH, 'A', 'B', 'C', 'D', 'E', 'F', 'A', 'B', 'C', 'D', 'E', 'F', 'A',
+          CLEAR},
+         1},
     };
     for (const Case &c : cases) {
         SuperscanConsole fresh;
@@ -357,21 +368,35 @@ TEST_F(ConsoleTest, CustomMessageForms) {
     }
 }
 
-TEST_F(ConsoleTest, ShowCustomMessageQueuesTheMessage) {
+TEST_F(ConsoleTest, ShowCustomMessageTakesTheCodesPlace) {
     console.setCustomMessage("HI");
     feed("ABC");
     feed({SHOW_CUSTOM_MESSAGE});
     feed("!");
-    // The message goes behind the bytes already queued: '!' shows first, in the same tick.
-    ticks(4);
-    EXPECT_EQ(position(3), builtinFont['!']);
-    EXPECT_EQ(console.queuedBytes(), 4u);
     drain();
-    // Then the message's CLEAR_KEEP_FAST and FAST_ON and its text.
+    // The message's CLEAR_KEEP_FAST and FAST_ON and its text come before the '!' fed after it.
     EXPECT_EQ(position(0), builtinFont['H']);
     EXPECT_EQ(position(1), builtinFont['I']);
-    EXPECT_EQ(position(2), BLANK);
+    EXPECT_EQ(position(2), builtinFont['!']);
+    EXPECT_EQ(position(3), BLANK);
     EXPECT_TRUE(console.state().fast);
+}
+
+TEST_F(ConsoleTest, ShowCustomMessageLeavesAHalfReceivedCodeItsArgument) {
+    console.setCustomMessage("^EHI"); // FAST_OFF, then the text
+    defineGlyph(9, "7F7F7F7F7F7F");
+    feed({SHOW_CUSTOM_MESSAGE, PUT_CUSTOM_GLYPH});
+    ticks(10); // the put-glyph code waits for its index
+    EXPECT_EQ(console.queuedBytes(), 1u);
+    feed({9});
+    drain();
+    EXPECT_EQ(position(0), builtinFont['H']);
+    EXPECT_EQ(position(1), builtinFont['I']);
+    EXPECT_EQ(position(2), FULL);
+    // Its index still counts as an argument: a 2 after a put-glyph code waiting behind the
+    // message does not purge.
+    feed({SHOW_CUSTOM_MESSAGE, PUT_CUSTOM_GLYPH, CLEAR});
+    EXPECT_EQ(console.queuedBytes(), 3u);
 }
 
 TEST_F(ConsoleTest, CustomMessageThatAsksForItselfDoesNotStayBusy) {
@@ -415,6 +440,51 @@ TEST_F(ConsoleTest, GlyphRedefinitionRefreshesCellsInPlace) {
     console.tick();
     EXPECT_EQ(position(1), builtinFont['A']);
     EXPECT_EQ(position(6), builtinFont['C']);
+}
+
+TEST_F(ConsoleTest, GlyphIndexAndNegativeAttributeAreKeptApart) {
+    const GlyphColumns five{0x01, 0x01, 0x01, 0x01, 0x01, 0x01};
+    const GlyphColumns high{0x40, 0x40, 0x40, 0x40, 0x40, 0x40};
+    defineGlyph(5, "010101010101");
+    defineGlyph(0x85, "404040404040");
+    defineGlyph(127, "010101010101");
+    feed({PUT_CUSTOM_GLYPH, 0x85, 0x85, NEGATIVE_TOGGLE, 0xFF, NEGATIVE_TOGGLE});
+    drain();
+    EXPECT_EQ(position(0), high);           // glyph 0x85
+    EXPECT_EQ(position(1), five);           // byte 0x85: glyph 5
+    EXPECT_EQ(position(2), inverted(five)); // byte 0xFF written negative: glyph 127
+    EXPECT_NE(console.cell(12).glyphCode, SuperscanConsole::NOT_A_GLYPH);
+
+    // Redefining glyph 5 leaves glyph 0x85 alone; redefining 0x85 and 127 refreshes them.
+    defineGlyph(5, "030303030303");
+    drain();
+    EXPECT_EQ(position(0), high);
+    EXPECT_EQ(position(1), (GlyphColumns{3, 3, 3, 3, 3, 3}));
+    defineGlyph(0x85, "202020202020");
+    defineGlyph(127, "101010101010");
+    drain();
+    EXPECT_EQ(position(0), (GlyphColumns{0x20, 0x20, 0x20, 0x20, 0x20, 0x20}));
+    EXPECT_EQ(position(2), inverted(GlyphColumns{0x10, 0x10, 0x10, 0x10, 0x10, 0x10}));
+}
+
+TEST_F(ConsoleTest, CustomMessageShowsAccentedLettersAsTheirGlyphCodes) {
+    // UTF-8 e acute is Windows-1252 0xE9: custom glyph 0x69.
+    struct Case {
+        const char *text;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"Caf\xC3\xA9", std::string("\x12\x01"
+                                    "Caf\xE9")},
+        {"^Bcaf\xC3\xA9", std::string("\x02"
+                                      "caf\xE9")},
+        {"Caf\xE9", std::string("\x12\x01"
+                                "Caf\xE9")}, // already panel bytes
+    };
+    for (const Case &c : cases) {
+        console.setCustomMessage(c.text);
+        EXPECT_EQ(console.customMessage(), c.stored) << c.text;
+    }
 }
 
 TEST_F(ConsoleTest, InverseDisplayWithBlinkingText) {

@@ -1,5 +1,5 @@
 // Conversion of host texts (UTF-8) to the panel's one-byte character codes.
-#include "klavex/display/composer/led_text.h"
+#include "klavex/display/console/led_text.h"
 
 #include <cstdint>
 
