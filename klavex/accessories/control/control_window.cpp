@@ -39,6 +39,12 @@ template <class Child> Child *addPlaced(StylePosWnd &layout, Child *child, const
 
 } // namespace
 
+void postTempoRangeToControlWindow(int min, int max) {
+    ControlWindow *window = ControlWindow::instance;
+    if (window != nullptr && window->getOsWindow() != nullptr)
+        window->getOsWindow()->post(TEMPO_RANGE_MESSAGE, (int64_t{min & 0xFFFF} << 16) | (max & 0xFFFF));
+}
+
 ControlWindowActions defaultControlWindowActions() {
     ControlWindowActions actions;
     actions.superscanPowerOn = [] { powerSuperscanOnNow(currentX10Settings()); };

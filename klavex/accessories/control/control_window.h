@@ -18,6 +18,9 @@
 // Posted to the control window with (min << 16) | max: the tempo range of the song that opened.
 inline constexpr int TEMPO_RANGE_MESSAGE = 5745;
 
+// Posts the tempo range to the live control window, if there is one. Safe from any thread.
+void postTempoRangeToControlWindow(int min, int max);
+
 // What the keys F1-F4, F11 and F12 do outside the window.
 struct ControlWindowActions {
     std::function<void(int folderNumber, bool showErrors)> quickMove; // none: the keys do nothing

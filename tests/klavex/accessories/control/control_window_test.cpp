@@ -206,7 +206,7 @@ TEST_F(ControlWindowTest, FunctionKeysRunQuickMoveAndThePowerCommands) {
 
 TEST_F(ControlWindowTest, TempoRangeMessageRewritesLabelsAndPositions) {
     liveTempoPercent = 65;
-    std::thread converter([this] { os().post(TEMPO_RANGE_MESSAGE, (50 << 16) | 80); });
+    std::thread converter([] { postTempoRangeToControlWindow(50, 80); });
     converter.join();
     platform::processPendingEvents();
     EXPECT_EQ(window->getTempoMin(), 50);
