@@ -1,10 +1,11 @@
 // windowdemo: shows the "Pianocorder Control" window and the three toolbar icons in a window of
 // their own, without the host, so the windows can be tried and looked at.
 //
-//   windowdemo [--screenshot FILE.png]
+//   windowdemo [--size WIDTHxHEIGHT] [--screenshot FILE.png]
 //
 // With --screenshot the window is drawn once, written to FILE.png as it shows, and the program
-// ends; otherwise it runs until the window is closed. Needs a display (or QT_QPA_PLATFORM=offscreen).
+// ends; otherwise it runs until the window is closed. The control window is 350 x 200 unless
+// --size gives another size. Needs a display (or QT_QPA_PLATFORM=offscreen).
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -34,11 +35,16 @@ struct DemoFrame : platform::WindowProcedure {
 
 int main(int argc, char **argv) {
     std::string screenshot;
+    int width = 350, height = 200;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
             screenshot = argv[++i];
+        } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc &&
+                   std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2 && width > 0 && height > 0 &&
+                   width <= 4000 && height <= 4000) {
+            i++;
         } else {
-            std::fprintf(stderr, "usage: windowdemo [--screenshot FILE.png]\n");
+            std::fprintf(stderr, "usage: windowdemo [--size WIDTHxHEIGHT] [--screenshot FILE.png]\n");
             return 2;
         }
     }
@@ -49,7 +55,8 @@ int main(int argc, char **argv) {
     int status = 0;
     {
         DemoFrame frame;
-        platform::Window top({nullptr, "windowdemo", "Pianocorder Control", {80, 80, 430, 330}}, &frame);
+        platform::Window top(
+            {nullptr, "windowdemo", "Pianocorder Control", {80, 80, 80 + width, 130 + height}}, &frame);
         const ComponentWindow windows[] = {CONTROL_WINDOW, PIANO_ROLL_WINDOW, SUPERSCAN_WINDOW};
         std::unique_ptr<GizmelIcon> icons[3];
         for (int i = 0; i < 3; i++) {
@@ -62,7 +69,7 @@ int main(int argc, char **argv) {
         liveVolumeOffset = -5;
         liveTransposeOffset = 1;
         ControlWindow control;
-        control.resize({0, 50, 350, 250});
+        control.resize({0, 50, width, 50 + height});
         control.init(&top);
         platform::processPendingEvents();
         if (screenshot.empty()) {

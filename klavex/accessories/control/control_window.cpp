@@ -20,6 +20,8 @@ using S = StylePosWnd;
 constexpr int REFRESH_MESSAGE = 0x7E01;
 
 constexpr int SLIDER_MIDDLE = 32768;
+// Small enough that the captions and range labels stay apart down to the minimum width.
+constexpr int TEXT_SIZE = 14;
 
 constexpr EdgeRule rule(int scalar, int style, BaseWnd *lock = nullptr) {
     return {scalar, style, lock};
@@ -113,6 +115,7 @@ TextBar *ControlWindow::addText(const char *text, const ChildEntry &placement) {
     auto *bar = new TextBar;
     bar->setName(text);
     bar->setCentered(true);
+    bar->setFontSize(TEXT_SIZE);
     return addPlaced(*this, bar, placement);
 }
 
