@@ -177,6 +177,11 @@ void BaseWnd::windowEvent(platform::Window &, const platform::WindowEvent &event
         tooltipPointerMoved();
         onMouseMove(event.point.x, event.point.y);
         break;
+    case WindowEventType::pointerEnter:
+        // A new visit: its tip may show again once the last one is gone.
+        if (!tipPending && tooltip == nullptr)
+            tipShown = false;
+        break;
     case WindowEventType::pointerPress:
         if (event.button == platform::PointerButton::left)
             onLeftButtonDown(event.point.x, event.point.y);
