@@ -192,11 +192,16 @@ void BaseWnd::windowEvent(platform::Window &, const platform::WindowEvent &event
         if (event.button == platform::PointerButton::left)
             onLeftButtonUp(event.point.x, event.point.y);
         break;
+    // A key the focused window leaves alone goes on to its parents.
     case WindowEventType::keyDown:
-        onKeyDown(event.key);
+        for (BaseWnd *window = this; window != nullptr; window = window->parent)
+            if (window->onKeyDown(event.key) != 0)
+                break;
         break;
     case WindowEventType::character:
-        onChar(event.character);
+        for (BaseWnd *window = this; window != nullptr; window = window->parent)
+            if (window->onChar(event.character) != 0)
+                break;
         break;
     case WindowEventType::timer:
         if (event.timerId == TooltipTimer::hover || event.timerId == TooltipTimer::lifetime ||

@@ -295,9 +295,10 @@ int ControlWindow::onKeyDown(platform::Key key) {
             actions.pianoPowerOn();
         break;
     default:
-        break;
+        return StylePosWnd::onKeyDown(key);
     }
-    return StylePosWnd::onKeyDown(key);
+    StylePosWnd::onKeyDown(key);
+    return 1;
 }
 
 int ControlWindow::onChar(char32_t character) {
@@ -327,9 +328,10 @@ int ControlWindow::onChar(char32_t character) {
         resetAdjustments();
         break;
     default:
-        break;
+        return StylePosWnd::onChar(character);
     }
-    return StylePosWnd::onChar(character);
+    StylePosWnd::onChar(character);
+    return 1;
 }
 
 int ControlWindow::onPostedMessage(int message, int64_t param1, int64_t param2) {

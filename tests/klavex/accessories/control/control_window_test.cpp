@@ -204,6 +204,15 @@ TEST_F(ControlWindowTest, FunctionKeysRunQuickMoveAndThePowerCommands) {
     EXPECT_EQ(powerCommands, (std::vector<std::string>{"superscan", "piano"}));
 }
 
+TEST_F(ControlWindowTest, KeysTypedIntoASliderReachTheWindow) {
+    platform::Window &slider = *window->volumeSliderWnd().getOsWindow();
+    platform::simulateText(slider, "..m");
+    platform::simulateKey(slider, Key::f2);
+    EXPECT_EQ(liveVolumeOffset, 2);
+    EXPECT_EQ(liveTempoPercent, 101);
+    EXPECT_EQ(quickMoves, (std::vector<std::pair<int, bool>>{{2, true}}));
+}
+
 TEST_F(ControlWindowTest, TempoRangeMessageRewritesLabelsAndPositions) {
     liveTempoPercent = 65;
     std::thread converter([] { postTempoRangeToControlWindow(50, 80); });
