@@ -177,6 +177,11 @@ void BaseWnd::windowEvent(platform::Window &, const platform::WindowEvent &event
         tooltipPointerMoved();
         onMouseMove(event.point.x, event.point.y);
         break;
+    case WindowEventType::pointerEnter:
+        // A new visit: its tip may show again once the last one is gone.
+        if (!tipPending && tooltip == nullptr)
+            tipShown = false;
+        break;
     case WindowEventType::pointerPress:
         if (event.button == platform::PointerButton::left)
             onLeftButtonDown(event.point.x, event.point.y);
@@ -187,11 +192,16 @@ void BaseWnd::windowEvent(platform::Window &, const platform::WindowEvent &event
         if (event.button == platform::PointerButton::left)
             onLeftButtonUp(event.point.x, event.point.y);
         break;
+    // A key the focused window leaves alone goes on to its parents.
     case WindowEventType::keyDown:
-        onKeyDown(event.key);
+        for (BaseWnd *window = this; window != nullptr; window = window->parent)
+            if (window->onKeyDown(event.key) != 0)
+                break;
         break;
     case WindowEventType::character:
-        onChar(event.character);
+        for (BaseWnd *window = this; window != nullptr; window = window->parent)
+            if (window->onChar(event.character) != 0)
+                break;
         break;
     case WindowEventType::timer:
         if (event.timerId == TooltipTimer::hover || event.timerId == TooltipTimer::lifetime ||

@@ -104,7 +104,8 @@ class BaseWnd : public Dispatchable, private platform::WindowProcedure {
     bool isPointerOver() const;
 
   protected:
-    // Hooks. onInit runs once the window is attached; an override runs the base first.
+    // Hooks. onInit runs once the window is attached; an override runs the base first. A key or
+    // character hook that answers 0 leaves the input to the parent's hook.
     virtual int onInit() { return 1; }
     virtual int onResize() { return 1; }
     virtual int onPaint(platform::Surface &) { return 1; }

@@ -250,14 +250,12 @@ int SliderWnd::onRightButtonDown(int, int) {
 }
 
 int SliderWnd::onKeyDown(platform::Key key) {
-    if (key == platform::Key::escape)
-        cancelDrag();
-    return 1;
+    return key == platform::Key::escape && cancelDrag() ? 1 : 0;
 }
 
-void SliderWnd::cancelDrag() {
+bool SliderWnd::cancelDrag() {
     if (!dragging || !captured || savedPosition == -1)
-        return;
+        return false;
     dragging = false;
     captured = false;
     releasePointer();
@@ -265,6 +263,7 @@ void SliderWnd::cancelDrag() {
     notifyPosition(SliderNotify::moved);
     invalidate();
     savedPosition = -1;
+    return true;
 }
 
 void SliderWnd::notifyPosition(int code) {

@@ -59,7 +59,7 @@ class SliderWnd : public BaseWnd {
     int imageLength(Image part) const; // along the slider; 0 without an image
     Track track() const;
     void notifyPosition(int code);
-    void cancelDrag();
+    bool cancelDrag(); // true when a drag was cancelled
 
     int32_t position = 0;
     bool vertical = false;

@@ -41,7 +41,7 @@ bool fontsAvailable() {
 }
 
 QFont fontAtPixelSize(int pixelSize) {
-    QFont font(QStringLiteral("DejaVu Sans"));
+    QFont font(QStringLiteral("DejaVu Sans Condensed"));
     font.setPixelSize(pixelSize < 1 ? 1 : pixelSize);
     return font;
 }

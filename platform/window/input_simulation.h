@@ -11,7 +11,9 @@
 namespace platform {
 
 // Points are the target window's client coordinates; while another window holds the pointer
-// capture, the event goes to that window (in its own client coordinates).
+// capture, the event goes to that window (in its own client coordinates). When the pointer comes
+// to another window than the one it was last over, that one hears it leave and the new one hears
+// it enter.
 PLATFORM_API void simulatePointerMove(Window &window, Point point);
 PLATFORM_API void simulatePointerPress(Window &window, Point point,
                                        PointerButton button = PointerButton::left);

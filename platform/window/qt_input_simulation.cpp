@@ -1,5 +1,8 @@
 // Simulated input: real Qt events sent to the widget that would receive them.
+#include <memory>
+
 #include <QCoreApplication>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimerEvent>
@@ -23,9 +26,29 @@ Qt::MouseButton qtButton(PointerButton button) {
 }
 
 Qt::MouseButtons buttonsHeld;
+std::weak_ptr<Window::State> lastUnderPointer;
+
+// Enter and leave events when the pointer moves from one window to another.
+void crossTo(Window &window, Point screen) {
+    std::shared_ptr<Window::State> now = window.sharedState();
+    std::shared_ptr<Window::State> before = lastUnderPointer.lock();
+    if (before == now)
+        return;
+    lastUnderPointer = now;
+    if (before && before->widget) {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(before->widget, &leave);
+    }
+    if (now->widget) {
+        Point local = window.screenToClient(screen);
+        QEnterEvent enter(QPointF(local.x, local.y), QPointF(local.x, local.y), QPointF(screen.x, screen.y));
+        QCoreApplication::sendEvent(now->widget, &enter);
+    }
+}
 
 void sendPointer(Window &window, Point point, QEvent::Type type, Qt::MouseButton button) {
     Point screen = window.clientToScreen(point);
+    crossTo(window, screen);
     // The capture holder gets every pointer event, as with a real pointer.
     Window *target = Window::pointerCapture() != nullptr ? Window::pointerCapture() : &window;
     WindowWidget *widget = target->state().widget;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QCloseEvent>
+#include <QEnterEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -169,6 +170,22 @@ void WindowWidget::mousePressEvent(QMouseEvent *event) {
 void WindowWidget::mouseReleaseEvent(QMouseEvent *event) {
     if (state != nullptr)
         deliverPointer(state, WindowEventType::pointerRelease, event);
+}
+
+void WindowWidget::enterEvent(QEnterEvent *) {
+    if (state == nullptr)
+        return;
+    WindowEvent entered;
+    entered.type = WindowEventType::pointerEnter;
+    state->deliver(entered);
+}
+
+void WindowWidget::leaveEvent(QEvent *) {
+    if (state == nullptr)
+        return;
+    WindowEvent left;
+    left.type = WindowEventType::pointerLeave;
+    state->deliver(left);
 }
 
 void WindowWidget::timerEvent(QTimerEvent *event) {

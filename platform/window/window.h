@@ -63,6 +63,8 @@ enum class WindowEventType {
     pointerMove,    // point
     pointerPress,   // point, button
     pointerRelease, // point, button
+    pointerEnter,   // the pointer came over the window
+    pointerLeave,   // the pointer left it
     keyDown,        // key, and character when the key types one
     character,      // character typed (after its keyDown)
     timer,          // timerId

@@ -137,6 +137,12 @@ TEST_F(ToolkitTest, TooltipGoesAfterItsLifetime) {
     EXPECT_FALSE(os.hasTimer(TooltipTimer::lifetime));
     EXPECT_FALSE(os.hasTimer(TooltipTimer::leaveCheck));
     EXPECT_EQ(host.callsWithCode(HostApiCode::endTooltip).size(), 1u);
+    // Resting on the same visit shows nothing more; the next visit shows the tip again.
+    platform::simulatePointerMove(os, {6, 5});
+    EXPECT_FALSE(os.hasTimer(TooltipTimer::hover));
+    platform::simulatePointerMove(container, {300, 250});
+    platform::simulatePointerMove(os, {5, 5});
+    EXPECT_EQ(os.timerInterval(TooltipTimer::hover), 350);
 }
 
 TEST_F(ToolkitTest, NoTooltipServiceMeansNoTooltip) {

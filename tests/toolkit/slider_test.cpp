@@ -68,6 +68,38 @@ TEST_F(Slider, VerticalSliderWithItsThumbAtTheTopReports65535) {
     EXPECT_EQ(vertical.getThumbRect().bottom, 200);
 }
 
+TEST_F(Slider, VerticalDragReportsTheTopAsTheMaximum) {
+    SliderWnd vertical;
+    vertical.setVertical(true);
+    vertical.setNotifyTarget(&owner);
+    vertical.resize({0, 30, 15, 230});
+    vertical.init(&container);
+    platform::Window &os = *vertical.getOsWindow();
+    platform::simulatePointerPress(os, {7, 100});
+    platform::simulatePointerMove(os, {7, -40});
+    EXPECT_EQ(vertical.getPosition(), 65535);
+    EXPECT_EQ(vertical.getThumbRect().top, 0);
+    platform::simulatePointerMove(os, {7, 500});
+    EXPECT_EQ(vertical.getPosition(), 0);
+    platform::simulatePointerRelease(os, {7, 500});
+    EXPECT_EQ(moved().back(), 0);
+    EXPECT_EQ(released(), std::vector<int32_t>{0});
+}
+
+TEST_F(Slider, ThumbAcrossTheTrackCentredOrOffset) {
+    SliderWnd tall; // 300 x 31: the 15-pixel thumb centred leaves 8 pixels above
+    tall.resize({0, 40, 300, 71});
+    tall.init(&container);
+    EXPECT_EQ(tall.getThumbRect().top, 8);
+    EXPECT_EQ(tall.getThumbRect().bottom, 31 - 8);
+    tall.setCenterThumb(false);
+    tall.setThumbCrossOffset(3);
+    EXPECT_EQ(tall.getThumbRect().top, 3);
+    EXPECT_EQ(tall.getThumbRect().bottom, 3 + 15);
+    tall.setThumbOverCaps(true); // the thumb travels the whole length
+    EXPECT_EQ(tall.getThumbRect().left, 0);
+}
+
 TEST_F(Slider, PressBesideTheThumbBringsItUnderThePointer) {
     press(20 + 40); // 40 pixels right of the thumb's right edge
     ASSERT_EQ(moved().size(), 1u);

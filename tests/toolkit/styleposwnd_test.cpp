@@ -2,6 +2,7 @@
 
 #include "tests/platform/window/window_recorder.h"
 #include "tests/toolkit/toolkit_test_host.h"
+#include "toolkit/skin.h"
 #include "toolkit/styleposwnd.h"
 
 namespace {
@@ -252,6 +253,26 @@ TEST_F(ToolkitTest, ResizeLaysOutAgainAndDestructionTakesTheChildren) {
     EXPECT_EQ(child->getWindowRect(), (Rect{10, 10, 190, 40}));
     layout.reset();
     EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(ToolkitTest, CaptionStripTakesTheTopOfTheClientArea) {
+    StylePosWnd layout;
+    auto *child = new PaintedChild;
+    layout.addChild({child, rule(0, S::FROM_OWN_SIDE), rule(0, S::FROM_OWN_SIDE), rule(0, S::FROM_OWN_SIDE),
+                     rule(0, S::FROM_OWN_SIDE), 0});
+    layout.setName("Strip");
+    layout.resize({0, 0, 100, 80});
+    layout.init(&container);
+    EXPECT_EQ(layout.getLabelHeight(), 0); // hidden by default
+    EXPECT_EQ(child->getWindowRect(), (Rect{0, 0, 100, 80}));
+    layout.setShowLabel(true);
+    int strip = layout.getLabelHeight();
+    ASSERT_GT(strip, 8);
+    EXPECT_EQ(layout.getClientRect(), (Rect{0, strip, 100, 80}));
+    EXPECT_EQ(child->getWindowRect(), (Rect{0, strip, 100, 80}));
+    platform::Surface picture = layout.getOsWindow()->grab();
+    EXPECT_EQ(picture.pixel(99, 0), skin::colour("common.labelwnd.background"));
+    EXPECT_EQ(picture.pixel(99, strip), child->colour);
 }
 
 TEST_F(ToolkitTest, RulesOfAChildThatDoesNotScaleItselfAreScaled) {

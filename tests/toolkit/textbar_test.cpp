@@ -102,6 +102,15 @@ TEST_F(TextBarPicture, ShadowOutlineAndFillInTheBackgroundColour) {
     EXPECT_EQ(columnsWith(filled, text).first, textLeft);
 }
 
+TEST_F(TextBarPicture, SkinTextureIsTiledBehindTheText) {
+    const platform::Surface *texture = skin::image("studio.basetexture");
+    ASSERT_NE(texture, nullptr);
+    bar.setUseSkinTexture(true);
+    platform::Surface shown = picture();
+    for (platform::Point at : {platform::Point{0, 0}, platform::Point{99, 29}, platform::Point{97, 1}})
+        EXPECT_EQ(shown.pixel(at.x, at.y), texture->pixel(at.x % texture->width(), at.y % texture->height()));
+}
+
 TEST_F(TextBarPicture, EmptyNameDrawsNothing) {
     bar.setName("");
     EXPECT_EQ(countPixels(picture(), text), 0);

@@ -1,5 +1,6 @@
 #include "tests/toolkit/toolkit_test_host.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/debugoutput/debug_output.h"
@@ -39,6 +40,20 @@ ToolkitTestHost::~ToolkitTestHost() {
 }
 
 int ToolkitTestHost::dispatch(int message, void *result, void **arguments, int argumentCount) {
+    if (message == HostApiCode::toggleWindowByGuid) {
+        HostCall call;
+        call.code = message;
+        call.guid = dispatchArgument<GUID>(arguments, argumentCount, 0);
+        calls.push_back(call);
+        auto shown = std::find(shownWindows.begin(), shownWindows.end(), call.guid);
+        bool nowShown = shown == shownWindows.end();
+        if (nowShown)
+            shownWindows.push_back(call.guid);
+        else
+            shownWindows.erase(shown);
+        dispatchResult<int32_t>(result, nowShown ? 1 : 0);
+        return 1;
+    }
     if (message != HostApiCode::windowAtPoint)
         return TestHost::dispatch(message, result, arguments, argumentCount);
     // The window system's window under the point, as the toolkit window behind it.

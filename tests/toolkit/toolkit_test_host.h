@@ -28,6 +28,8 @@ class ToolkitTestHost : public TestHost {
     int liveTooltips = 0;
     // Debugger output lines.
     std::vector<std::string> debugLines;
+    // Windows the host shows, opened and closed by toggleWindowByGuid.
+    std::vector<GUID> shownWindows;
 
   private:
     struct SettingItem : Dispatchable {

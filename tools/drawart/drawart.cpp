@@ -223,7 +223,7 @@ void drawLedRing(Surface &image) {
                 x = CENTRE_X - 6, y = CENTRE_Y - along;
                 break;
             }
-            paint(image, circle(x, y, 0.9), WHITE);
+            paint(image, circle(x + 0.5, y + 0.5, 1.0), WHITE);
         }
     for (int y = 0; y < ICON_HEIGHT; y++)
         for (int x = 0; x < ICON_WIDTH; x++) {
@@ -232,7 +232,7 @@ void drawLedRing(Surface &image) {
                 blendPixel(image, x, y, Colour::rgb(0xFF6A2A), 0.8 * (1 - distance / 4));
         }
     for (double dx : {-2.0, 0.0, 2.0})
-        paint(image, circle(CENTRE_X + dx, CENTRE_Y, 0.7), Colour::rgb(0xFFE0B0));
+        paint(image, circle(CENTRE_X + dx, CENTRE_Y + 0.5, 0.8), Colour::rgb(0xFFE0B0));
 }
 
 bool drawIcons(const std::string &folder) {

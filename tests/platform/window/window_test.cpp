@@ -70,6 +70,10 @@ TEST_F(WindowTree, PointerEventsArriveInClientCoordinates) {
     EXPECT_EQ(releases[0].point, (Point{9, 10}));
     EXPECT_EQ(Window::pointerPosition(), (Point{359, 230}));
     EXPECT_TRUE(topRecorder.ofType(WindowEventType::pointerPress).empty());
+    EXPECT_EQ(childRecorder.ofType(WindowEventType::pointerEnter).size(), 1u);
+    simulatePointerMove(top, {5, 5});
+    EXPECT_EQ(childRecorder.ofType(WindowEventType::pointerLeave).size(), 1u);
+    EXPECT_EQ(topRecorder.ofType(WindowEventType::pointerEnter).size(), 1u);
 }
 
 TEST_F(WindowTree, CaptureHolderGetsThePointerEverywhere) {
