@@ -292,6 +292,22 @@ TEST_F(PlayerOptions, WrongValuesAreRefusedWithStatusTwo) {
     }
 }
 
+TEST_F(PlayerOptions, HelpListsTheOptionsTheEnvironmentAndTheExitCodes) {
+    StudioResult help = run({"--help"});
+    ASSERT_EQ(help.exitCode, 0);
+    for (const char *text : {"--tempo PERCENT",   "--transpose HALFSTEPS",
+                             "--volume OFFSET",   "--midi-out PORT",
+                             "--no-midi",         "--midi-in PORT",
+                             "--gap SECONDS",     "--half-speed",
+                             "--interface",       "--list-ports",
+                             "--format wav|flac", "--format text|json|tsv",
+                             "--rate HZ",         "--cd",
+                             "--start TIME",      "--end TIME",
+                             "Environment:",      "STUDIO_PROFILE",
+                             "Exit status:",      "  2  the command line is wrong"})
+        EXPECT_THAT(help.out, HasSubstr(text));
+}
+
 TEST_F(PlayerOptions, ShortOptionsCombineAndTakeAttachedValues) {
     StudioResult combined = run({"-qv", demo("pc")});
     EXPECT_EQ(combined.exitCode, 2);
