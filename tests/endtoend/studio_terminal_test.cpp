@@ -3,9 +3,11 @@
 #include "tests/endtoend/studio_run.h"
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -21,46 +23,91 @@ struct TerminalRun {
     std::string output; // everything the terminal received
 };
 
-// Runs bin/studio on a pseudo-terminal of the given width, with the environment of the caller
+// studio started on a pseudo-terminal of the given width, with the environment of the caller
 // plus `environment`.
+class TerminalSession {
+  public:
+    TerminalSession(const std::vector<std::string> &arguments,
+                    const std::vector<std::pair<std::string, std::string>> &environment, int columns) {
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(columns);
+        size.ws_row = 24;
+        child = forkpty(&controller, nullptr, nullptr, &size);
+        if (child == 0) {
+            for (const auto &[name, value] : environment)
+                setenv(name.c_str(), value.c_str(), 1);
+            std::string program = studiorun::binFolder() + "/studio";
+            std::vector<char *> argv{program.data()};
+            std::vector<std::string> copies = arguments;
+            for (std::string &argument : copies)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+    }
+    ~TerminalSession() {
+        if (child > 0 && exitCode == -2) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        if (controller >= 0)
+            close(controller);
+    }
+    bool started() const { return child > 0; }
+    pid_t pid() const { return child; }
+
+    // Reads until the output holds `text` (or, with an empty text, until the program closes the
+    // terminal); false when that did not happen within the time.
+    bool readUntil(const std::string &text, int timeoutMs = 30000) {
+        char buffer[4096];
+        size_t from = text.empty() ? 0 : output.size() - std::min(output.size(), text.size());
+        while (text.empty() || output.find(text, from) == std::string::npos) {
+            pollfd wait{controller, POLLIN, 0};
+            if (poll(&wait, 1, timeoutMs) <= 0)
+                return false;
+            ssize_t n = read(controller, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return text.empty(); // EIO once the program has closed the terminal
+            output.append(buffer, static_cast<size_t>(n));
+        }
+        return true;
+    }
+    void type(const std::string &keys) { (void)!write(controller, keys.data(), keys.size()); }
+    // The terminal's mode as the program left it (master and slave share it).
+    termios mode() const {
+        termios now{};
+        tcgetattr(controller, &now);
+        return now;
+    }
+    int wait() {
+        readUntil("");
+        int status = 0;
+        waitpid(child, &status, 0);
+        exitCode = WIFEXITED(status)     ? WEXITSTATUS(status)
+                   : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                         : -1;
+        return exitCode;
+    }
+
+    std::string output;
+
+  private:
+    pid_t child = -1;
+    int controller = -1;
+    int exitCode = -2;
+};
+
 TerminalRun runOnTerminal(const std::vector<std::string> &arguments,
                           const std::vector<std::pair<std::string, std::string>> &environment, int columns) {
+    TerminalSession session(arguments, environment, columns);
     TerminalRun run;
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = 24;
-    int controller = -1;
-    pid_t child = forkpty(&controller, nullptr, nullptr, &size);
-    if (child < 0)
+    if (!session.started())
         return run;
-    if (child == 0) {
-        for (const auto &[name, value] : environment)
-            setenv(name.c_str(), value.c_str(), 1);
-        std::string program = studiorun::binFolder() + "/studio";
-        std::vector<char *> argv{program.data()};
-        std::vector<std::string> copies = arguments;
-        for (std::string &argument : copies)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    char buffer[4096];
-    for (;;) {
-        pollfd wait{controller, POLLIN, 0};
-        if (poll(&wait, 1, 60000) <= 0)
-            break;
-        ssize_t n = read(controller, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break; // EIO once the program has closed the terminal
-        run.output.append(buffer, static_cast<size_t>(n));
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(controller);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exitCode = session.wait();
+    run.output = session.output;
     return run;
 }
 
@@ -124,6 +171,64 @@ TEST(StudioAtATerminal, RenderOutputFitsEightyColumnsAndKeepsMessagesVisible) {
         << run.output;
     EXPECT_THAT(run.output, testing::HasSubstr("%")) << "no progress line was drawn";
     EXPECT_EQ(std::distance(fs::directory_iterator(session.path("tape")), fs::directory_iterator()), 12);
+}
+
+} // namespace
+
+namespace {
+
+bool rawMode(const termios &mode) {
+    return (mode.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+class LiveKeysAtATerminal : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_FALSE(studiorun::binFolder().empty()) << "STUDIO_BIN_DIR is not set"; }
+
+    std::unique_ptr<TerminalSession> start() {
+        // Paced output, so the songs take their time and the keys arrive while they play.
+        return std::make_unique<TerminalSession>(
+            std::vector<std::string>{"--no-midi", "--realtime", "-o", "null",
+                                     studiorun::examplesFolder() + "/minuet.pc",
+                                     studiorun::examplesFolder() + "/minuet.mid"},
+            std::vector<std::pair<std::string, std::string>>{{"STUDIO_PROFILE", session.path("profile")},
+                                                             {"STUDIO_MIDI", "virtual"}},
+            80);
+    }
+
+    studiorun::StudioSession session; // for its folder
+};
+
+TEST_F(LiveKeysAtATerminal, KeysPauseSkipAndQuitAndTheTerminalIsPutBack) {
+    auto studio = start();
+    ASSERT_TRUE(studio->started());
+    ASSERT_TRUE(studio->readUntil("minuet.pc  0:00:0")) << studio->output;
+    EXPECT_TRUE(rawMode(studio->mode()));
+    EXPECT_THAT(studio->output,
+                testing::HasSubstr(" / 0:00:50  tempo 100%  transpose 0  volume 0  MIDI off"));
+    studio->type("\x1b[C\x1b[C"); // forward 10 s
+    ASSERT_TRUE(studio->readUntil("minuet.pc  0:00:1")) << studio->output;
+    studio->type(" ");
+    ASSERT_TRUE(studio->readUntil("[paused] minuet.pc")) << studio->output;
+    studio->type(" \x1b[B"); // resume, then the next song
+    ASSERT_TRUE(studio->readUntil("Minuet in G major  0:00:0")) << studio->output;
+    studio->type("q");
+    EXPECT_EQ(studio->wait(), 0) << studio->output;
+    EXPECT_FALSE(rawMode(studio->mode())) << "the terminal was left in raw mode";
+}
+
+TEST_F(LiveKeysAtATerminal, SignalsPutTheTerminalBack) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        auto studio = start();
+        ASSERT_TRUE(studio->started());
+        ASSERT_TRUE(studio->readUntil("minuet.pc  0:00:0")) << studio->output;
+        ASSERT_TRUE(rawMode(studio->mode()));
+        kill(studio->pid(), signal);
+        int exitCode = studio->wait();
+        EXPECT_EQ(exitCode, signal == SIGTERM ? 130 : 128 + SIGHUP) << studio->output;
+        EXPECT_FALSE(rawMode(studio->mode())) << "the terminal was left in raw mode";
+    }
 }
 
 } // namespace

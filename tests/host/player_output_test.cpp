@@ -2,6 +2,7 @@
 // line within the terminal's width, the port listing, song file names, the CUE sheet, CD sectors
 // and the cut of a song.
 #include "host/cli/info_listing.h"
+#include "host/cli/live_keys.h"
 #include "host/cli/port_listing.h"
 #include "host/cli/progress_bar.h"
 #include "host/cli/terminal_text.h"
@@ -86,6 +87,28 @@ TEST(PortListing, MarksThePortsTheSettingsChoose) {
                 HasSubstr("no port begins with \"Casio\""));
     unsetenv("STUDIO_MIDI_OUTS");
     unsetenv("STUDIO_MIDI_INS");
+}
+
+TEST(KeyDecoder, ReadsKeysAndArrowSequences) {
+    struct Case {
+        const char *bytes;
+        std::vector<LiveKey> keys;
+    };
+    for (const Case &c : std::vector<Case>{
+             {" q", {LiveKey::pauseOrResume, LiveKey::quit}},
+             {"\x1b[A\x1b[B\x1b[C\x1b[D",
+              {LiveKey::previousSong, LiveKey::nextSong, LiveKey::seekForward, LiveKey::seekBack}},
+             {"\x1bOC", {LiveKey::seekForward}},
+             {"\x1b[Zq", {LiveKey::quit}}, // an unknown sequence is dropped whole
+             {"\x1bq", {}},                // ESC and the byte after it are one sequence
+             {"xyz", {}}}) {
+        KeyDecoder decoder;
+        std::vector<LiveKey> keys;
+        for (const char *p = c.bytes; *p != 0; p++)
+            if (LiveKey key = decoder.feed(static_cast<unsigned char>(*p)); key != LiveKey::none)
+                keys.push_back(key);
+        EXPECT_EQ(keys, c.keys) << c.bytes;
+    }
 }
 
 TEST(SongFileNames, AreSafe) {
