@@ -108,6 +108,12 @@ TEST(PlayerOptions, OutputKindsAndFormatsMustAgree) {
     EXPECT_THAT(parseOptions({"--list-ports", "--info", "a.pc"}).error, HasSubstr("cannot be combined"));
 }
 
+TEST(PlayerOptions, HelpFitsEightyColumns) {
+    std::stringstream help(usageText());
+    for (std::string line; std::getline(help, line);)
+        EXPECT_LT(line.size(), 80u) << line;
+}
+
 class RunValues : public testing::Test {
   protected:
     void SetUp() override {
