@@ -284,6 +284,7 @@ TEST_F(PlayerOptions, WrongValuesAreRefusedWithStatusTwo) {
              {{"--info"}, 2, "--info needs files or folders"},
              {{"-q", "-o", "null", "missing.pc"}, 1, "missing.pc"},
              {{"-q", "-o", "/nonexistent-folder/x.wav", song}, 1, "cannot write /nonexistent-folder/x.wav"},
+             {{"-q", "--start", "5:00", "-o", "late.wav", song}, 1, "the song ends before the start"},
          }) {
         StudioResult result = run(c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments[0] << ": " << result.err;

@@ -163,6 +163,14 @@ TEST(TrimSink, PassesOnlyTheAskedPartAndSaysWhenItIsOver) {
     EXPECT_EQ(taken.front(), 250);
     EXPECT_EQ(taken.back(), 699);
     EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(sink->finish());
+
+    // A start past the song's end leaves nothing to write, and says so.
+    std::vector<int16_t> none;
+    auto late = makeTrimSink(std::make_unique<CapturingSink>(none), 5000, -1, nullptr);
+    ASSERT_TRUE(late->write(mono, block.data(), block.size() * 2));
+    EXPECT_FALSE(late->finish());
+    EXPECT_THAT(late->error(), HasSubstr("the song ends before the start"));
 }
 
 TEST(CdImage, EverySongStartsOnASectorAndTheImageEndsOnOne) {
@@ -174,6 +182,7 @@ TEST(CdImage, EverySongStartsOnASectorAndTheImageEndsOnOne) {
     std::vector<int16_t> audio(1000 * 2, 1000);
     sink->beginSong({"one", "One", "Pianist"});
     ASSERT_TRUE(sink->write(cd, audio.data(), audio.size() * 2));
+    sink->beginSong({"silent", "", ""}); // starts, but gives no audio: no track
     sink->beginSong({"two", "", ""});
     ASSERT_TRUE(sink->write(cd, audio.data(), audio.size() * 2));
     EXPECT_FALSE(sink->write(AudioFormat{48000, 16, 2}, audio.data(), audio.size() * 2));
@@ -195,6 +204,8 @@ TEST(CdImage, EverySongStartsOnASectorAndTheImageEndsOnOne) {
     std::string sheet((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_THAT(sheet, HasSubstr("TITLE \"two\"\n    INDEX 01 00:00:02\n"));
     EXPECT_THAT(sheet, HasSubstr("PERFORMER \"Pianist\""));
+    EXPECT_THAT(sheet, testing::Not(HasSubstr("silent")));
+    EXPECT_THAT(sheet, testing::Not(HasSubstr("TRACK 03")));
     std::filesystem::remove_all(folder);
 }
 
