@@ -7,6 +7,7 @@
 #include "host/cli/progress_bar.h"
 #include "host/cli/terminal_text.h"
 #include "host/playback/batch_render.h"
+#include "host/playback/sample_convert.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -147,6 +148,19 @@ class CapturingSink : public AudioSink {
     std::vector<int16_t> &taken;
     explicit CapturingSink(std::vector<int16_t> &into) : taken(into) {}
 };
+
+// 16-bit samples are scaled through a table made for the volume: it follows every change of
+// volume and truncates toward zero like the division it stands for.
+TEST(SampleVolume, SixteenBitScalingFollowsTheVolume) {
+    for (int volume : {230, 51, 230, 0, 254}) {
+        int16_t samples[] = {-32768, -256, -1, 0, 1, 255, 32767};
+        const int16_t original[] = {-32768, -256, -1, 0, 1, 255, 32767};
+        applyVolume({48000, 16, 1}, samples, sizeof samples, volume);
+        for (size_t i = 0; i < std::size(samples); i++)
+            EXPECT_EQ(samples[i], static_cast<int16_t>(original[i] * volume / 255))
+                << volume << " " << original[i];
+    }
+}
 
 TEST(TrimSink, PassesOnlyTheAskedPartAndSaysWhenItIsOver) {
     AudioFormat mono{1000, 16, 1};
