@@ -29,7 +29,7 @@ int main(int argc, char **argv) {
     int agentStatus = reportAgent.start(programPath);
     platform::debugOutput(ReportAgent::statusMessage(agentStatus));
 
-    std::string folder = folderOf(programPath);
+    std::string folder = kernelFolderOf(folderOf(programPath));
     KernelLibrary kernelLibrary;
     Dispatchable *kernel = kernelLibrary.load(folder);
     if (kernel == nullptr) {

@@ -61,23 +61,26 @@ std::string formatProgress(const std::string &name, long doneMs, long totalMs, d
             tail += " remaining " + clock(elapsedSeconds * (1 - fraction) / fraction);
         barWidth = WIDEST_BAR;
     }
-    auto fixedLength = [&] {
-        return tail.size() + (totalMs > 0 ? 2 + percent.size() + 3 + static_cast<size_t>(barWidth) : 0);
+    // Room is made by shortening the name to 12 characters, then the bar, then by leaving the
+    // bar out; what is left goes to the name.
+    bool withBar = totalMs > 0;
+    size_t fixedLength = tail.size() + (totalMs > 0 ? 2 + percent.size() : 0);
+    auto nameRoom = [&] {
+        size_t fixed = fixedLength + (withBar ? 3 + static_cast<size_t>(barWidth) : 0);
+        return width > fixed ? width - fixed : 0;
     };
-    // Room is made by shortening the name, then the bar, then by leaving the bar out.
-    size_t nameRoom = std::min(LONGEST_NAME, width > fixedLength() ? width - fixedLength() : 0);
-    while (totalMs > 0 && nameRoom < std::min<size_t>(safeName.size(), 12) && barWidth > NARROWEST_BAR) {
+    size_t wanted = std::min<size_t>(safeName.size(), 12);
+    while (withBar && nameRoom() < wanted && barWidth > NARROWEST_BAR)
         barWidth--;
-        nameRoom = std::min(LONGEST_NAME, width > fixedLength() ? width - fixedLength() : 0);
-    }
-    std::string line = fitName(safeName, nameRoom);
-    if (totalMs > 0) {
+    if (withBar && nameRoom() < wanted)
+        withBar = false;
+    std::string line = fitName(safeName, std::min(LONGEST_NAME, nameRoom()));
+    if (totalMs > 0)
         line += "  " + percent;
-        if (fixedLength() <= width) {
-            int filled = static_cast<int>(fraction * barWidth);
-            line += " [" + std::string(static_cast<size_t>(filled), '#') +
-                    std::string(static_cast<size_t>(barWidth - filled), '.') + "]";
-        }
+    if (withBar) {
+        int filled = static_cast<int>(fraction * barWidth);
+        line += " [" + std::string(static_cast<size_t>(filled), '#') +
+                std::string(static_cast<size_t>(barWidth - filled), '.') + "]";
     }
     line += tail;
     if (line.size() > width)

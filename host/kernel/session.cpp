@@ -14,6 +14,7 @@
 #include "host/cli/command_line.h"
 #include "host/cli/console.h"
 #include "host/cli/info_listing.h"
+#include "host/cli/live_keys.h"
 #include "host/cli/port_listing.h"
 #include "host/cli/progress_bar.h"
 #include "host/cli/settings_commands.h"
@@ -133,6 +134,72 @@ bool isFileOutput(const std::string &output, const Options &options) {
     return endsWith(".wav") || endsWith(".flac");
 }
 
+std::string clockText(long ms) {
+    long seconds = std::max(0L, ms) / 1000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return text;
+}
+
+std::string settingValue(Host &host, const char *name);
+
+// The keys at the terminal while playing, and the status line: song, position / length and the
+// values in force for the run.
+std::unique_ptr<LiveKeys> startLiveKeys(Host &host, const std::vector<std::string> &entries) {
+    auto songs = std::make_shared<std::map<std::string, SongDescription>>();
+    for (const std::string &entry : entries)
+        (*songs)[entry] = describeSong(host, localPath(entry));
+    auto kept = [&host](const char *name, const char *fallback) {
+        return host.settings.get(SettingsSection::settings, name).value_or(fallback);
+    };
+    std::string port = settingValue(host, "MIDIOutDevName");
+    std::string values = "  tempo " + kept("TempoPercent", "100") + "%  transpose " +
+                         kept("TransposeOffset", "0") + "  volume " + kept("VolumeOffset", "0") + "  MIDI " +
+                         (port.empty() ? std::string("off") : terminalSafe(port));
+    PlaybackCore &core = *host.core;
+    LiveKeys::Actions actions;
+    actions.onKey = [&core](LiveKey key) {
+        switch (key) {
+        case LiveKey::pauseOrResume:
+            core.pressButton(core.status() == 3 ? CoreButton::play : CoreButton::pause);
+            break;
+        case LiveKey::seekBack:
+        case LiveKey::seekForward:
+            core.seek(std::max(0, core.positionMs() + (key == LiveKey::seekBack ? -5000 : 5000)));
+            break;
+        case LiveKey::previousSong:
+            core.pressButton(CoreButton::previous);
+            break;
+        case LiveKey::nextSong:
+            core.pressButton(CoreButton::next);
+            break;
+        case LiveKey::quit:
+            core.pressButton(CoreButton::stop);
+            break;
+        default:
+            break;
+        }
+    };
+    actions.statusLine = [&core, songs, values]() -> std::string {
+        const char *playing = dispatchCall<const char *>(static_cast<Dispatchable *>(&core),
+                                                         CoreCode::getCurrentPlaystring, nullptr, int32_t{0});
+        if (playing == nullptr)
+            return {};
+        auto found = songs->find(playing);
+        if (found == songs->end())
+            return {};
+        const SongDescription &song = found->second;
+        std::string line = std::string(core.status() == 3 ? "[paused] " : "") +
+                           terminalSafe(shownName(song)) + "  " + clockText(core.positionMs()) + " / " +
+                           clockText(song.lengthMs) + values;
+        size_t width = static_cast<size_t>(std::max(terminalColumns() - 1, 10));
+        if (line.size() > width)
+            line.resize(width);
+        return line;
+    };
+    return std::make_unique<LiveKeys>(STDIN_FILENO, host.console, std::move(actions));
+}
+
 int play(Host &host, const Options &options) {
     std::string output = options.output;
     if (output.empty())
@@ -210,7 +277,11 @@ int play(Host &host, const Options &options) {
         });
     }
     InterruptGuard interrupts;
+    std::unique_ptr<LiveKeys> keys;
+    if (!toFile && isatty(STDIN_FILENO) && isatty(STDERR_FILENO))
+        keys = startLiveKeys(host, built.entries);
     PlaybackCore::Outcome outcome = host.core->play(*sink, progress);
+    keys.reset();
     progress.endBatch();
     if (outcome.failed > 0 || outcome.cutShort > 0 || outcome.sinkFailed)
         exitCode = EXIT_FAILED;

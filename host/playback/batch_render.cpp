@@ -98,6 +98,9 @@ class CdImageSink : public BatchSink {
 
     void beginSong(const SongStart &song) override {
         padToSector();
+        // A song that started but gave no audio gets no track of its own.
+        if (!tracks.empty() && tracks.back().startFrame == frames)
+            tracks.pop_back();
         tracks.push_back(CueTrack{song.title.empty() ? song.name : song.title, song.performer, frames});
     }
 
@@ -184,6 +187,7 @@ class TrimSink : public AudioSink {
         position += count;
         bool ok = true;
         if (from < to) {
+            passed = true;
             ok = inner->write(format,
                               static_cast<const char *>(data) + (from - (position - count)) * frameBytes,
                               (to - from) * frameBytes);
@@ -199,10 +203,15 @@ class TrimSink : public AudioSink {
     }
 
     bool finish() override {
-        if (inner->finish())
-            return true;
-        errorText = inner->error();
-        return false;
+        if (!inner->finish()) {
+            errorText = inner->error();
+            return false;
+        }
+        if (!passed && position > 0) {
+            errorText = "nothing was written: the song ends before the start that was asked for";
+            return false;
+        }
+        return true;
     }
 
     bool showsProgress() const override { return inner->showsProgress(); }
@@ -213,6 +222,7 @@ class TrimSink : public AudioSink {
     std::function<void()> ended;
     uint64_t position = 0;
     bool endReported = false;
+    bool passed = false; // some audio was passed on
 };
 
 void putLittle(std::string &out, uint32_t value, int bytes) {

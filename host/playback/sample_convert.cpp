@@ -2,6 +2,7 @@
 #include "host/playback/sample_convert.h"
 
 #include <cstring>
+#include <vector>
 
 namespace host {
 
@@ -83,10 +84,22 @@ void applyVolume(const AudioFormat &format, void *data, size_t bytes, int volume
     auto *p = static_cast<unsigned char *>(data);
     size_t count = bytes / static_cast<size_t>(sampleBytes);
     if (format.bitsPerSample == 16) {
+        // Every 16-bit sample scaled at this volume, looked up instead of divided (the volume
+        // rarely changes, and a render scales every sample of the tape signal).
+        static thread_local std::vector<int16_t> scaledSamples;
+        static thread_local int tableVolume = -1;
+        if (tableVolume != volume) {
+            scaledSamples.resize(65536);
+            for (int sample = -32768; sample < 32768; sample++)
+                scaledSamples[static_cast<size_t>(sample + 32768)] =
+                    static_cast<int16_t>(sample * volume / 255);
+            tableVolume = volume;
+        }
+        const int16_t *scaled = scaledSamples.data() + 32768;
         for (size_t i = 0; i < count; i++) {
             int16_t sample;
             std::memcpy(&sample, p + i * 2, 2);
-            sample = static_cast<int16_t>(sample * volume / 255);
+            sample = scaled[sample];
             std::memcpy(p + i * 2, &sample, 2);
         }
         return;

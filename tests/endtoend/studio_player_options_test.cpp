@@ -284,12 +284,29 @@ TEST_F(PlayerOptions, WrongValuesAreRefusedWithStatusTwo) {
              {{"--info"}, 2, "--info needs files or folders"},
              {{"-q", "-o", "null", "missing.pc"}, 1, "missing.pc"},
              {{"-q", "-o", "/nonexistent-folder/x.wav", song}, 1, "cannot write /nonexistent-folder/x.wav"},
+             {{"-q", "--start", "5:00", "-o", "late.wav", song}, 1, "the song ends before the start"},
          }) {
         StudioResult result = run(c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments[0] << ": " << result.err;
         EXPECT_THAT(result.err, HasSubstr(c.message)) << c.arguments[0];
         EXPECT_EQ(result.out, "") << c.arguments[0];
     }
+}
+
+TEST_F(PlayerOptions, HelpListsTheOptionsTheEnvironmentAndTheExitCodes) {
+    StudioResult help = run({"--help"});
+    ASSERT_EQ(help.exitCode, 0);
+    for (const char *text : {"--tempo PERCENT",   "--transpose HALFSTEPS",
+                             "--volume OFFSET",   "--midi-out PORT",
+                             "--no-midi",         "--midi-in PORT",
+                             "--gap SECONDS",     "--half-speed",
+                             "--interface",       "--list-ports",
+                             "--format wav|flac", "--format text|json|tsv",
+                             "--rate HZ",         "--cd",
+                             "--start TIME",      "--end TIME",
+                             "Environment:",      "STUDIO_PROFILE",
+                             "Exit status:",      "  2  the command line is wrong"})
+        EXPECT_THAT(help.out, HasSubstr(text));
 }
 
 TEST_F(PlayerOptions, ShortOptionsCombineAndTakeAttachedValues) {

@@ -59,7 +59,8 @@ bool ConverterMidi::openMidi() {
         midiDevices.sendSysEx(GENERAL_MIDI_ON, sizeof GENERAL_MIDI_ON);
     else
         midiDevices.sendSysEx(GS_RESET, sizeof GS_RESET);
-    if (pause)
+    // The pause lets a device settle after its reset; with no output port nothing was sent.
+    if (pause && midiDevices.isOutputOpen())
         pause(RESET_PAUSE_MS);
     sendTuning();
     return inputWanted;

@@ -70,6 +70,14 @@ TEST_F(ConverterMidiTest, OpenSendsGeneralMidiOnPausesThenTunes) {
     EXPECT_THAT(boxes(), IsEmpty());
 }
 
+TEST_F(ConverterMidiTest, OpenWithoutAnOutputPortDoesNotPause) {
+    host.settings["MIDIOutDevName"] = "";
+    midi->openMidi();
+    EXPECT_FALSE(midi->midiDevices.isOutputOpen());
+    EXPECT_THAT(pauses, IsEmpty());
+    EXPECT_THAT(boxes(), IsEmpty());
+}
+
 TEST_F(ConverterMidiTest, OpenWithSidePanSendsGsReset) {
     midi->midiPan = 0;
     midi->openMidi();
