@@ -43,8 +43,8 @@ namespace {
 
 constexpr size_t HEADER_SIZE = 13;
 // Each input is played for a few blocks only, and only so much of it is the song, so that the
-// fuzzer tries many inputs a second: the paths of a song's first frames, its end, a seek and the
-// settings are all reached within them.
+// fuzzer tries many inputs a second: the paths of a song's first frames, a short song's end, a
+// seek and the settings are all reached within them.
 constexpr int MAX_CALLS = 16;
 constexpr size_t MAX_SONG_SIZE = 2048;
 constexpr const char *EXTENSIONS[] = {".pc", ".mid", ".esq", ".fil", ".evt"};
