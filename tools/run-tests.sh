@@ -1,11 +1,15 @@
 #!/bin/sh
-# Builds and runs every test: the normal build, the sanitizer build (AddressSanitizer and
-# UndefinedBehaviorSanitizer), then each fuzz target for a bounded time.
+# Builds and runs every test: the source format, the normal build (with every header compiled on
+# its own and the include rules), the sanitizer build (AddressSanitizer and
+# UndefinedBehaviorSanitizer), the threaded tests under ThreadSanitizer, then each fuzz target for
+# a bounded time.
 # FUZZ_SECONDS sets the time per fuzz target (default 30; 0 skips fuzzing).
 set -e
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-30}
+
+tools/checks/check_format.sh
 
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
@@ -15,6 +19,11 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --preset asan
+
+# Only the tests labelled threads are built and run here.
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --preset tsan
 
 if [ "$fuzz_seconds" -gt 0 ]; then
     cmake --preset fuzz >/dev/null

@@ -3,6 +3,7 @@
 // that is unset). With STUDIO_TEST_KERNEL_NULL=1 zentil_getKernel gives no object. Built with
 // WITHOUT_EXPORT it has no zentil_getKernel at all.
 #include "runtime/dispatchable.h"
+#include "runtime/host_codes.h"
 #include "stand_in_log.h"
 
 #include <dlfcn.h>
@@ -33,21 +34,21 @@ class StandInKernel final : public Dispatchable {
         std::string line = std::to_string(message) + " args=" + std::to_string(argumentCount) +
                            (result == nullptr ? " result=null" : " result=slot");
         switch (message) {
-        case 1000:
-        case 2200:
+        case KernelCode::setAppDirectory:
+        case KernelCode::setAppName:
             standInLog(line + " [" + *static_cast<const char **>(arguments[0]) + "]");
             return 1;
-        case 2000: {
+        case KernelCode::setAppInstance: {
             void *handle = *static_cast<void **>(arguments[0]);
             void *mainProgram = dlopen(nullptr, RTLD_NOW);
             standInLog(line + (handle == mainProgram ? " main-program" : " other-handle"));
             return 1;
         }
-        case 2100:
+        case KernelCode::setAppIcon:
             standInLog(line + " icon=" +
                        std::to_string(reinterpret_cast<uintptr_t>(*static_cast<void **>(arguments[0]))));
             return 1;
-        case 92773: {
+        case KernelCode::run: {
             standInLog(line + " [" + *static_cast<const char **>(arguments[0]) + "]");
             auto *callbacks = *static_cast<Dispatchable **>(arguments[1]);
             standInLog(askCallbacks(callbacks, 1000, 1));

@@ -167,12 +167,10 @@ TEST_F(StudioTest, AnAgentAlreadyLoadedIsUsedAndNeverUnloaded) {
     putKernel("kernel_stand_in");
     // Preloaded from another folder (one without spaces, which the preload list cannot hold);
     // nothing beside the program.
-    std::string pattern = (fs::temp_directory_path() / "studio-preload-XXXXXX").string();
-    fs::path elsewhere = mkdtemp(pattern.data());
-    fs::path agent = elsewhere / "libfullsoft.so";
+    support::TemporaryFolder elsewhere("studio-preload");
+    fs::path agent = elsewhere.path("libfullsoft.so");
     fs::copy_file(standIn("agent_v6_ex4"), agent);
     RunResult result = run({}, {{"LD_PRELOAD", agent.string()}, {"STUDIO_TEST_KERNEL_EXIT", "0"}});
-    fs::remove_all(elsewhere);
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     EXPECT_EQ(result.debugLog, "(QFA)Talkback error: Failure.\n");
     // Initialisation failed, yet the agent stays in the process until it ends.

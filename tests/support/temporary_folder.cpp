@@ -8,20 +8,6 @@ namespace support {
 
 namespace fs = std::filesystem;
 
-TemporaryFolder::TemporaryFolder(const std::string &prefix) {
-    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::perror("cannot make a temporary folder");
-        std::abort();
-    }
-    root = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-}
-
 std::string TemporaryFolder::write(const std::string &name, const Bytes &bytes) const {
     fs::path file = root / name;
     fs::create_directories(file.parent_path());

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,10 +14,21 @@ namespace support {
 using Bytes = std::vector<uint8_t>;
 
 // A new, empty folder below the system's temporary folder, removed with everything in it at the end.
+// Defined here, so that tests may use it without linking the support library.
 class TemporaryFolder {
   public:
-    explicit TemporaryFolder(const std::string &prefix = "studio-test");
-    ~TemporaryFolder();
+    explicit TemporaryFolder(const std::string &prefix = "studio-test") {
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::perror("cannot make a temporary folder");
+            std::abort();
+        }
+        root = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
     TemporaryFolder(const TemporaryFolder &) = delete;
     TemporaryFolder &operator=(const TemporaryFolder &) = delete;
 

@@ -2,6 +2,8 @@
 // that are undone when the test ends.
 #pragma once
 
+#include "tests/support/temporary_folder.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,21 +12,11 @@
 #include <sstream>
 #include <string>
 
-class TemporaryFolder {
+class TemporaryFolder : public support::TemporaryFolder {
   public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "platform-core-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string file(const std::string &name) const { return (path_ / name).string(); }
-    const std::filesystem::path &path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
+    TemporaryFolder() : support::TemporaryFolder("platform-core") {}
+    std::string file(const std::string &name) const { return support::TemporaryFolder::path(name); }
+    const std::filesystem::path &path() const { return folder(); }
 };
 
 class EnvironmentOverride {

@@ -43,14 +43,15 @@ namespace {
 
 constexpr size_t HEADER_SIZE = 13;
 // Each input is played for a few blocks only, and only so much of it is the song, so that the
-// fuzzer tries many inputs a second: the paths of a song's first frames, its end, a seek and the
-// settings are all reached within them.
+// fuzzer tries many inputs a second: the paths of a song's first frames, a short song's end, a
+// seek and the settings are all reached within them.
 constexpr int MAX_CALLS = 16;
 constexpr size_t MAX_SONG_SIZE = 2048;
 constexpr const char *EXTENSIONS[] = {".pc", ".mid", ".esq", ".fil", ".evt"};
 constexpr const char *MIDI_OUT_NAMES[] = {"Synth", "FLUID Synth", "Missing Port", ""};
 
 std::unique_ptr<support::TemporaryFolder> scratchFolder;
+std::unique_ptr<support::TemporaryProfile> profile;
 int boxesShown = 0;
 
 int countBox(const char *, const char *, unsigned flags, void *) {
@@ -59,6 +60,7 @@ int countBox(const char *, const char *, unsigned flags, void *) {
 }
 
 void removeScratchFolder() {
+    profile.reset();
     scratchFolder.reset();
 }
 
@@ -134,7 +136,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     scratchFolder = std::make_unique<support::TemporaryFolder>("converter-fuzz");
     std::atexit(removeScratchFolder);
     // The MIDI system and the interface device read these once, on first use.
-    ::setenv("STUDIO_PROFILE", scratchFolder->folder().c_str(), 1);
+    profile = std::make_unique<support::TemporaryProfile>();
     ::setenv("STUDIO_MIDI", "virtual", 1);
     ::setenv("STUDIO_MIDI_OUTS", "Synth;FLUID Synth", 1);
     ::setenv("STUDIO_MIDI_INS", "Keys", 1);

@@ -4,6 +4,7 @@
 
 #include "klavex/accessories/x10/x10_transmitter.h"
 #include "platform/timer/clock.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,6 @@
 class X10Fixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "x10-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
         lineLog = (folder / "lines.log").string();
         boxLog = (folder / "boxes.log").string();
         setenv("STUDIO_SERIAL", "virtual", 1);
@@ -30,8 +29,6 @@ class X10Fixture : public ::testing::Test {
         unsetenv("STUDIO_SERIAL");
         unsetenv("STUDIO_SERIAL_LOG");
         unsetenv("STUDIO_MESSAGEBOX_LOG");
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 
     X10Timing timing() {
@@ -51,7 +48,8 @@ class X10Fixture : public ::testing::Test {
 
     platform::FakeClock clock;
     std::vector<int> waits;
-    std::filesystem::path folder;
+    support::TemporaryFolder temporary{"x10"};
+    std::filesystem::path folder = temporary.folder();
     std::string lineLog;
     std::string boxLog;
 };
