@@ -134,6 +134,7 @@ ParseResult parseOptions(const std::vector<std::string> &arguments) {
 
 std::string usageText() {
     return "Usage: studio [options] FILE|FOLDER...\n"
+           "       studio convert SONG -o OUTPUT, studio decode RECORDING -o SONG.pc (see their --help)\n"
            "Plays the files, and the songs in the folders, as one playlist.\n"
            "\n"
            "Options:\n"

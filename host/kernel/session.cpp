@@ -13,6 +13,8 @@
 #include "host/api/xml_files.h"
 #include "host/cli/command_line.h"
 #include "host/cli/console.h"
+#include "host/cli/convert_command.h"
+#include "host/cli/decode_command.h"
 #include "host/cli/progress_bar.h"
 #include "host/cli/settings_commands.h"
 #include "host/cli/terminal_message_box.h"
@@ -166,7 +168,18 @@ int showInfo(Host &host, const std::string &file) {
 
 int runSession(const KernelIdentity &identity, const std::string &commandLine) {
     Console console;
-    ParseResult parsed = parseOptions(splitCommandLine(commandLine));
+    std::vector<std::string> arguments = splitCommandLine(commandLine);
+    // convert and decode read their own arguments and leave the general options to the main parser.
+    ConvertRequest convertRequest;
+    DecodeRequest decodeRequest;
+    std::string toolError;
+    const bool converting = takeConvertCommand(arguments, convertRequest, toolError);
+    const bool decoding = !converting && takeDecodeCommand(arguments, decodeRequest, toolError);
+    if (!toolError.empty()) {
+        console.error(toolError);
+        return EXIT_USAGE;
+    }
+    ParseResult parsed = parseOptions(arguments);
     if (!parsed.error.empty()) {
         console.error(parsed.error);
         return EXIT_USAGE;
@@ -183,7 +196,8 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
     console.setLevel(options.quiet     ? Verbosity::quiet
                      : options.verbose ? Verbosity::verbose
                                        : Verbosity::normal);
-    if (options.command == Command::play && options.inputs.empty() && options.settings.empty()) {
+    if (options.command == Command::play && options.inputs.empty() && options.settings.empty() &&
+        !converting && !decoding) {
         console.error("nothing to play: give files or folders (see --help)");
         return EXIT_USAGE;
     }
@@ -235,7 +249,12 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
             exitCode = showInfo(host, options.infoFile);
             break;
         default:
-            if (!options.inputs.empty())
+            if (converting)
+                exitCode = runConvertCommand(host.services, console, convertRequest);
+            else if (decoding)
+                exitCode = runDecodeCommand(host.services, console, decodeRequest,
+                                            isatty(STDERR_FILENO) && !options.quiet);
+            else if (!options.inputs.empty())
                 exitCode = play(host, options);
             break;
         }
