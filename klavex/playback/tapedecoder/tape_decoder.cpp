@@ -1,0 +1,92 @@
+#include "klavex/playback/tapedecoder/tape_decoder.h"
+
+#include "klavex/playback/tapedecoder/bit_reader.h"
+#include "klavex/playback/tapedecoder/frame_assembler.h"
+#include "klavex/playback/tapedecoder/signal_conditioning.h"
+
+#include <cmath>
+
+namespace {
+
+// Noise far above the signal is cut before the bit period is measured, and above the measured
+// band before the bits are read.
+constexpr double MEASURING_CUTOFF_HERTZ = 7000;
+constexpr double BAND_PER_BIT_RATE = 1.4;
+constexpr double STRETCH_MARGIN_SECONDS = 0.005;
+
+double rootMeanSquare(const float *samples, size_t length) {
+    if (length == 0)
+        return 0;
+    double mean = 0;
+    for (size_t i = 0; i < length; i++)
+        mean += samples[i];
+    mean /= static_cast<double>(length);
+    double sum = 0;
+    for (size_t i = 0; i < length; i++) {
+        double x = samples[i] - mean;
+        sum += x * x;
+    }
+    return std::isfinite(sum) ? std::sqrt(sum / static_cast<double>(length)) : 0;
+}
+
+} // namespace
+
+TapeDecoding TapeDecoder::decode(const std::vector<const float *> &channels, size_t length, double sampleRate,
+                                 const Progress &progress) const {
+    TapeDecoding decoding;
+    if (channels.empty() || length == 0 || !(sampleRate >= 8000))
+        return decoding;
+    auto report = [&](int percent) {
+        if (progress)
+            progress(percent);
+    };
+    // The signal is on one channel; the other is silent or carries music far quieter.
+    double loudest = 0;
+    for (size_t c = 0; c < channels.size(); c++) {
+        double level = rootMeanSquare(channels[c], length);
+        if (level > loudest) {
+            loudest = level;
+            decoding.channel = static_cast<int>(c);
+        }
+    }
+    if (decoding.channel < 0)
+        return decoding;
+    std::vector<float> samples =
+        removeDc(channels[static_cast<size_t>(decoding.channel)], length, sampleRate);
+    std::vector<SignalStretch> stretches = findSignalStretches(samples, sampleRate, SONG_GAP_SECONDS);
+    report(5);
+
+    std::vector<float> measuring;
+    const auto margin = static_cast<size_t>(sampleRate * STRETCH_MARGIN_SECONDS);
+    for (size_t s = 0; s < stretches.size(); s++) {
+        // A little of the silence around, for the filters' delay.
+        const SignalStretch stretch{stretches[s].begin > margin ? stretches[s].begin - margin : 0,
+                                    std::min(length, stretches[s].end + margin)};
+        measuring.assign(samples.begin() + static_cast<std::ptrdiff_t>(stretch.begin),
+                         samples.begin() + static_cast<std::ptrdiff_t>(stretch.end));
+        lowPass(measuring, MEASURING_CUTOFF_HERTZ, sampleRate);
+        double period = measureBitPeriod(measuring, {0, measuring.size()}, sampleRate);
+        if (period <= 0)
+            continue;
+        // The band of this song, read from the stretch alone (a copy, so that the filter starts
+        // from rest at the stretch).
+        measuring.assign(samples.begin() + static_cast<std::ptrdiff_t>(stretch.begin),
+                         samples.begin() + static_cast<std::ptrdiff_t>(stretch.end));
+        // Silence after the end of the recording, for the filter's delay.
+        measuring.resize(measuring.size() + margin, 0.0f);
+        lowPass(measuring, BAND_PER_BIT_RATE * sampleRate / period, sampleRate);
+        TapeBits bits = readTapeBits(measuring, {0, measuring.size()}, period);
+        DecodedTapeSong song = assembleFrames(bits, sampleRate);
+        if (!song.frames.empty()) {
+            const double offset = static_cast<double>(stretch.begin) / sampleRate;
+            song.startSeconds += offset;
+            song.endSeconds += offset;
+            for (TapeLoss &loss : song.losses)
+                loss.seconds += offset;
+            decoding.songs.push_back(std::move(song));
+        }
+        report(5 + static_cast<int>(95 * (s + 1) / stretches.size()));
+    }
+    report(100);
+    return decoding;
+}
