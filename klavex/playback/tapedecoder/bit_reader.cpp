@@ -14,7 +14,7 @@ constexpr double PERIOD_RANGE = 0.12;
 // A cell below this share of the usual level is a dropout; a decision whose two measures lie
 // closer than this share is no clear bit.
 constexpr double WEAKEST_LEVEL = 0.35;
-constexpr double CLEAREST_MARGIN = 0.2;
+constexpr double CLEAREST_MARGIN = 0.1;
 constexpr double LEVEL_FOLLOW = 0.02;
 
 // Sum of the samples over [from, to), sample i standing for [i - 0.5, i + 0.5).
