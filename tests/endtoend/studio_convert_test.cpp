@@ -78,6 +78,21 @@ TEST_F(StudioConvert, PianocorderSongBecomesAMidiFileThatPlays) {
     EXPECT_THAT(info.out, HasSubstr("Length: 0:"));
 }
 
+// The general options work with convert: a setting changed on the way, quiet output.
+TEST_F(StudioConvert, GeneralOptionsApplyToTheConversion) {
+    std::string song = studiorun::examplesFolder() + "/minuet.mid";
+    StudioResult faster =
+        session.run({"convert", song, "--set", "Datarate=5000", "-o", session.path("fast.pc")});
+    EXPECT_EQ(faster.exitCode, 0) << faster.err;
+    EXPECT_THAT(faster.err, HasSubstr("frames at 5000 bit/s"));
+    StudioResult quiet = session.run({"convert", "-q", song, "-o", session.path("quiet.pc")});
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.out + quiet.err, "");
+    std::vector<uint8_t> header = studiorun::readBytes(session.path("fast.pc"));
+    ASSERT_GE(header.size(), 32u);
+    EXPECT_EQ(header[15] << 8 | header[16], 5000);
+}
+
 TEST_F(StudioConvert, WrongRequestsAreExplained) {
     std::string song = studiorun::examplesFolder() + "/minuet.mid";
     struct Case {

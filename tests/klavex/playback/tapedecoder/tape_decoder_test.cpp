@@ -133,6 +133,29 @@ TEST(TapeDecoder, DamagedStretchesBecomeCountedBlankFrames) {
     EXPECT_NEAR(song.losses[1].seconds, 250 * frameSeconds, frameSeconds);
 }
 
+// A frame whose closing bytes are off by one bit, between frames in place, is repaired (its closing
+// byte restored); off by more it is lost.
+TEST(TapeDecoder, DamagedClosingBytesAreRepairedOrLost) {
+    struct Case {
+        uint8_t closing;
+        size_t repaired, lost;
+    } cases[] = {{0xFC, 1, 0}, {0xF0, 0, 1}, {0x7D, 1, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.closing));
+        std::vector<PianocorderFrame> frames = songFrames(60);
+        std::vector<PianocorderFrame> sent = frames;
+        sent[30].bytes[PianocorderFrame::END_MARK_BYTE] = c.closing;
+        TapeDecoding decoding = decodeMono(impairments::renderTapeSignal(sent, 4500, RATE));
+        ASSERT_EQ(decoding.songs.size(), 1u);
+        const DecodedTapeSong &song = decoding.songs[0];
+        EXPECT_EQ(song.framesRepaired, c.repaired);
+        EXPECT_EQ(song.framesLost, c.lost);
+        if (c.lost > 0)
+            frames[30] = PianocorderFrame::blank();
+        EXPECT_TRUE(sameFrames(song.frames, frames));
+    }
+}
+
 TEST(TapeDecoder, NoSignalGivesNoSong) {
     std::vector<float> silence(48000, 0.0f), noise(48000);
     std::mt19937 random(5);
