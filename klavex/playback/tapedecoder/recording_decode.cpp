@@ -50,17 +50,25 @@ bool readRecording(const std::string &path, Recording &recording, std::string &e
     }
     const auto channels = static_cast<size_t>(info.channels);
     recording.sampleRate = info.samplerate;
-    recording.channels.assign(channels, {});
     std::vector<float> block(READ_BLOCK_FRAMES * channels);
-    for (;;) {
+    auto readBlock = [&]() {
         sf_count_t got = sf_readf_float(file, block.data(), static_cast<sf_count_t>(READ_BLOCK_FRAMES));
-        if (got <= 0)
-            break;
-        for (size_t c = 0; c < channels; c++) {
-            std::vector<float> &channel = recording.channels[c];
-            for (sf_count_t i = 0; i < got; i++)
-                channel.push_back(block[static_cast<size_t>(i) * channels + c]);
-        }
+        return got > 0 ? static_cast<size_t>(got) : 0;
+    };
+    std::vector<LevelMeter> levels(channels);
+    for (size_t got = readBlock(); got > 0; got = readBlock())
+        for (size_t i = 0; i < got; i++)
+            for (size_t c = 0; c < channels; c++)
+                levels[c].add(block[i * channels + c]);
+    recording.channel = TapeDecoder::signalChannel(levels);
+    recording.samples.clear();
+    if (recording.channel >= 0 && sf_seek(file, 0, SEEK_SET) == 0) {
+        if (info.frames > 0)
+            recording.samples.reserve(static_cast<size_t>(info.frames));
+        const auto channel = static_cast<size_t>(recording.channel);
+        for (size_t got = readBlock(); got > 0; got = readBlock())
+            for (size_t i = 0; i < got; i++)
+                recording.samples.push_back(block[i * channels + channel]);
     }
     sf_close(file);
     return true;
@@ -91,11 +99,8 @@ SongToolsResult decodeRecording(const std::string &recording, const std::string 
     Recording sound;
     if (!readRecording(recording, sound, text))
         return SongToolsResult::notASong;
-    std::vector<const float *> channels;
-    for (const std::vector<float> &channel : sound.channels)
-        channels.push_back(channel.data());
-    TapeDecoding decoding = TapeDecoder().decode(
-        channels, sound.channels.empty() ? 0 : sound.channels[0].size(), sound.sampleRate, progress);
+    TapeDecoding decoding = TapeDecoder().decodeChannel(sound.samples, sound.sampleRate, progress);
+    decoding.channel = sound.channel;
     if (decoding.songs.empty()) {
         text = "no Pianocorder signal found in " + recording;
         return SongToolsResult::noSignal;

@@ -7,9 +7,11 @@
 
 #include <string>
 
-// Every channel of a sound file, as floats. False with the reason in error.
+// The channel of a sound file that carries the signal, as floats: the file is read twice, once to
+// find the channel and once to take it, so a long recording is held in one channel only.
 struct Recording {
-    std::vector<std::vector<float>> channels;
+    std::vector<float> samples;
+    int channel = -1; // -1: every channel silent
     double sampleRate = 0;
 };
 bool readRecording(const std::string &path, Recording &recording, std::string &error);

@@ -17,24 +17,31 @@ constexpr double LONGEST_BIT_SECONDS = 1.0 / 200;
 
 } // namespace
 
-std::vector<float> removeDc(const float *samples, size_t length, double sampleRate) {
-    std::vector<float> out(length);
+void removeDc(std::vector<float> &samples, double sampleRate) {
+    const size_t length = samples.size();
     if (length == 0)
-        return out;
+        return;
     // The low-pass that follows the DC starts at the mean of the opening samples, so that a large
     // offset does not ring through the first frames.
     size_t opening = std::min<size_t>(length, static_cast<size_t>(sampleRate * 0.1) + 1);
     double mean = 0;
     for (size_t i = 0; i < opening; i++)
-        mean += samples[i];
+        mean += std::isfinite(samples[i]) ? samples[i] : 0.0f;
     double dc = mean / static_cast<double>(opening);
     const double alpha = 1 - std::exp(-2 * std::numbers::pi * DC_CUTOFF_HERTZ / sampleRate);
-    for (size_t i = 0; i < length; i++) {
-        double x = std::isfinite(samples[i]) ? samples[i] : 0.0;
+    for (float &sample : samples) {
+        double x = std::isfinite(sample) ? sample : 0.0;
         dc += alpha * (x - dc);
-        out[i] = static_cast<float>(x - dc);
+        sample = static_cast<float>(x - dc);
     }
-    return out;
+}
+
+double LevelMeter::rootMeanSquare() const {
+    if (count == 0)
+        return 0;
+    double mean = sum / count;
+    double variance = squares / count - mean * mean;
+    return std::isfinite(variance) && variance > 0 ? std::sqrt(variance) : 0;
 }
 
 void lowPass(std::vector<float> &samples, double cutoff, double sampleRate) {

@@ -5,8 +5,25 @@
 #include <cstddef>
 #include <vector>
 
-// The samples with their DC offset (and anything below a few tens of hertz) removed.
-std::vector<float> removeDc(const float *samples, size_t length, double sampleRate);
+// Removes the samples' DC offset (and anything below a few tens of hertz), in place; samples that
+// are no number become 0.
+void removeDc(std::vector<float> &samples, double sampleRate);
+
+// The level of a channel around its mean, from samples given one by one.
+class LevelMeter {
+  public:
+    void add(double sample) {
+        if (sample != sample)
+            return;
+        count++;
+        sum += sample;
+        squares += sample * sample;
+    }
+    double rootMeanSquare() const;
+
+  private:
+    double count = 0, sum = 0, squares = 0;
+};
 
 // Second-order Butterworth low-pass at cutoff hertz, in place.
 void lowPass(std::vector<float> &samples, double cutoff, double sampleRate);

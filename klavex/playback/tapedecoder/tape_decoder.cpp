@@ -14,45 +14,50 @@ constexpr double MEASURING_CUTOFF_HERTZ = 7000;
 constexpr double BAND_PER_BIT_RATE = 1.4;
 constexpr double STRETCH_MARGIN_SECONDS = 0.005;
 
-double rootMeanSquare(const float *samples, size_t length) {
-    if (length == 0)
-        return 0;
-    double mean = 0;
-    for (size_t i = 0; i < length; i++)
-        mean += samples[i];
-    mean /= static_cast<double>(length);
-    double sum = 0;
-    for (size_t i = 0; i < length; i++) {
-        double x = samples[i] - mean;
-        sum += x * x;
-    }
-    return std::isfinite(sum) ? std::sqrt(sum / static_cast<double>(length)) : 0;
-}
-
 } // namespace
+
+int TapeDecoder::signalChannel(const std::vector<LevelMeter> &levels) {
+    int channel = -1;
+    double loudest = 0;
+    for (size_t c = 0; c < levels.size(); c++) {
+        double level = levels[c].rootMeanSquare();
+        if (level > loudest) {
+            loudest = level;
+            channel = static_cast<int>(c);
+        }
+    }
+    return channel;
+}
 
 TapeDecoding TapeDecoder::decode(const std::vector<const float *> &channels, size_t length, double sampleRate,
                                  const Progress &progress) const {
+    // The signal is on one channel; the other is silent or carries music far quieter.
+    std::vector<LevelMeter> levels(channels.size());
+    for (size_t c = 0; c < channels.size(); c++)
+        for (size_t i = 0; i < length; i++)
+            levels[c].add(channels[c][i]);
+    int channel = signalChannel(levels);
+    if (channel < 0)
+        return {};
+    std::vector<float> samples(channels[static_cast<size_t>(channel)],
+                               channels[static_cast<size_t>(channel)] + length);
+    TapeDecoding decoding = decodeChannel(samples, sampleRate, progress);
+    decoding.channel = channel;
+    return decoding;
+}
+
+TapeDecoding TapeDecoder::decodeChannel(std::vector<float> &samples, double sampleRate,
+                                        const Progress &progress) const {
     TapeDecoding decoding;
-    if (channels.empty() || length == 0 || !(sampleRate >= 8000))
+    const size_t length = samples.size();
+    if (length == 0 || !(sampleRate >= 8000))
         return decoding;
+    decoding.channel = 0;
     auto report = [&](int percent) {
         if (progress)
             progress(percent);
     };
-    // The signal is on one channel; the other is silent or carries music far quieter.
-    double loudest = 0;
-    for (size_t c = 0; c < channels.size(); c++) {
-        double level = rootMeanSquare(channels[c], length);
-        if (level > loudest) {
-            loudest = level;
-            decoding.channel = static_cast<int>(c);
-        }
-    }
-    if (decoding.channel < 0)
-        return decoding;
-    std::vector<float> samples =
-        removeDc(channels[static_cast<size_t>(decoding.channel)], length, sampleRate);
+    removeDc(samples, sampleRate);
     std::vector<SignalStretch> stretches = findSignalStretches(samples, sampleRate, SONG_GAP_SECONDS);
     report(5);
 

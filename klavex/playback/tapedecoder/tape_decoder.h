@@ -11,6 +11,7 @@
 #pragma once
 
 #include "klavex/playback/readers/pianocorder_frame.h"
+#include "klavex/playback/tapedecoder/signal_conditioning.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -52,4 +53,12 @@ class TapeDecoder {
     // channels: the recording's channels, each of length samples at sampleRate, at any scale.
     TapeDecoding decode(const std::vector<const float *> &channels, size_t length, double sampleRate,
                         const Progress &progress = {}) const;
+
+    // The channel that carries the signal, already picked (a long recording need not be held whole
+    // in every channel); it is changed in place. The decoding names channel 0.
+    TapeDecoding decodeChannel(std::vector<float> &samples, double sampleRate,
+                               const Progress &progress = {}) const;
+
+    // The index of the channel that carries the signal: the loudest around its mean; -1 for none.
+    static int signalChannel(const std::vector<LevelMeter> &levels);
 };
