@@ -49,16 +49,19 @@ TEST(TapeDecoder, ReadsEveryFrameWhateverLevelPolarityOffsetAndRate) {
         double gain;
         float offset;
         double speed;
+        double wow = 0; // depth of a slow speed swing (0.5 Hz)
     } cases[] = {
         {"as sent", 4500, 1, 0, 1},        {"inverted", 4500, -1, 0, 1},   {"quiet", 4500, 0.01, 0, 1},
         {"DC offset", 4500, 0.3, 0.4f, 1}, {"5000 bit/s", 5000, 1, 0, 1},  {"half speed", 2250, 1, 0, 1},
-        {"5 % fast", 4500, 1, 0, 1.05},    {"5 % slow", 4500, 1, 0, 0.95},
+        {"5 % fast", 4500, 1, 0, 1.05},    {"5 % slow", 4500, 1, 0, 0.95}, {"wow", 4500, 1, 0, 1, 0.01},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<float> signal = impairments::renderTapeSignal(frames, c.bitRate, RATE);
-        if (c.speed != 1)
-            signal = impairments::resample(signal, RATE, RATE, [&c](double) { return c.speed; });
+        if (c.speed != 1 || c.wow != 0)
+            signal = impairments::resample(signal, RATE, RATE, [&c](double t) {
+                return c.speed + c.wow * std::sin(2 * 3.14159265358979 * 0.5 * t);
+            });
         for (float &sample : signal)
             sample = static_cast<float>(sample * c.gain) + c.offset;
         TapeDecoding decoding = decodeMono(signal);
@@ -67,7 +70,10 @@ TEST(TapeDecoder, ReadsEveryFrameWhateverLevelPolarityOffsetAndRate) {
         EXPECT_TRUE(sameFrames(song.frames, frames));
         EXPECT_EQ(song.framesRead, frames.size());
         EXPECT_EQ(song.framesLost + song.framesRepaired, 0u);
-        EXPECT_NEAR(song.meanRate, c.bitRate * c.speed, c.bitRate * 0.001);
+        EXPECT_NEAR(song.meanRate, c.bitRate * c.speed, c.bitRate * (0.001 + c.wow));
+        if (c.wow != 0) {
+            EXPECT_GT(song.highestRate - song.lowestRate, c.bitRate * c.wow);
+        }
     }
 }
 
