@@ -56,11 +56,16 @@ bool readRecording(const std::string &path, Recording &recording, std::string &e
         return got > 0 ? static_cast<size_t>(got) : 0;
     };
     std::vector<LevelMeter> levels(channels);
+    std::vector<std::vector<float>> openings(channels);
+    const auto openingLength = static_cast<size_t>(TapeDecoder::OPENING_SECONDS * info.samplerate);
     for (size_t got = readBlock(); got > 0; got = readBlock())
         for (size_t i = 0; i < got; i++)
-            for (size_t c = 0; c < channels; c++)
+            for (size_t c = 0; c < channels; c++) {
                 levels[c].add(block[i * channels + c]);
-    recording.channel = TapeDecoder::signalChannel(levels);
+                if (openings[c].size() < openingLength)
+                    openings[c].push_back(block[i * channels + c]);
+            }
+    recording.channel = TapeDecoder().signalChannel(openings, levels, recording.sampleRate);
     recording.samples.clear();
     if (recording.channel >= 0 && sf_seek(file, 0, SEEK_SET) == 0) {
         if (info.frames > 0)

@@ -4,6 +4,7 @@
 #include "klavex/playback/tapedecoder/frame_assembler.h"
 #include "klavex/playback/tapedecoder/signal_conditioning.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -16,8 +17,23 @@ constexpr double STRETCH_MARGIN_SECONDS = 0.005;
 
 } // namespace
 
-int TapeDecoder::signalChannel(const std::vector<LevelMeter> &levels) {
+int TapeDecoder::signalChannel(const std::vector<std::vector<float>> &openings,
+                               const std::vector<LevelMeter> &levels, double sampleRate) const {
     int channel = -1;
+    size_t mostFrames = 0;
+    std::vector<float> opening;
+    for (size_t c = 0; c < openings.size(); c++) {
+        opening = openings[c];
+        size_t frames = 0;
+        for (const DecodedTapeSong &song : decodeChannel(opening, sampleRate).songs)
+            frames += song.framesRead + song.framesRepaired;
+        if (frames > mostFrames) {
+            mostFrames = frames;
+            channel = static_cast<int>(c);
+        }
+    }
+    if (channel >= 0)
+        return channel;
     double loudest = 0;
     for (size_t c = 0; c < levels.size(); c++) {
         double level = levels[c].rootMeanSquare();
@@ -31,12 +47,16 @@ int TapeDecoder::signalChannel(const std::vector<LevelMeter> &levels) {
 
 TapeDecoding TapeDecoder::decode(const std::vector<const float *> &channels, size_t length, double sampleRate,
                                  const Progress &progress) const {
-    // The signal is on one channel; the other is silent or carries music far quieter.
     std::vector<LevelMeter> levels(channels.size());
-    for (size_t c = 0; c < channels.size(); c++)
+    std::vector<std::vector<float>> openings(channels.size());
+    const size_t openingLength =
+        std::min(length, static_cast<size_t>(OPENING_SECONDS * std::max(0.0, sampleRate)));
+    for (size_t c = 0; c < channels.size(); c++) {
         for (size_t i = 0; i < length; i++)
             levels[c].add(channels[c][i]);
-    int channel = signalChannel(levels);
+        openings[c].assign(channels[c], channels[c] + openingLength);
+    }
+    int channel = signalChannel(openings, levels, sampleRate);
     if (channel < 0)
         return {};
     std::vector<float> samples(channels[static_cast<size_t>(channel)],

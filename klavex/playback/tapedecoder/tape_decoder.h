@@ -59,6 +59,10 @@ class TapeDecoder {
     TapeDecoding decodeChannel(std::vector<float> &samples, double sampleRate,
                                const Progress &progress = {}) const;
 
-    // The index of the channel that carries the signal: the loudest around its mean; -1 for none.
-    static int signalChannel(const std::vector<LevelMeter> &levels);
+    // The channel that carries the signal: the one whose opening (its first OPENING_SECONDS) gives
+    // the most frames; when none gives any, the loudest around its mean (levels, over the whole
+    // recording); -1 when every channel is silent. Music on the other channel may be the louder.
+    static constexpr double OPENING_SECONDS = 10;
+    int signalChannel(const std::vector<std::vector<float>> &openings, const std::vector<LevelMeter> &levels,
+                      double sampleRate) const;
 };

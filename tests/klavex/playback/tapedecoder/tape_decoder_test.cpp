@@ -77,17 +77,33 @@ TEST(TapeDecoder, ReadsEveryFrameWhateverLevelPolarityOffsetAndRate) {
     }
 }
 
-// The channel with the signal is found; the other may hold quieter sound of its own.
+// The channel with the signal is found, on either side, also when the other one carries music
+// (a synthesizer sharing the sound card) louder than the signal.
 TEST(TapeDecoder, FindsTheSignalChannel) {
     const std::vector<PianocorderFrame> frames = songFrames(100);
     std::vector<float> signal = impairments::renderTapeSignal(frames, 4500, RATE);
     std::vector<float> music(signal.size());
-    for (size_t i = 0; i < music.size(); i++)
-        music[i] = 0.05f * static_cast<float>(std::sin(2 * 3.14159265 * 440 * static_cast<double>(i) / RATE));
-    TapeDecoding decoding = TapeDecoder().decode({music.data(), signal.data()}, signal.size(), RATE);
-    EXPECT_EQ(decoding.channel, 1);
-    ASSERT_EQ(decoding.songs.size(), 1u);
-    EXPECT_TRUE(sameFrames(decoding.songs[0].frames, frames));
+    for (size_t i = 0; i < music.size(); i++) {
+        double t = static_cast<double>(i) / RATE;
+        music[i] =
+            static_cast<float>(0.7 * std::sin(2 * 3.14159265 * 440 * t) * std::sin(2 * 3.14159265 * 3 * t) +
+                               0.35 * std::sin(2 * 3.14159265 * 1100 * t));
+    }
+    double musicPower = 0, signalPower = 0;
+    for (size_t i = 0; i < signal.size(); i++) {
+        musicPower += double(music[i]) * music[i];
+        signalPower += double(signal[i]) * signal[i];
+    }
+    ASSERT_GT(musicPower, signalPower);
+    for (int side : {0, 1}) {
+        std::vector<const float *> channels = {music.data(), signal.data()};
+        if (side == 0)
+            std::swap(channels[0], channels[1]);
+        TapeDecoding decoding = TapeDecoder().decode(channels, signal.size(), RATE);
+        EXPECT_EQ(decoding.channel, side);
+        ASSERT_EQ(decoding.songs.size(), 1u);
+        EXPECT_TRUE(sameFrames(decoding.songs[0].frames, frames));
+    }
 }
 
 TEST(TapeDecoder, SilenceSeparatesSongs) {
