@@ -16,6 +16,9 @@ constexpr double PERIOD_RANGE = 0.12;
 constexpr double WEAKEST_LEVEL = 0.35;
 constexpr double CLEAREST_MARGIN = 0.1;
 constexpr double LEVEL_FOLLOW = 0.02;
+// With the sign known, the two readings of a clean cell differ by 1.25 times a 0 bit's half sum
+// squared; a cell whose readings differ by less than this share of it is no clear bit.
+constexpr double COHERENT_MARGIN = 0.2;
 
 // Sum of the samples over [from, to), sample i standing for [i - 0.5, i + 0.5).
 double integrate(const std::vector<float> &samples, double from, double to) {
@@ -70,6 +73,69 @@ double firstCellStart(const std::vector<float> &samples, SignalStretch stretch, 
            (std::abs(length - bitPeriod) < std::abs(length - bitPeriod / 2) ? bitPeriod : bitPeriod / 2);
 }
 
+struct Cell {
+    double first, second; // the halves' sums
+    double level;         // the usual level at the cell, 0 in a dropout
+};
+
+// The signal changes sign at every cell boundary, so the sign a cell starts with follows from the
+// bits before it: a 0 bit (one half wave) turns it over, a 1 bit (a full period) keeps it. The most
+// likely bits along that chain (a two-state Viterbi search over the starting sign) replace the
+// cell-by-cell decisions; a bit is clear when, with the sign its path gives, one reading is clearly
+// the better fit, at the usual level.
+void decideAlongThePolarity(const std::vector<Cell> &cells, TapeBits &bits) {
+    const size_t count = cells.size();
+    if (count == 0)
+        return;
+    struct Step {
+        uint8_t from[2]; // state before, for each state after
+        uint8_t bit[2];
+    };
+    std::vector<Step> steps(count);
+    double score[2] = {0, 0}; // state 0: the cell starts positive, 1: negative
+    auto fits = [](const Cell &cell, double sign, double &zero, double &one) {
+        double a0 = cell.level / 2, a1 = a0 / 2; // a half's sum for a 0 and a 1 bit
+        zero = sign * a0 * (cell.first + cell.second) - a0 * a0;
+        one = sign * a1 * (cell.first - cell.second) - a1 * a1;
+    };
+    for (size_t k = 0; k < count; k++) {
+        double next[2] = {-1e300, -1e300};
+        Step &step = steps[k];
+        for (int state = 0; state < 2; state++) {
+            double zero, one;
+            fits(cells[k], state == 0 ? 1 : -1, zero, one);
+            int turned = 1 - state;
+            if (score[state] + zero > next[turned]) {
+                next[turned] = score[state] + zero;
+                step.from[turned] = static_cast<uint8_t>(state);
+                step.bit[turned] = 0;
+            }
+            if (score[state] + one > next[state]) {
+                next[state] = score[state] + one;
+                step.from[state] = static_cast<uint8_t>(state);
+                step.bit[state] = 1;
+            }
+        }
+        // Kept near zero so that long recordings do not lose precision.
+        double best = std::max(next[0], next[1]);
+        score[0] = next[0] - best;
+        score[1] = next[1] - best;
+    }
+    int state = score[0] >= score[1] ? 0 : 1;
+    for (size_t k = count; k-- > 0;) {
+        const Step &step = steps[k];
+        int before = step.from[state];
+        uint8_t bit = step.bit[state];
+        const Cell &cell = cells[k];
+        double zero, one;
+        fits(cell, before == 0 ? 1 : -1, zero, one);
+        double a0 = cell.level / 2;
+        bits.values[k] = bit;
+        bits.clear[k] = cell.level > 0 && std::abs(zero - one) >= COHERENT_MARGIN * a0 * a0 ? 1 : 0;
+        state = before;
+    }
+}
+
 } // namespace
 
 TapeBits readTapeBits(const std::vector<float> &samples, SignalStretch stretch, double bitPeriod) {
@@ -86,6 +152,8 @@ TapeBits readTapeBits(const std::vector<float> &samples, SignalStretch stretch, 
     bits.starts.reserve(expected + 1);
     // The usual size of a 0 bit's two halves together, and the signal's amplitude from it.
     double level = 0;
+    std::vector<Cell> cells;
+    cells.reserve(expected);
     while (start + period <= end) {
         double first = integrate(samples, start, start + period / 2);
         double second = integrate(samples, start + period / 2, start + period);
@@ -104,6 +172,7 @@ TapeBits readTapeBits(const std::vector<float> &samples, SignalStretch stretch, 
         bits.values.push_back(one ? 1 : 0);
         bits.clear.push_back(clear ? 1 : 0);
         bits.starts.push_back(start);
+        cells.push_back({first, second, strength >= WEAKEST_LEVEL * level ? level : 0});
 
         // The signal crosses zero at the end of every cell, leaving the sign of the cell's second
         // half: still on that side means the boundary lies later.
@@ -120,5 +189,6 @@ TapeBits readTapeBits(const std::vector<float> &samples, SignalStretch stretch, 
         start = nextStart;
     }
     bits.starts.push_back(start);
+    decideAlongThePolarity(cells, bits);
     return bits;
 }
