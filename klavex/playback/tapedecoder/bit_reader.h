@@ -1,5 +1,6 @@
-// Reads the bits of a tape signal: a phase-locked bit clock over the prepared samples, one decision
-// per bit cell from the two halves of the cell.
+// Reads the bits of a tape signal: a phase-locked bit clock over the prepared samples, the sums of
+// the two halves of every bit cell, and the bits that fit them best along the chain of signs the
+// signal follows from cell to cell.
 #pragma once
 
 #include "klavex/playback/tapedecoder/signal_conditioning.h"
