@@ -160,15 +160,18 @@ class SongConversion : public ::testing::Test {
 // is struck with that half's volume, and so with that volume's stroke length: up to three frames
 // more or less.
 TEST_F(SongConversion, RoundTripKeepsNoteStartsWithinOneFrame) {
+    const std::string demo = std::string(STUDIO_EXAMPLES_DIR) + "/minuet";
     struct Case {
         std::string song;
         int tempo;
         int transpose;
+        std::string notes; // the MIDI file with the song's notes, when the song is no MIDI file
     } cases[] = {
-        {std::string(STUDIO_EXAMPLES_DIR) + "/minuet.mid", 100, 0},
-        {std::string(STUDIO_EXAMPLES_DIR) + "/minuet.mid", 150, 2},
-        {std::string(STUDIO_EXAMPLES_DIR) + "/minuet.mid", 80, -3},
-        {pedalSong(), 100, 0},
+        {demo + ".mid", 100, 0, ""},
+        {demo + ".mid", 150, 2, ""},
+        {demo + ".mid", 80, -3, ""},
+        {demo + ".esq", 100, 0, demo + ".mid"}, // the demo songs share one note list
+        {pedalSong(), 100, 0, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.song + " at " + std::to_string(c.tempo) + "%, " + std::to_string(c.transpose));
@@ -177,7 +180,7 @@ TEST_F(SongConversion, RoundTripKeepsNoteStartsWithinOneFrame) {
             << text;
         ASSERT_EQ(convertSong(path("song.pc"), path("back.mid"), 100, 0, text), SongToolsResult::ok) << text;
 
-        std::vector<MidiEvent> original = readMidiEvents(c.song);
+        std::vector<MidiEvent> original = readMidiEvents(c.notes.empty() ? c.song : c.notes);
         std::vector<MidiEvent> back = readMidiEvents(path("back.mid"));
         std::vector<MidiEvent> originalStarts, backStarts = noteStarts(back);
         std::vector<bool> crossesSplit;
