@@ -388,6 +388,8 @@ ParseResult parseOptions(const std::vector<std::string> &arguments) {
 
 std::string usageText() {
     return "Usage: studio [options] FILE|FOLDER...\n"
+           "       studio convert SONG -o OUTPUT       (see studio convert --help)\n"
+           "       studio decode RECORDING -o SONG.pc  (see studio decode --help)\n"
            "Plays the files, and the songs in the folders, as one playlist on a\n"
            "Pianocorder piano: as the tape signal in the audio, through the Pianocorder\n"
            "interface, and to MIDI.\n"

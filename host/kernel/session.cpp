@@ -13,6 +13,8 @@
 #include "host/api/xml_files.h"
 #include "host/cli/command_line.h"
 #include "host/cli/console.h"
+#include "host/cli/convert_command.h"
+#include "host/cli/decode_command.h"
 #include "host/cli/info_listing.h"
 #include "host/cli/live_keys.h"
 #include "host/cli/port_listing.h"
@@ -402,7 +404,18 @@ int changeSettings(Host &host, const SettingChecker &checker,
 
 int runSession(const KernelIdentity &identity, const std::string &commandLine) {
     Console console;
-    ParseResult parsed = parseOptions(splitCommandLine(commandLine));
+    std::vector<std::string> arguments = splitCommandLine(commandLine);
+    // convert and decode read their own arguments and leave the general options to the main parser.
+    ConvertRequest convertRequest;
+    DecodeRequest decodeRequest;
+    std::string toolError;
+    const bool converting = takeConvertCommand(arguments, convertRequest, toolError);
+    const bool decoding = !converting && takeDecodeCommand(arguments, decodeRequest, toolError);
+    if (!toolError.empty()) {
+        console.error(toolError);
+        return EXIT_USAGE;
+    }
+    ParseResult parsed = parseOptions(arguments);
     if (!parsed.error.empty()) {
         console.error(parsed.error);
         return EXIT_USAGE;
@@ -419,7 +432,8 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
     console.setLevel(options.quiet     ? Verbosity::quiet
                      : options.verbose ? Verbosity::verbose
                                        : Verbosity::normal);
-    if (options.command == Command::play && options.inputs.empty() && options.settings.empty()) {
+    if (options.command == Command::play && options.inputs.empty() && options.settings.empty() &&
+        !converting && !decoding) {
         console.error("nothing to play: give files or folders (see --help)");
         return EXIT_USAGE;
     }
@@ -476,7 +490,12 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
             exitCode = listPorts(host);
             break;
         default:
-            if (!options.inputs.empty()) {
+            if (converting) {
+                exitCode = runConvertCommand(host.services, console, convertRequest);
+            } else if (decoding) {
+                exitCode = runDecodeCommand(host.services, console, decodeRequest,
+                                            isatty(STDERR_FILENO) && !options.quiet);
+            } else if (!options.inputs.empty()) {
                 // From here on each change is written as it is made.
                 host.settings.holdWrites(false);
                 if (!host.settings.flush() && host.settings.failureToReport())

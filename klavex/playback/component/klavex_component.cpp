@@ -7,6 +7,7 @@
 #include "klavex/accessories/x10/x10_settings.h"
 #include "klavex/playback/component/identity.h"
 #include "klavex/playback/component/preference_pages.h"
+#include "klavex/playback/conversion/song_tools_service.h"
 #include "klavex/settings/settings.h"
 
 KlavexComponent::KlavexComponent()
@@ -21,6 +22,7 @@ KlavexComponent::KlavexComponent()
         registerAttribute(setting);
     registerWindowEntry(KLAVEX_COMPONENT_GUID, KLAVEX_COMPONENT_NAME, nullptr, 0);
     registerService(&metaDataFactory);
+    registerService(&songToolsFactory());
 }
 
 KlavexComponent::~KlavexComponent() = default;

@@ -48,6 +48,10 @@ int positionOf(int note) {
 
 } // namespace
 
+int FrameEncoder::minimumHoldFrames(int volumeCode) {
+    return minHoldFrames[volumeCode < 0 ? 0 : volumeCode > 31 ? 31 : volumeCode];
+}
+
 FrameEncoder::FrameEncoder() {
     reset();
     setRange(35, 90);

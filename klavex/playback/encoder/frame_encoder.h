@@ -40,6 +40,9 @@ class FrameEncoder {
     // Takes the next frame out of the ring and opens a new slot.
     PianocorderFrame emit();
 
+    // Frames a stroke of volume code 0..31 lasts at least (a code outside is clamped).
+    static int minimumHoldFrames(int volumeCode);
+
     // The frame the last emit() returned.
     const PianocorderFrame &lastFrame() const { return frameOut; }
 

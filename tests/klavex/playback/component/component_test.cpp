@@ -12,6 +12,7 @@
 
 #include "klavex/playback/component/identity.h"
 #include "klavex/playback/component/klavex_component.h"
+#include "klavex/playback/conversion/song_tools_service.h"
 #include "klavex/settings/settings.h"
 #include "runtime/cfgitemi.h"
 #include "tests/klavex/playback/component/recording_host.h"
@@ -231,9 +232,11 @@ TEST_F(KlavexComponentTest, ResourcesReachTheHostInOrder) {
     EXPECT_LT(itemRegistration, firstFileType);
     ASSERT_EQ(host.windowEntries.size(), 1u);
     EXPECT_EQ(host.windowEntries[0], "VANTOR Pianocorder Support");
-    ASSERT_EQ(host.registered.size(), 2u);
+    // The song tools factory of the convert and decode commands comes last.
+    ASSERT_EQ(host.registered.size(), 3u);
     EXPECT_EQ(host.registered[0], &component->getConverterFactory());
     EXPECT_EQ(host.registered[1], &component->getMetaDataFactory());
+    EXPECT_EQ(host.registered[2], &songToolsFactory());
 
     const std::pair<std::string, std::string> expectedTypes[] = {
         {"*.kar", "Karaoke MIDI files"},
@@ -440,13 +443,14 @@ TEST_F(KlavexComponentTest, WithoutHostItemsOrConvertersCreationStillCompletes) 
 TEST_F(KlavexComponentTest, DeregistrationWithdrawsFactoriesAndItem) {
     start();
     stop();
-    ASSERT_EQ(host.deregistered.size(), 2u);
+    ASSERT_EQ(host.deregistered.size(), 3u);
     auto withdrawn = [&](Dispatchable *factory) {
         return std::find(host.deregistered.begin(), host.deregistered.end(), factory) !=
                host.deregistered.end();
     };
     EXPECT_TRUE(withdrawn(&component->getConverterFactory()));
     EXPECT_TRUE(withdrawn(&component->getMetaDataFactory()));
+    EXPECT_TRUE(withdrawn(&songToolsFactory()));
     EXPECT_NE(host.firstIndexOf(HostApiCode::deregisterCfgItem), -1);
     EXPECT_NE(host.firstIndexOf(HostApiCode::deregisterWindowEntry), -1);
 }
