@@ -3,6 +3,7 @@
 #include "klavex/playback/converter/display_links.h"
 #include "klavex/playback/converter/frame_adjust.h"
 #include "klavex/playback/converter/pianocorder_converter.h"
+#include "klavex/playback/converter/song_preferences.h"
 
 #include "klavex/display/console/superscan_console.h"
 #include "klavex/settings/settings.h"
@@ -12,18 +13,10 @@
 #include <cstring>
 
 namespace {
-constexpr const char *TEMPO_FIELD = "TempoPercent";
-constexpr const char *TRANSPOSE_FIELD = "TransposeOffset";
-constexpr int32_t METADATA_INTEGER_TYPE = 2;
 // The tape signal's rate moves toward a new rate by this much per frame, so the piano's decoder
 // can follow.
 constexpr int32_t TAPE_RATE_STEP = 18;
 constexpr uint8_t SOFT_PEDAL_MASK = 0x80;
-
-void storeSongPreference(const std::string &songName, const char *field, int32_t value) {
-    if (api != nullptr)
-        api->setMetaData(songName.c_str(), field, &value, 4, METADATA_INTEGER_TYPE);
-}
 } // namespace
 
 void PianocorderConverter::recomputeSamplesPerFrame() {
@@ -70,7 +63,7 @@ int PianocorderConverter::runFrameEngine() {
 
     if (midiOptions.liveInputEnabled)
         midi.mergeLiveInput(out);
-    if (songKind == FRAME_SONG)
+    if (songKind == SongKind::frameSong)
         applyFrameSongVolume(out, song.pcFile->bassVolumeOffset, song.pcFile->trebleVolumeOffset,
                              volumeOffset);
     transposeKeys(out, transpose);
@@ -86,7 +79,7 @@ void PianocorderConverter::followTranspose(int32_t transpose) {
     if (transpose == live.appliedTranspose)
         return;
     if (song.rememberPrefs)
-        storeSongPreference(song.songName, TRANSPOSE_FIELD, transpose);
+        storeSongPreference(song.songName, TRANSPOSE_PREFERENCE_FIELD, transpose);
     live.appliedTranspose = transpose;
 }
 
@@ -101,9 +94,9 @@ void PianocorderConverter::followTempo(int32_t tempo) {
     if (tempo == live.appliedTempo)
         return;
     if (song.rememberPrefs)
-        storeSongPreference(song.songName, TEMPO_FIELD, tempo);
+        storeSongPreference(song.songName, TEMPO_PREFERENCE_FIELD, tempo);
     live.appliedTempo = tempo;
-    if (songKind == EVENT_SONG) {
+    if (songKind == SongKind::eventSong) {
         // An event song keeps its data rate; the reader's clock follows the tempo.
         song.songReader->setTempoPercent(tempo);
         if (displays.hasLyrics)
@@ -152,7 +145,7 @@ int PianocorderConverter::takeFrame(PianocorderFrame &frame, int32_t volumeOffse
         timing.leadInFrames--;
         return 1;
     }
-    if (songKind == EVENT_SONG) {
+    if (songKind == SongKind::eventSong) {
         if (!timing.endOfEvents) {
             ledComposer.setProgress(song.songReader->progressPercent());
             ReaderResult result = midi.eventPump(frame, frameMessages);

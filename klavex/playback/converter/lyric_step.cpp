@@ -29,7 +29,7 @@ void LyricStep::restartAfterSeek(SongReader &displayReader) {
 }
 
 void LyricStep::reset(SongReader &displayReader, double firstPause) {
-    lyricState = READING;
+    lyricState = State::reading;
     current = SongEvent{};
     lyricPhrase.clear();
     phraseWaitMs = lyricCarryMs = phraseDisplayMs = 0;
@@ -55,14 +55,14 @@ void LyricStep::step(SongReader &displayReader, LedComposer &composer, double ms
             reportDisplayTooLong(displayMs);
         lyricPhrase.clear();
     }
-    if (lyricState == READER_AT_END) {
+    if (lyricState == State::readerAtEnd) {
         composer.praise(static_cast<int>(endWaitMs));
-        lyricState = END_HANDED_OVER;
+        lyricState = State::endHandedOver;
     }
-    if (lyricState != READING)
+    if (lyricState != State::reading)
         return;
     buildPhrase(displayReader);
-    if (lyricState != READING)
+    if (lyricState != State::reading)
         return;
     double firstPause = firstPauseMs;
     if (firstPause > 0) {
@@ -123,7 +123,7 @@ void LyricStep::buildPhrase(SongReader &displayReader) {
     rememberedByte = -1;
     lastWasSpace = false;
     for (;;) {
-        if (lyricState != READING)
+        if (lyricState != State::reading)
             break;
         delta = current.deltaTicks * msPerTick;
         if (lyricPhrase.empty()) {
@@ -165,7 +165,7 @@ void LyricStep::buildPhrase(SongReader &displayReader) {
         ReaderResult result = displayReader.nextEvent(current);
         if (result != READER_OK) {
             // The end, a damaged file or any other refusal: the reader has nothing more to give.
-            lyricState = READER_AT_END;
+            lyricState = State::readerAtEnd;
             endWaitMs = current.deltaTicks * msPerTick + sinceText + carryAtStart;
         }
         if (!headerSeen && rememberedByte > 0 && std::strchr(PHRASE_END_BYTES, rememberedByte) != nullptr)

@@ -24,7 +24,7 @@ class LyricStep {
     const std::string &phrase() const { return lyricPhrase; }
 
   private:
-    enum State { READING = 0, READER_AT_END = 1, END_HANDED_OVER = 2 };
+    enum class State { reading = 0, readerAtEnd = 1, endHandedOver = 2 };
 
     void reset(SongReader &displayReader, double firstPause);
     void renewMsPerTick(SongReader &displayReader);
@@ -40,7 +40,7 @@ class LyricStep {
     double firstPauseMs = 150;
     double endWaitMs = 0;
     double lyricCarryMs = 0;
-    int lyricState = READING;
+    State lyricState = State::reading;
     bool headerSeen = false;
     double msPerTick = 0;
     SongEvent current{};

@@ -82,7 +82,7 @@ class PianocorderConverter final : public Dispatchable {
         PianocorderConverter &owner;
     };
 
-    enum SongKind : int32_t { NO_SONG = 0, EVENT_SONG = 1, FRAME_SONG = 2 };
+    enum class SongKind : int32_t { noSong = 0, eventSong = 1, frameSong = 2 };
 
     // converter_open.cpp
     void takeSongPreferences();
@@ -115,14 +115,14 @@ class PianocorderConverter final : public Dispatchable {
     // thermal_protection.cpp
     void noteSongStart(std::time_t startTime);
     void songEnded();
-    // converter_dispatch.cpp
+    // converter_service.cpp
     void deliverBlock(Dispatchable *chunkList, int sampleFrames);
 
     platform::Clock &clock;
     CoreCallback coreCallback{*this};
 
     // Read by the core callback's thread too.
-    std::atomic<int32_t> songKind{NO_SONG};
+    std::atomic<SongKind> songKind{SongKind::noSong};
     std::atomic<int32_t> pendingSeekMs{-1};
     int32_t coreToken = 0;
 
