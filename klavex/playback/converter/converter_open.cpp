@@ -280,10 +280,14 @@ void PianocorderConverter::prepareTiming() {
         sync.midiSyncMs = sync.midiSyncMs < reduction ? 0 : sync.midiSyncMs - reduction;
     }
     sync.displaySyncMs = DisplaySyncOffset.getValueAsInt() - (rates.targetRate - 4500) * 2.0 / 9.0;
-    timing.endDelayFrames = (settingTextAsInt(SongDelaySeconds) + 2) * (rates.targetRate / 128);
+    // In 64 bits and clamped: a negative delay sends no blank frames (the rings still drain), a
+    // huge one stays a count of frames.
+    const int64_t endDelay =
+        (static_cast<int64_t>(settingTextAsInt(SongDelaySeconds)) + 2) * (rates.targetRate / 128);
+    timing.endDelayFrames = static_cast<int32_t>(std::clamp<int64_t>(endDelay, 0, INT32_MAX));
     if (songKind == SongKind::eventSong)
-        timing.tailFrames =
-            static_cast<int32_t>(sync.midiSyncMs / (1000.0 / (4500.0 / 128.0)) + timing.endDelayFrames);
+        timing.tailFrames = static_cast<int32_t>(std::clamp(
+            sync.midiSyncMs / (1000.0 / (4500.0 / 128.0)) + timing.endDelayFrames, 0.0, double(INT32_MAX)));
     else
         timing.tailFrames = 0;
 

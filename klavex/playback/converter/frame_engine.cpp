@@ -198,22 +198,41 @@ bool PianocorderConverter::takeFrameSongFrame(PianocorderFrame &frame, int32_t v
     return true;
 }
 
-// After the song's data: the encoder's last frames, then the blank end delay, then as long as the
-// Superscan console still has bytes to show.
+// After the song's data: the encoder's last frames, then the blank end delay, then until the piano
+// and the MIDI output have sent what the rings held, then as long as the Superscan console still
+// has bytes to show.
 int PianocorderConverter::tail(PianocorderFrame &frame) {
     if (timing.tailFrames > 0) {
         frame = songEncoder.emit();
         timing.tailFrames--;
         return 1;
     }
+    if (!timing.draining) {
+        // This call's frame is the last that may carry the song's data.
+        timing.draining = true;
+        timing.drainUntilWrites = rings.writeCount() + 1;
+    }
     if (timing.endDelayFrames > 0) {
         timing.endDelayFrames--;
         return 1;
     }
+    if (ringsStillDraining())
+        return 1;
     return SuperscanConsole::instance.withOr(false,
                                              [](SuperscanConsole &console) { return console.isBusy(); })
                ? 1
                : 0;
+}
+
+// Each output reads its entries a fixed delay after they were written, so the song's last frame
+// is sent within one ring's length; a delay beyond the ring has lost its older entries anyway.
+bool PianocorderConverter::ringsStillDraining() {
+    if (timing.drainFrames >= DelayRings::SIZE)
+        return false;
+    if (rings.frameReadCount() >= timing.drainUntilWrites && rings.midiReadCount() >= timing.drainUntilWrites)
+        return false;
+    timing.drainFrames++;
+    return true;
 }
 
 void PianocorderConverter::display(PianocorderFrame &frame) {

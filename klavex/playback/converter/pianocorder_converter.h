@@ -110,6 +110,7 @@ class PianocorderConverter final : public Dispatchable {
     int takeFrame(PianocorderFrame &frame, int32_t volumeOffset);
     bool takeFrameSongFrame(PianocorderFrame &frame, int32_t volumeOffset);
     int tail(PianocorderFrame &frame);
+    bool ringsStillDraining();
     void display(PianocorderFrame &frame);
     int output(const PianocorderFrame &frame);
     // thermal_protection.cpp
@@ -145,6 +146,11 @@ class PianocorderConverter final : public Dispatchable {
         int32_t leadInFrames = LEAD_IN_FRAMES;
         int32_t endDelayFrames = 0;
         int32_t tailFrames = 0;
+        // From the end of the song's data: the ring entries written until then, which both
+        // outputs send before the song ends, and the calls added for that after the end delay.
+        bool draining = false;
+        uint64_t drainUntilWrites = 0;
+        int32_t drainFrames = 0;
         uint32_t pcFrameIndex = 0;
         bool endOfEvents = false;
         bool seekHappened = false;

@@ -261,12 +261,45 @@ TEST_F(ConverterTest, LongDelaysOverrunTheRingsSafely) {
     setSetting("SongDelaySeconds", "0");
     converterFor(write("song.pc", pianocorderSong(framesWithKey(300, 60))));
     int delivered = playToEnd();
-    EXPECT_EQ(delivered, 5 + 300 + 2 * 35);
+    // After the end delay the rings drain for one ring's length at most: delays this long never
+    // reach the song's last frames.
+    EXPECT_EQ(delivered, 5 + 300 + 2 * 35 + DelayRings::SIZE);
     std::vector<PianocorderFrame> written = deviceFrames();
     ASSERT_EQ(written.size(), static_cast<size_t>(delivered));
     for (const PianocorderFrame &frame : written)
         EXPECT_TRUE(isBlank(frame) || frame.bit(PianocorderFrame::keyBit(60)));
 }
+
+// Whatever the end delay, the song ends only after the piano was sent every frame of the song
+// (52 frames behind at these offsets).
+struct EndDelayCase {
+    const char *seconds;
+    int limit;        // calls made at most
+    bool endsInLimit; // the song ends within them
+};
+
+class EndDelayTest : public ConverterTest, public ::testing::WithParamInterface<EndDelayCase> {};
+
+TEST_P(EndDelayTest, SongEndsOnlyWhenTheRingsAreDrained) {
+    setSetting("UseHW", "1");
+    setSetting("DisplaySyncOffset", "1477");
+    setSetting("MIDISyncOffset", "500");
+    setSetting("SongDelaySeconds", GetParam().seconds);
+    converterFor(write("song.pc", pianocorderSong(numberedFrames(60))));
+    int delivered = playToEnd(GetParam().limit);
+    EXPECT_EQ(delivered < GetParam().limit, GetParam().endsInLimit) << delivered;
+    std::vector<int> numbers;
+    for (const PianocorderFrame &frame : deviceFrames())
+        if (!isBlank(frame))
+            numbers.push_back(frameNumber(frame));
+    ASSERT_EQ(numbers.size(), 60u);
+    EXPECT_EQ(numbers.back(), 59);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, EndDelayTest,
+                         ::testing::Values(EndDelayCase{"-2", 1000, true},
+                                           EndDelayCase{"-100000", 1000, true},
+                                           EndDelayCase{"99999999999", 1000, false}));
 
 // --- Positions and seeking ---
 
