@@ -31,6 +31,7 @@ void LyricStep::restartAfterSeek(SongReader &displayReader) {
 void LyricStep::reset(SongReader &displayReader, double firstPause) {
     lyricState = State::reading;
     current = SongEvent{};
+    textResumeOffset = 0;
     lyricPhrase.clear();
     phraseWaitMs = lyricCarryMs = phraseDisplayMs = 0;
     phraseSpanMs = endWaitMs = 0;
@@ -88,16 +89,20 @@ void LyricStep::reportDisplayTooLong(double displayMs) {
     platform::showMessageBox(text, "DISPLAY TIME TOO LONG", platform::MESSAGEBOX_OK);
 }
 
-bool LyricStep::appendText(const uint8_t *text, uint16_t length) {
-    uint16_t i = 0;
-    while (i < length && (text[i] == '/' || text[i] == '\\'))
+uint16_t LyricStep::appendText(const uint8_t *text, uint16_t length, uint16_t from) {
+    uint16_t i = from;
+    while (from == 0 && i < length && (text[i] == '/' || text[i] == '\\'))
         i++;
     for (; i < length; i++) {
         uint8_t c = text[i];
         if (c == '_')
             c = ' ';
-        if (c == '\r' || c == '\n')
-            return false;
+        // A line break ends a phrase that has text; the text after it begins the next one.
+        if (c == '\r' || c == '\n') {
+            if (!lyricPhrase.empty())
+                return static_cast<uint16_t>(i + 1);
+            continue;
+        }
         if (c >= 0x20 && c != 0x7F) {
             bool space = c == ' ';
             if (!(space && lastWasSpace)) {
@@ -108,7 +113,7 @@ bool LyricStep::appendText(const uint8_t *text, uint16_t length) {
         if (c != ' ')
             rememberedByte = c;
     }
-    return true;
+    return 0;
 }
 
 void LyricStep::buildPhrase(SongReader &displayReader) {
@@ -146,14 +151,18 @@ void LyricStep::buildPhrase(SongReader &displayReader) {
             else if (current.status == META_TEXT)
                 isText = true;
             if (isText && current.data != nullptr && current.length > 0) {
+                const uint16_t from = textResumeOffset;
+                textResumeOffset = 0;
                 uint8_t first = current.data[0];
-                if (first == '@') {
+                if (from == 0 && first == '@') {
                     headerSeen = true;
-                } else if (!lyricPhrase.empty() && (first == '/' || first == '\\')) {
+                } else if (from == 0 && !lyricPhrase.empty() && (first == '/' || first == '\\')) {
                     phraseSpanMs += sinceText - delta;
                     break;
                 } else {
-                    if (!appendText(current.data, current.length))
+                    // After a line break the event stays current, so the next phrase reads it on.
+                    textResumeOffset = appendText(current.data, current.length, from);
+                    if (textResumeOffset != 0)
                         break;
                     phraseSpanMs += sinceText;
                     sinceText = delta = 0;

@@ -29,8 +29,9 @@ class LyricStep {
     void reset(SongReader &displayReader, double firstPause);
     void renewMsPerTick(SongReader &displayReader);
     void buildPhrase(SongReader &displayReader);
-    // Appends text to the phrase; false when a line break ended the phrase.
-    bool appendText(const uint8_t *text, uint16_t length);
+    // Appends the text from from on to the phrase; answers the offset just after a line break that
+    // ended the phrase, or 0 when the whole text was taken.
+    uint16_t appendText(const uint8_t *text, uint16_t length, uint16_t from);
     void reportDisplayTooLong(double displayMs);
 
     std::string lyricPhrase;
@@ -44,6 +45,8 @@ class LyricStep {
     bool headerSeen = false;
     double msPerTick = 0;
     SongEvent current{};
+    // Where the next phrase goes on in the current event's text after a line break, or 0.
+    uint16_t textResumeOffset = 0;
     // Phrase building: the last byte met that was not a space, and whether the last appended byte
     // was a space.
     int rememberedByte = -1;

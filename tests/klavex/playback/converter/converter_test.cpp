@@ -35,6 +35,15 @@ int countNoteOns(const std::vector<std::string> &log) {
     return count;
 }
 
+// The printable display bytes of the frames, in order.
+std::string displayedText(const std::vector<PianocorderFrame> &frames) {
+    std::string shown;
+    for (const PianocorderFrame &frame : frames)
+        if (frame.bytes[1] >= 0x20 && frame.bytes[1] < 0x7F)
+            shown.push_back(static_cast<char>(frame.bytes[1]));
+    return shown;
+}
+
 } // namespace
 
 // --- Messages ---
@@ -630,11 +639,25 @@ TEST_F(ConverterTest, LyricsReachTheDisplay) {
     converterFor(write("song.kar", midiSong(events)));
     for (int i = 0; i < 150; i++)
         ASSERT_EQ(call(), 1);
-    std::string shown;
-    for (const PianocorderFrame &frame : deviceFrames())
-        if (frame.bytes[1] >= 0x20 && frame.bytes[1] < 0x7F)
-            shown.push_back(static_cast<char>(frame.bytes[1]));
+    const std::string shown = displayedText(deviceFrames());
     EXPECT_NE(shown.find("Hello world."), std::string::npos) << shown;
+}
+
+// A line break ends a phrase; the lyrics go on with the text after it.
+TEST_F(ConverterTest, LyricsGoOnAfterALineBreak) {
+    setSetting("UseHW", "1");
+    setSetting("DisplaySyncOffset", "0");
+    // Syllables half a second apart: "Hello you", a line break, "and also.", then a note. (The
+    // first phrase is too short for the display; the second shows once the break was passed.)
+    Bytes events = {0x00, 0xFF, 0x05, 0x03, 'H',  'e',  'l',  0x83, 0x60, 0xFF, 0x05, 0x03, 'l', 'o',
+                    ' ',  0x83, 0x60, 0xFF, 0x05, 0x08, 'y',  'o',  'u',  '\r', 'a',  'n',  'd', ' ',
+                    0x83, 0x60, 0xFF, 0x05, 0x02, 'a',  'l',  0x83, 0x60, 0xFF, 0x05, 0x03, 's', 'o',
+                    '.',  0x8F, 0x00, 0x90, 60,   100,  0x83, 0x60, 0x80, 60,   0};
+    converterFor(write("song.kar", midiSong(events)));
+    for (int i = 0; i < 250; i++)
+        ASSERT_EQ(call(), 1);
+    const std::string shown = displayedText(deviceFrames());
+    EXPECT_NE(shown.find("and also."), std::string::npos) << shown;
 }
 
 TEST_F(ConverterTest, FactoryMakesOneConverterPerRequest) {
