@@ -99,8 +99,10 @@ void PianocorderConverter::followTempo(int32_t tempo) {
     if (songKind == SongKind::eventSong) {
         // An event song keeps its data rate; the reader's clock follows the tempo.
         song.songReader->setTempoPercent(tempo);
-        if (displays.hasLyrics)
+        if (displays.hasLyrics) {
             song.displayReader->setTempoPercent(tempo);
+            lyrics.followTempo(*song.displayReader);
+        }
         midi.clock.ticksPerBit = song.songReader->ticksPerSecond() / rates.baseRate;
         timing.msPerFrame = tempo * 10.0 / (rates.baseRate / 128.0);
         return;
@@ -240,7 +242,9 @@ void PianocorderConverter::display(PianocorderFrame &frame) {
         return;
     ledComposer.observeFrame(frame);
     if (displays.hasLyrics)
-        lyrics.step(*song.displayReader, ledComposer, timing.msPerFrame);
+        // The display reader's clock, like the song reader's, moves one frame at the base rate per
+        // call whatever the tempo: the lyrics count in that playing time, as the composer does.
+        lyrics.step(*song.displayReader, ledComposer, 1000.0 / (rates.baseRate / 128.0));
     if (remoteInfoRequest.exchange(false))
         ledComposer.requestInfo();
     else if (remoteUserTextRequest.exchange(false))

@@ -44,10 +44,22 @@ void LyricStep::renewMsPerTick(SongReader &displayReader) {
     msPerTick = ticksPerSecond > 0 ? 1000.0 / ticksPerSecond : 0.0;
 }
 
-void LyricStep::step(SongReader &displayReader, LedComposer &composer, double msPerFrame) {
+void LyricStep::followTempo(SongReader &displayReader) {
+    const double oldMsPerTick = msPerTick;
+    renewMsPerTick(displayReader);
+    if (oldMsPerTick <= 0 || msPerTick <= 0)
+        return;
+    const double scale = msPerTick / oldMsPerTick;
+    phraseWaitMs *= scale;
+    phraseSpanMs *= scale;
+    lyricCarryMs *= scale;
+    endWaitMs *= scale;
+}
+
+void LyricStep::step(SongReader &displayReader, LedComposer &composer, double frameMs) {
     if (!lyricPhrase.empty()) {
-        if (phraseWaitMs > msPerFrame) {
-            phraseWaitMs -= msPerFrame;
+        if (phraseWaitMs > frameMs) {
+            phraseWaitMs -= frameMs;
             return;
         }
         double displayMs = composer.composeLyricLine(lyricPhrase, static_cast<int>(phraseSpanMs));

@@ -18,8 +18,11 @@ class LyricStep {
     // After the display reader was sought: as start, but with a 750 ms first pause and the '@'
     // header state kept.
     void restartAfterSeek(SongReader &displayReader);
-    // Once per frame, before the frame's display byte is taken.
-    void step(SongReader &displayReader, LedComposer &composer, double msPerFrame);
+    // After the display reader's tempo changed: the times still to wait follow the new tempo.
+    void followTempo(SongReader &displayReader);
+    // Once per frame, before the frame's display byte is taken. All lyric times are milliseconds
+    // of playing time at the display reader's tempo; frameMs is the playing time of one frame.
+    void step(SongReader &displayReader, LedComposer &composer, double frameMs);
 
     const std::string &phrase() const { return lyricPhrase; }
 

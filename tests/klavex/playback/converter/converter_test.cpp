@@ -660,6 +660,46 @@ TEST_F(ConverterTest, LyricsGoOnAfterALineBreak) {
     EXPECT_NE(shown.find("and also."), std::string::npos) << shown;
 }
 
+// The lyrics keep step with the music at every tempo: a phrase sung with a note reaches the
+// display as many frames before that note's keys as at 100 %.
+class LyricTempoTest : public ConverterTest, public ::testing::WithParamInterface<int> {
+  protected:
+    // Frames from the display's first letter of the phrase to the note sung with it.
+    int lyricLead(int tempo) {
+        setSetting("UseHW", "1");
+        setSetting("DisplaySyncOffset", "0");
+        liveTempoPercent = tempo;
+        // A tempo event, six seconds of a held note (the song's announcement is over by then),
+        // then "Hello world." sung a second a syllable from the next note on.
+        Bytes events = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 55,   100,  0xAD, 0x00,
+                        0x80, 55,   0,    0x00, 0xFF, 0x05, 0x03, 'H',  'e',  'l',  0x00, 0x90, 60,
+                        100,  0x87, 0x40, 0xFF, 0x05, 0x02, 'l',  'o',  0x87, 0x40, 0xFF, 0x05, 0x07,
+                        ' ',  'w',  'o',  'r',  'l',  'd',  '.',  0x8F, 0x00, 0x80, 60,   0};
+        std::ofstream(path("device.bin"), std::ios::trunc).close();
+        converterFor(write("song.kar", midiSong(events)));
+        for (int i = 0; i < 1500 && call() == 1; i++) {
+        }
+        const std::vector<PianocorderFrame> frames = deviceFrames();
+        int noteFrame = -1, lyricFrame = -1;
+        for (size_t i = 0; i < frames.size(); i++) {
+            if (noteFrame < 0 && frames[i].bit(PianocorderFrame::keyBit(60)))
+                noteFrame = static_cast<int>(i);
+            if (lyricFrame < 0 && frames[i].bytes[1] == 'H')
+                lyricFrame = static_cast<int>(i);
+        }
+        EXPECT_GE(noteFrame, 0) << tempo;
+        EXPECT_GE(lyricFrame, 0) << tempo;
+        return noteFrame - lyricFrame;
+    }
+};
+
+TEST_P(LyricTempoTest, LyricsKeepStepWithTheMusic) {
+    const int leadAtFullTempo = lyricLead(100);
+    EXPECT_NEAR(lyricLead(GetParam()), leadAtFullTempo, 2) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tempos, LyricTempoTest, ::testing::Values(50, 150, 200));
+
 TEST_F(ConverterTest, FactoryMakesOneConverterPerRequest) {
     ConverterFactory factory;
     EXPECT_EQ(dispatchCall<int32_t>(&factory, ServiceFactoryCode::getServiceType, 0), ServiceType::conv);
