@@ -138,7 +138,10 @@ void PianocorderConverter::followRate() {
             rates.currentRate = rates.targetRate;
     }
     ledComposer.setDataRate(rates.currentRate);
-    timing.msPerFrame = 1000.0 / (rates.currentRate / 128.0);
+    // An event song's frames keep the length its tempo gave them (its reader's clock counts at
+    // the base rate); only a frame song's follow the rate.
+    if (songKind == SongKind::frameSong)
+        timing.msPerFrame = 1000.0 / (rates.currentRate / 128.0);
     recomputeSamplesPerFrame();
 }
 

@@ -310,6 +310,32 @@ INSTANTIATE_TEST_SUITE_P(Delays, EndDelayTest,
                                            EndDelayCase{"-100000", 1000, true},
                                            EndDelayCase{"99999999999", 1000, false}));
 
+// An event song keeps its tempo's timing while the tape signal's rate moves to the song's rate
+// after the open: its MIDI output starts as many calls in as with the interface, which takes the
+// rate at once.
+TEST_F(ConverterTest, EventSongTimingFollowsTheTempoWhileTheTapeRateMoves) {
+    setSetting("Datarate", "5000");
+    setSetting("DisplaySyncOffset", "600");
+    setSetting("MIDISyncOffset", "0");
+    liveTempoPercent = 50;
+    auto callsUntilFirstNote = [this](const char *useHardware) {
+        setSetting("UseHW", useHardware);
+        std::ofstream(path("midi.log"), std::ios::trunc).close();
+        converterFor(
+            write("song.mid", midiSong({0x00, 0xC0, 40, 0x00, 0x90, 60, 100, 0x8F, 0x00, 0x80, 60, 0})));
+        for (int calls = 1; calls <= 200; calls++) {
+            if (call() != 1)
+                break;
+            if (countNoteOns(midiLog()) > 0)
+                return calls;
+        }
+        return -1;
+    };
+    const int withInterface = callsUntilFirstNote("1");
+    ASSERT_GT(withInterface, 0);
+    EXPECT_NEAR(callsUntilFirstNote("0"), withInterface, 1);
+}
+
 // --- Positions and seeking ---
 
 TEST_F(ConverterTest, PositionCountsFramesInHardwareOutputOnly) {
