@@ -74,6 +74,25 @@ TEST_F(ConverterTest, SongInformationComesFromTheFile) {
     EXPECT_NEAR(trackInfo.lengthMs, 2000, 5);
 }
 
+// The length the host shows is the playing time: HalfSpeed doubles it in tape-signal output only.
+TEST_F(ConverterTest, ReportedLengthIsThePlayingTime) {
+    struct Case {
+        const char *halfSpeed;
+        const char *useHardware;
+        int32_t lengthMs;
+    } cases[] = {{"0", "0", 128001}, {"1", "0", 256002}, {"1", "1", 128001}};
+    for (const Case &c : cases) {
+        setSetting("HalfSpeed", c.halfSpeed);
+        setSetting("UseHW", c.useHardware);
+        converterFor(write("song.pc", pianocorderSong(numberedFrames(4500))));
+        // Without a companion text the answer is 0, but the length is set.
+        trackInfo.lengthMs = -1;
+        dispatchCall<int32_t>(converter.get(), ConverterCode::getInfos, -1,
+                              static_cast<Dispatchable *>(&trackInfo));
+        EXPECT_EQ(trackInfo.lengthMs, c.lengthMs) << c.halfSpeed << c.useHardware;
+    }
+}
+
 TEST_F(ConverterTest, FixedAnswers) {
     converterFor(path("none.pc"));
     Dispatchable *service = converter.get();
