@@ -43,12 +43,13 @@ struct SuperscanConsoleOptions {
 
 class SuperscanConsole {
   public:
-    static constexpr int RING_CELLS = 324;                           // 54 character positions of 6 columns
-    static constexpr int POSITIONS = SuperscanCode::PANEL_POSITIONS; // visible character positions
-    static constexpr int GLYPH_WIDTH = 6;                            // columns per character position
-    static constexpr int PAUSE_TICKS = 80;                           // length of PAUSE
+    static constexpr int RING_CELLS = 324; // 54 character positions of 6 columns
+    static constexpr int GLYPH_WIDTH = 6;  // columns per character position
+    static constexpr int PAUSE_TICKS = 80; // length of PAUSE
     static constexpr int BLINK_TICKS = 16; // blink countdown; the phase changes every 17 ticks
     static constexpr uint32_t NOT_A_GLYPH = 0xFF;
+    // Visible character positions.
+    static constexpr int POSITIONS = SuperscanCode::PANEL_POSITIONS;
 
     // Interpreter state, copied out for inspection.
     struct State {
