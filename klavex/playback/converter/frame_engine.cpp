@@ -212,10 +212,10 @@ int PianocorderConverter::tail(PianocorderFrame &frame) {
         timing.tailFrames--;
         return 1;
     }
-    if (!timing.draining) {
+    if (!sync.draining) {
         // This call's frame is the last that may carry the song's data.
-        timing.draining = true;
-        timing.drainUntilWrites = rings.writeCount() + 1;
+        sync.draining = true;
+        sync.drainUntilWrites = rings.writeCount() + 1;
     }
     if (timing.endDelayFrames > 0) {
         timing.endDelayFrames--;
@@ -232,11 +232,11 @@ int PianocorderConverter::tail(PianocorderFrame &frame) {
 // Each output reads its entries a fixed delay after they were written, so the song's last frame
 // is sent within one ring's length; a delay beyond the ring has lost its older entries anyway.
 bool PianocorderConverter::ringsStillDraining() {
-    if (timing.drainFrames >= DelayRings::SIZE)
+    if (sync.drainFrames >= DelayRings::SIZE)
         return false;
-    if (rings.frameReadCount() >= timing.drainUntilWrites && rings.midiReadCount() >= timing.drainUntilWrites)
+    if (rings.frameReadCount() >= sync.drainUntilWrites && rings.midiReadCount() >= sync.drainUntilWrites)
         return false;
-    timing.drainFrames++;
+    sync.drainFrames++;
     return true;
 }
 

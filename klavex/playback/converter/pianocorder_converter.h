@@ -146,11 +146,6 @@ class PianocorderConverter final : public Dispatchable {
         int32_t leadInFrames = LEAD_IN_FRAMES;
         int32_t endDelayFrames = 0;
         int32_t tailFrames = 0;
-        // From the end of the song's data: the ring entries written until then, which both
-        // outputs send before the song ends, and the calls added for that after the end delay.
-        bool draining = false;
-        uint64_t drainUntilWrites = 0;
-        int32_t drainFrames = 0;
         uint32_t pcFrameIndex = 0;
         bool endOfEvents = false;
         bool seekHappened = false;
@@ -170,6 +165,11 @@ class PianocorderConverter final : public Dispatchable {
         double midiSyncMs = 0;
         bool pianoStarted = false;
         bool midiStarted = false;
+        // From the end of the song's data: the ring entries written until then, which both
+        // outputs send before the song ends, and the calls added for that after the end delay.
+        bool draining = false;
+        uint64_t drainUntilWrites = 0;
+        int32_t drainFrames = 0;
     } sync;
 
     // How the frame reaches the piano: the interface device, or the tape signal in the block.
