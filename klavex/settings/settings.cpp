@@ -146,6 +146,10 @@ void rebuildPianoMuted() {
         pianoMuted[channel] = muteChannelSettings[channel]->getValueAsInt() != 0;
 }
 
+double playingTimeFactor() {
+    return HalfSpeed.getValueAsBool() && !UseHW.getValueAsBool() ? 2.0 : 1.0;
+}
+
 int settingTextAsInt(StringAttribute &setting) {
     const char *text = setting.getValue();
     if (text == nullptr)

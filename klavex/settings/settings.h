@@ -97,3 +97,6 @@ void rebuildPianoMuted();
 // Integer value of a text setting such as SongDelaySeconds (" 2" gives 2); leading blanks are
 // skipped, no number gives 0.
 int settingTextAsInt(StringAttribute &setting);
+// How many times its own length a song plays: 2 with HalfSpeed in tape-signal output (every
+// frame's signal lasts twice as long), else 1; the interface takes frames at the song's rate.
+double playingTimeFactor();

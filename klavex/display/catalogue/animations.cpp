@@ -48,7 +48,7 @@ bool pairStream(MessageContext &c, bool forced, MessageId id, const char *setNam
     c.out.clearFast();
     defineSet(c.out, *glyphs, 2);
     int gap = odd(c.now) ? 4 : 3;
-    c.out.putCursor(18);
+    c.out.putCursor(PANEL_POSITIONS);
     for (int i = 0; i < 130; ++i) {
         c.out.put(0x80);
         c.out.put(0x81, 1, gap);
@@ -138,7 +138,7 @@ bool moonLanding(MessageContext &c, bool forced) {
     });
     c.out.wait(70);
     c.out.putCursor(0, true);
-    for (int j = 0; j < 18; ++j)
+    for (int j = 0; j < PANEL_POSITIONS; ++j)
         c.out.put(static_cast<uint8_t>(0x82 + (j + 2) % 7));
     c.out.put(ROLL_HIDE);
     c.out.putCursor(7);

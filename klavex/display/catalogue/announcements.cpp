@@ -16,7 +16,7 @@ bool admit(MessageContext &c, MessageId id, int interval, bool forced) {
 void scrollAndHold(MessageContext &c, const std::string &text) {
     c.out.clearFast();
     c.out.scrollIn(text, 4);
-    if (c.song.displayTitle.size() > 18)
+    if (c.song.displayTitle.size() > PANEL_POSITIONS)
         c.out.randomTransition(100);
     else
         c.out.wait(120);
@@ -100,7 +100,7 @@ bool titleAlone(MessageContext &c, bool forced) {
         return false;
     const std::string &title = c.song.displayTitle;
     c.out.clearFast();
-    if (title.size() > 18) {
+    if (title.size() > PANEL_POSITIONS) {
         c.out.scrollIn(c.song.quotedTitle, 4);
         c.out.randomTransition(100);
         return true;

@@ -149,12 +149,12 @@ bool songProgress(MessageContext &c, bool forced) {
     c.out.wait(50);
     c.out.put(WIPE_LEFTWARD, 6);
     c.out.clearFast();
-    std::string bar(18, ' ');
+    std::string bar(PANEL_POSITIONS, ' ');
     std::string percent = std::to_string(progress) + "%";
     std::size_t start = progress >= 100 ? 7 : 8;
     bar.replace(start, std::min(percent.size(), bar.size() - start), percent.substr(0, bar.size() - start));
     bool filledEnded = false;
-    for (int i = 0; i < 18; ++i) {
+    for (int i = 0; i < PANEL_POSITIONS; ++i) {
         if (progress > 0 && i == 0)
             c.out.put(NEGATIVE_TOGGLE);
         if (progress > 0 && !filledEnded && progress * 17 / 100 < i) {

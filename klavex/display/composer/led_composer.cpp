@@ -99,13 +99,13 @@ void LedComposer::startSong(std::string_view title, std::string_view composer, s
         }
     }
     song.quotedTitle = givenTitle.starts_with('*') ? song.title : "\"" + song.title + "\"";
-    if (song.quotedTitle.size() <= 18) {
-        std::size_t left = (18 - song.quotedTitle.size()) / 2;
+    if (song.quotedTitle.size() <= PANEL_POSITIONS) {
+        std::size_t left = (PANEL_POSITIONS - song.quotedTitle.size()) / 2;
         song.displayTitle = std::string(left, ' ') + song.quotedTitle;
-        song.displayTitle.resize(18, ' ');
+        song.displayTitle.resize(PANEL_POSITIONS, ' ');
     } else if (song.title.size() == 17) {
         song.displayTitle = song.title + " ";
-    } else if (song.title.size() == 18) {
+    } else if (song.title.size() == PANEL_POSITIONS) {
         song.displayTitle = song.title;
     } else {
         song.displayTitle = song.quotedTitle;

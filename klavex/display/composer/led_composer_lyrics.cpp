@@ -41,14 +41,14 @@ double LedComposer::composeLyricLine(std::string_view lyric, int allowedMs) {
     if (length * 1.05 > frames)
         return 0;
 
-    if (length <= 18) {
+    if (length <= PANEL_POSITIONS) {
         out.showAtOnce(text);
     } else if (length == 19 && std::string_view("?!.,:\"'").find(text.back()) != std::string_view::npos) {
-        out.showAtOnce(std::string_view(text).substr(0, 18));
+        out.showAtOnce(std::string_view(text).substr(0, PANEL_POSITIONS));
     } else {
         const double perCharacter = static_cast<double>(frames) / length;
-        const std::string_view head = std::string_view(text).substr(0, 18);
-        const std::string_view rest = std::string_view(text).substr(18);
+        const std::string_view head = std::string_view(text).substr(0, PANEL_POSITIONS);
+        const std::string_view rest = std::string_view(text).substr(PANEL_POSITIONS);
         bool scrollRest = true;
         out.clearFast();
         if (perCharacter >= 8) {
@@ -78,13 +78,13 @@ double LedComposer::composeLyricLine(std::string_view lyric, int allowedMs) {
             while (position < text.size()) {
                 std::string_view remaining = std::string_view(text).substr(position);
                 out.clearFast();
-                if (remaining.size() <= 18) {
+                if (remaining.size() <= PANEL_POSITIONS) {
                     out.putCentered(remaining);
                     break;
                 }
-                std::string_view page = remaining.substr(0, 18);
-                std::size_t next = position + 18;
-                if (remaining[18] != ' ') {
+                std::string_view page = remaining.substr(0, PANEL_POSITIONS);
+                std::size_t next = position + PANEL_POSITIONS;
+                if (remaining[PANEL_POSITIONS] != ' ') {
                     std::size_t cut = std::string_view::npos;
                     for (std::size_t k = page.size() - 1; k >= 1; --k) {
                         if (isPageBreak(page[k])) {
@@ -107,7 +107,7 @@ double LedComposer::composeLyricLine(std::string_view lyric, int allowedMs) {
             scrollRest = false;
         }
         if (scrollRest) {
-            const int remainingCount = length - 18;
+            const int remainingCount = length - PANEL_POSITIONS;
             int t = static_cast<int>(14.0 / length * frames - queued());
             const double w = static_cast<double>(frames - t) / remainingCount;
             const int gap = w >= 4.5 ? 3 : w >= 3.5 ? 2 : w >= 2.5 ? 1 : 0;
@@ -150,7 +150,7 @@ void LedComposer::fillGap(int ms, bool midSong) {
         }
         out.put(CLEAR_KEEP_FAST);
         out.put(FAST_ON);
-        out.putCursor(18);
+        out.putCursor(PANEL_POSITIONS);
         // 200 frames stay free for the ending; a full queue ends the notes early.
         while (frames - queued() - 200 > 0 && !out.full())
             putRandomNote(out);

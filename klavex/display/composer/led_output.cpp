@@ -13,7 +13,7 @@ constexpr char layerACursor[] = "0123456789ABCDEFGHI";
 constexpr char layerBCursor[] = "JKLMNOPQRSTUVWXYZ[]";
 
 int centredStart(std::size_t length) {
-    return length < 18 ? static_cast<int>((19 - length) / 2) : 0;
+    return length < PANEL_POSITIONS ? static_cast<int>((PANEL_POSITIONS + 1 - length) / 2) : 0;
 }
 
 } // namespace
@@ -63,7 +63,7 @@ void LedOutput::putText(std::string_view text, int gap) {
 }
 
 void LedOutput::putCursor(int position, bool layerB) {
-    if (position < 0 || position > 18)
+    if (position < 0 || position > PANEL_POSITIONS)
         return;
     put(SET_CURSOR);
     put(static_cast<uint8_t>(layerB ? layerBCursor[position] : layerACursor[position]));
@@ -82,7 +82,7 @@ void LedOutput::showAtOnce(std::string_view text, bool layerB) {
 }
 
 void LedOutput::scrollIn(std::string_view text, int gap) {
-    putCursor(18);
+    putCursor(PANEL_POSITIONS);
     putText(text, gap);
 }
 

@@ -7,6 +7,9 @@
 
 namespace SuperscanCode {
 
+// Character positions the panel shows; SET_CURSOR takes 0 to this (just beyond the right edge).
+inline constexpr int PANEL_POSITIONS = 18;
+
 // 0, 8, 17 and 26-31 do nothing; a zero byte is one frame of waiting.
 inline constexpr uint8_t NOTHING = 0;
 inline constexpr uint8_t FAST_ON = 1;              // fast flag on (shorter ticks while a backlog waits)

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "klavex/display/console/builtin_font.h"
+#include "klavex/display/console/display_codes.h"
 #include "klavex/display/console/led_panel.h"
 #include "platform/timer/event.h"
 #include "platform/timer/timer_thread.h"
@@ -47,7 +48,6 @@ struct SuperscanConsoleOptions {
 class SuperscanConsole {
   public:
     static constexpr int RING_CELLS = 324; // 54 character positions of 6 columns
-    static constexpr int POSITIONS = 18;   // visible character positions
     static constexpr int GLYPH_WIDTH = 6;  // columns per character position
     static constexpr int PAUSE_TICKS = 80; // length of PAUSE
     static constexpr int BLINK_TICKS = 16; // blink countdown; the phase changes every 17 ticks
@@ -57,6 +57,8 @@ class SuperscanConsole {
     static constexpr uint32_t GLYPH_LAYER_B = 0x100;
     static constexpr uint32_t GLYPH_NEGATIVE = 0x200;
     static constexpr uint32_t NOT_A_GLYPH = 0xFFFFFFFF;
+    // Visible character positions.
+    static constexpr int POSITIONS = SuperscanCode::PANEL_POSITIONS;
 
     // Interpreter state, copied out for inspection.
     struct State {

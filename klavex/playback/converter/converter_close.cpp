@@ -32,5 +32,5 @@ void PianocorderConverter::close() {
         SuperscanConsole::instance.with([](SuperscanConsole &console) { console.reset(); });
     }
     song.songOpen = false;
-    songKind = NO_SONG;
+    songKind = SongKind::noSong;
 }

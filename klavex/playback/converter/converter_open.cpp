@@ -3,6 +3,7 @@
 // tape signal).
 #include "klavex/playback/converter/display_links.h"
 #include "klavex/playback/converter/pianocorder_converter.h"
+#include "klavex/playback/converter/song_preferences.h"
 
 #include "klavex/accessories/x10/x10_power.h"
 #include "klavex/accessories/x10/x10_settings.h"
@@ -26,9 +27,6 @@
 #include <strings.h>
 
 namespace {
-constexpr const char *TEMPO_FIELD = "TempoPercent";
-constexpr const char *TRANSPOSE_FIELD = "TransposeOffset";
-constexpr int32_t METADATA_INTEGER_TYPE = 2;
 constexpr int MIN_TRANSPOSE = -12;
 constexpr int MAX_TRANSPOSE = 12;
 constexpr int KEYBOARD_DISPLAY_MODE = 2;
@@ -73,12 +71,10 @@ void PianocorderConverter::takeSongPreferences() {
     if (!song.rememberPrefs || api == nullptr)
         return;
     int32_t tempo = 0;
-    bool tempoFound =
-        api->getMetaData(song.songName.c_str(), TEMPO_FIELD, &tempo, 4, METADATA_INTEGER_TYPE) == 1;
+    bool tempoFound = readSongPreference(song.songName, TEMPO_PREFERENCE_FIELD, tempo);
     liveTempoPercent = tempoFound && tempo >= MIN_TEMPO && tempo <= MAX_TEMPO ? tempo : 100;
     int32_t transpose = 0;
-    bool transposeFound =
-        api->getMetaData(song.songName.c_str(), TRANSPOSE_FIELD, &transpose, 4, METADATA_INTEGER_TYPE) == 1;
+    bool transposeFound = readSongPreference(song.songName, TRANSPOSE_PREFERENCE_FIELD, transpose);
     liveTransposeOffset =
         transposeFound && transpose >= MIN_TRANSPOSE && transpose <= MAX_TRANSPOSE ? transpose : 0;
 }
@@ -90,12 +86,12 @@ bool PianocorderConverter::open(Dispatchable *trackInfo) {
         dispatchCall<const char *>(trackInfo, TrackInfoCode::getPlaystring, static_cast<const char *>("")));
     song.pcFile.reset(loadPianocorderFile(fileName.c_str()));
     if (song.pcFile != nullptr) {
-        songKind = FRAME_SONG;
+        songKind = SongKind::frameSong;
     } else {
         song.songReader = openSongReader(fileName.c_str());
         if (song.songReader == nullptr)
             return false;
-        songKind = EVENT_SONG;
+        songKind = SongKind::eventSong;
     }
 
     if (audioBlock == nullptr) {
@@ -151,7 +147,7 @@ bool PianocorderConverter::open(Dispatchable *trackInfo) {
     SuperscanConsole::instance.with([&](SuperscanConsole &console) { console.setCustomMessage(userText); });
     ledComposer.setKeyboardMode(SuperscanMode.getValueAsInt() == KEYBOARD_DISPLAY_MODE);
 
-    if (songKind == FRAME_SONG)
+    if (songKind == SongKind::frameSong)
         openFrameSong(trackInfo);
     else
         openEventSong(trackInfo, fileName.c_str());
@@ -289,17 +285,21 @@ int32_t PianocorderConverter::eventSongRate(int32_t setting) {
 // Open steps 11 to 19: delays, end counters, the tempo range and the frame timing.
 void PianocorderConverter::prepareTiming() {
     sync.midiSyncMs = MIDISyncOffset.getValueAsInt();
-    if (songKind == FRAME_SONG) {
+    if (songKind == SongKind::frameSong) {
         int reduction = song.pcFile->rollType == ROLL_AMI_NICKELODEON ? ROLL_TYPE_7_MIDI_ADVANCE_MS
                         : song.pcFile->rollType == ROLL_JAPANESE      ? ROLL_TYPE_8_MIDI_ADVANCE_MS
                                                                       : 0;
         sync.midiSyncMs = sync.midiSyncMs < reduction ? 0 : sync.midiSyncMs - reduction;
     }
     sync.displaySyncMs = DisplaySyncOffset.getValueAsInt() - (rates.targetRate - 4500) * 2.0 / 9.0;
-    timing.endDelayFrames = (settingTextAsInt(SongDelaySeconds) + 2) * (rates.targetRate / 128);
-    if (songKind == EVENT_SONG)
-        timing.tailFrames =
-            static_cast<int32_t>(sync.midiSyncMs / (1000.0 / (4500.0 / 128.0)) + timing.endDelayFrames);
+    // In 64 bits and clamped: a negative delay sends no blank frames (the rings still drain), a
+    // huge one stays a count of frames.
+    const int64_t endDelay =
+        (static_cast<int64_t>(settingTextAsInt(SongDelaySeconds)) + 2) * (rates.targetRate / 128);
+    timing.endDelayFrames = static_cast<int32_t>(std::clamp<int64_t>(endDelay, 0, INT32_MAX));
+    if (songKind == SongKind::eventSong)
+        timing.tailFrames = static_cast<int32_t>(std::clamp(
+            sync.midiSyncMs / (1000.0 / (4500.0 / 128.0)) + timing.endDelayFrames, 0.0, double(INT32_MAX)));
     else
         timing.tailFrames = 0;
 

@@ -6,7 +6,7 @@
 void PianocorderConverter::performSeek() {
     const int32_t position = pendingSeekMs;
     timing.songPositionMs = position;
-    if (songKind == EVENT_SONG) {
+    if (songKind == SongKind::eventSong) {
         // The reader counts time at 100 %; the live tempo applies again from the new position.
         song.songReader->setTempoPercent(100);
         song.songReader->seekMs(static_cast<uint32_t>(position));
@@ -22,7 +22,7 @@ void PianocorderConverter::performSeek() {
         // The pump plays on at the tempo in force at the new position.
         midi.clock.ticksPerBit = song.songReader->ticksPerSecond() / rates.baseRate;
         songEncoder.reset();
-    } else if (songKind == FRAME_SONG) {
+    } else if (songKind == SongKind::frameSong) {
         timing.pcFrameIndex = static_cast<uint32_t>(rates.baseRate / 128.0 * position / 1000.0);
         if (timing.pcFrameIndex >= song.pcFile->frameCount)
             timing.pcFrameIndex = song.pcFile->frameCount > 0 ? song.pcFile->frameCount - 1 : 0;

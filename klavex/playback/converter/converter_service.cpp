@@ -91,7 +91,7 @@ const char *PianocorderConverter::getConverterTo() {
 }
 
 bool PianocorderConverter::processData(Dispatchable *trackInfo, Dispatchable *chunkList) {
-    if (songKind == NO_SONG) {
+    if (songKind == SongKind::noSong) {
         takeSongPreferences();
         if (!open(trackInfo)) {
             close();

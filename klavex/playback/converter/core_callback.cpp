@@ -23,7 +23,7 @@ int32_t PianocorderConverter::onCoreEvent(int32_t event, int32_t param1, int32_t
         return 0;
     case CoreEvent::seek:
         // The playback thread carries the seek out at the start of its next call.
-        if (songKind != NO_SONG && param1 >= 0) {
+        if (songKind != SongKind::noSong && param1 >= 0) {
             pendingSeekMs = param1;
             return 0;
         }

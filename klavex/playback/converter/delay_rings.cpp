@@ -8,6 +8,7 @@ DelayRings::DelayRings() {
 
 void DelayRings::reset() {
     write = frameRead = midiReadIndex = 0;
+    writes = frameReads = midiReads = 0;
     for (MidiOutList &list : midi)
         list.clear();
 }
@@ -18,10 +19,12 @@ void DelayRings::push(const PianocorderFrame &frame, MidiOutList &messages) {
     entry.clear();
     entry.swap(messages);
     write = after(write);
+    writes++;
 }
 
 PianocorderFrame DelayRings::popFrame() {
     PianocorderFrame frame = frames[frameRead];
     frameRead = after(frameRead);
+    frameReads++;
     return frame;
 }

@@ -8,6 +8,8 @@
 #include "klavex/playback/convertermidi/converter_midi.h"
 #include "klavex/playback/readers/pianocorder_frame.h"
 
+#include <cstdint>
+
 class DelayRings {
   public:
     static constexpr int SIZE = 100;
@@ -26,11 +28,19 @@ class DelayRings {
 
     // The messages at the MIDI read index; nextMidi() advances it.
     MidiOutList &currentMidi() { return midi[midiReadIndex]; }
-    void nextMidi() { midiReadIndex = after(midiReadIndex); }
+    void nextMidi() {
+        midiReadIndex = after(midiReadIndex);
+        midiReads++;
+    }
 
     int writeIndex() const { return write; }
     int frameReadIndex() const { return frameRead; }
     int midiIndex() const { return midiReadIndex; }
+
+    // Entries written, and read by each output, since the reset.
+    uint64_t writeCount() const { return writes; }
+    uint64_t frameReadCount() const { return frameReads; }
+    uint64_t midiReadCount() const { return midiReads; }
 
   private:
     static int after(int index) { return index + 1 < SIZE ? index + 1 : 0; }
@@ -40,4 +50,7 @@ class DelayRings {
     int write = 0;
     int frameRead = 0;
     int midiReadIndex = 0;
+    uint64_t writes = 0;
+    uint64_t frameReads = 0;
+    uint64_t midiReads = 0;
 };

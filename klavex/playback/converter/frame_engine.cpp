@@ -3,6 +3,7 @@
 #include "klavex/playback/converter/display_links.h"
 #include "klavex/playback/converter/frame_adjust.h"
 #include "klavex/playback/converter/pianocorder_converter.h"
+#include "klavex/playback/converter/song_preferences.h"
 
 #include "klavex/display/console/superscan_console.h"
 #include "klavex/settings/settings.h"
@@ -12,18 +13,10 @@
 #include <cstring>
 
 namespace {
-constexpr const char *TEMPO_FIELD = "TempoPercent";
-constexpr const char *TRANSPOSE_FIELD = "TransposeOffset";
-constexpr int32_t METADATA_INTEGER_TYPE = 2;
 // The tape signal's rate moves toward a new rate by this much per frame, so the piano's decoder
 // can follow.
 constexpr int32_t TAPE_RATE_STEP = 18;
 constexpr uint8_t SOFT_PEDAL_MASK = 0x80;
-
-void storeSongPreference(const std::string &songName, const char *field, int32_t value) {
-    if (api != nullptr)
-        api->setMetaData(songName.c_str(), field, &value, 4, METADATA_INTEGER_TYPE);
-}
 } // namespace
 
 void PianocorderConverter::recomputeSamplesPerFrame() {
@@ -70,7 +63,7 @@ int PianocorderConverter::runFrameEngine() {
 
     if (midiOptions.liveInputEnabled)
         midi.mergeLiveInput(out);
-    if (songKind == FRAME_SONG)
+    if (songKind == SongKind::frameSong)
         applyFrameSongVolume(out, song.pcFile->bassVolumeOffset, song.pcFile->trebleVolumeOffset,
                              volumeOffset);
     transposeKeys(out, transpose);
@@ -86,7 +79,7 @@ void PianocorderConverter::followTranspose(int32_t transpose) {
     if (transpose == live.appliedTranspose)
         return;
     if (song.rememberPrefs)
-        storeSongPreference(song.songName, TRANSPOSE_FIELD, transpose);
+        storeSongPreference(song.songName, TRANSPOSE_PREFERENCE_FIELD, transpose);
     live.appliedTranspose = transpose;
 }
 
@@ -101,17 +94,19 @@ void PianocorderConverter::followTempo(int32_t tempo) {
     if (tempo == live.appliedTempo)
         return;
     if (song.rememberPrefs)
-        storeSongPreference(song.songName, TEMPO_FIELD, tempo);
+        storeSongPreference(song.songName, TEMPO_PREFERENCE_FIELD, tempo);
     const bool firstFrame = live.appliedTempo == 0;
     live.appliedTempo = tempo;
-    if (songKind == EVENT_SONG) {
+    if (songKind == SongKind::eventSong) {
         // An event song keeps its data rate; the reader's clock follows the tempo. Once playing, the
         // pump's rate is scaled rather than read back: the reader's rate already counts a tempo
         // change the pump has fetched but whose delta is still running.
         const int32_t previousPercent = song.songReader->getTempoPercent();
         song.songReader->setTempoPercent(tempo);
-        if (displays.hasLyrics)
+        if (displays.hasLyrics) {
             song.displayReader->setTempoPercent(tempo);
+            lyrics.followTempo(*song.displayReader);
+        }
         if (firstFrame)
             midi.clock.ticksPerBit = song.songReader->ticksPerSecond() / rates.baseRate;
         else
@@ -150,7 +145,10 @@ void PianocorderConverter::followRate() {
             rates.currentRate = rates.targetRate;
     }
     ledComposer.setDataRate(rates.currentRate);
-    timing.msPerFrame = 1000.0 / (rates.currentRate / 128.0);
+    // An event song's frames keep the length its tempo gave them (its reader's clock counts at
+    // the base rate); only a frame song's follow the rate.
+    if (songKind == SongKind::frameSong)
+        timing.msPerFrame = 1000.0 / (rates.currentRate / 128.0);
     recomputeSamplesPerFrame();
 }
 
@@ -159,7 +157,7 @@ int PianocorderConverter::takeFrame(PianocorderFrame &frame, int32_t volumeOffse
         timing.leadInFrames--;
         return 1;
     }
-    if (songKind == EVENT_SONG) {
+    if (songKind == SongKind::eventSong) {
         if (!timing.endOfEvents) {
             ledComposer.setProgress(song.songReader->progressPercent());
             ReaderResult result = midi.eventPump(frame, frameMessages);
@@ -212,22 +210,41 @@ bool PianocorderConverter::takeFrameSongFrame(PianocorderFrame &frame, int32_t v
     return true;
 }
 
-// After the song's data: the encoder's last frames, then the blank end delay, then as long as the
-// Superscan console still has bytes to show.
+// After the song's data: the encoder's last frames, then the blank end delay, then until the piano
+// and the MIDI output have sent what the rings held, then as long as the Superscan console still
+// has bytes to show.
 int PianocorderConverter::tail(PianocorderFrame &frame) {
     if (timing.tailFrames > 0) {
         frame = songEncoder.emit();
         timing.tailFrames--;
         return 1;
     }
+    if (!sync.draining) {
+        // This call's frame is the last that may carry the song's data.
+        sync.draining = true;
+        sync.drainUntilWrites = rings.writeCount() + 1;
+    }
     if (timing.endDelayFrames > 0) {
         timing.endDelayFrames--;
         return 1;
     }
+    if (ringsStillDraining())
+        return 1;
     return SuperscanConsole::instance.withOr(false,
                                              [](SuperscanConsole &console) { return console.isBusy(); })
                ? 1
                : 0;
+}
+
+// Each output reads its entries a fixed delay after they were written, so the song's last frame
+// is sent within one ring's length; a delay beyond the ring has lost its older entries anyway.
+bool PianocorderConverter::ringsStillDraining() {
+    if (sync.drainFrames >= DelayRings::SIZE)
+        return false;
+    if (rings.frameReadCount() >= sync.drainUntilWrites && rings.midiReadCount() >= sync.drainUntilWrites)
+        return false;
+    sync.drainFrames++;
+    return true;
 }
 
 void PianocorderConverter::display(PianocorderFrame &frame) {
@@ -235,7 +252,9 @@ void PianocorderConverter::display(PianocorderFrame &frame) {
         return;
     ledComposer.observeFrame(frame);
     if (displays.hasLyrics)
-        lyrics.step(*song.displayReader, ledComposer, timing.msPerFrame);
+        // The display reader's clock, like the song reader's, moves one frame at the base rate per
+        // call whatever the tempo: the lyrics count in that playing time, as the composer does.
+        lyrics.step(*song.displayReader, ledComposer, 1000.0 / (rates.baseRate / 128.0));
     if (remoteInfoRequest.exchange(false))
         ledComposer.requestInfo();
     else if (remoteUserTextRequest.exchange(false))

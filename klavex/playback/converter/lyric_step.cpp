@@ -29,8 +29,9 @@ void LyricStep::restartAfterSeek(SongReader &displayReader) {
 }
 
 void LyricStep::reset(SongReader &displayReader, double firstPause) {
-    lyricState = READING;
+    lyricState = State::reading;
     current = SongEvent{};
+    textResumeOffset = 0;
     lyricPhrase.clear();
     phraseWaitMs = lyricCarryMs = phraseDisplayMs = 0;
     phraseSpanMs = endWaitMs = 0;
@@ -43,10 +44,22 @@ void LyricStep::renewMsPerTick(SongReader &displayReader) {
     msPerTick = ticksPerSecond > 0 ? 1000.0 / ticksPerSecond : 0.0;
 }
 
-void LyricStep::step(SongReader &displayReader, LedComposer &composer, double msPerFrame) {
+void LyricStep::followTempo(SongReader &displayReader) {
+    const double oldMsPerTick = msPerTick;
+    renewMsPerTick(displayReader);
+    if (oldMsPerTick <= 0 || msPerTick <= 0)
+        return;
+    const double scale = msPerTick / oldMsPerTick;
+    phraseWaitMs *= scale;
+    phraseSpanMs *= scale;
+    lyricCarryMs *= scale;
+    endWaitMs *= scale;
+}
+
+void LyricStep::step(SongReader &displayReader, LedComposer &composer, double frameMs) {
     if (!lyricPhrase.empty()) {
-        if (phraseWaitMs > msPerFrame) {
-            phraseWaitMs -= msPerFrame;
+        if (phraseWaitMs > frameMs) {
+            phraseWaitMs -= frameMs;
             return;
         }
         double displayMs = composer.composeLyricLine(lyricPhrase, static_cast<int>(phraseSpanMs));
@@ -55,14 +68,14 @@ void LyricStep::step(SongReader &displayReader, LedComposer &composer, double ms
             reportDisplayTooLong(displayMs);
         lyricPhrase.clear();
     }
-    if (lyricState == READER_AT_END) {
+    if (lyricState == State::readerAtEnd) {
         composer.praise(static_cast<int>(endWaitMs));
-        lyricState = END_HANDED_OVER;
+        lyricState = State::endHandedOver;
     }
-    if (lyricState != READING)
+    if (lyricState != State::reading)
         return;
     buildPhrase(displayReader);
-    if (lyricState != READING)
+    if (lyricState != State::reading)
         return;
     double firstPause = firstPauseMs;
     if (firstPause > 0) {
@@ -88,16 +101,20 @@ void LyricStep::reportDisplayTooLong(double displayMs) {
     platform::showMessageBox(text, "DISPLAY TIME TOO LONG", platform::MESSAGEBOX_OK);
 }
 
-bool LyricStep::appendText(const uint8_t *text, uint16_t length) {
-    uint16_t i = 0;
-    while (i < length && (text[i] == '/' || text[i] == '\\'))
+uint16_t LyricStep::appendText(const uint8_t *text, uint16_t length, uint16_t from) {
+    uint16_t i = from;
+    while (from == 0 && i < length && (text[i] == '/' || text[i] == '\\'))
         i++;
     for (; i < length; i++) {
         uint8_t c = text[i];
         if (c == '_')
             c = ' ';
-        if (c == '\r' || c == '\n')
-            return false;
+        // A line break ends a phrase that has text; the text after it begins the next one.
+        if (c == '\r' || c == '\n') {
+            if (!lyricPhrase.empty())
+                return static_cast<uint16_t>(i + 1);
+            continue;
+        }
         if (c >= 0x20 && c != 0x7F) {
             bool space = c == ' ';
             if (!(space && lastWasSpace)) {
@@ -108,7 +125,7 @@ bool LyricStep::appendText(const uint8_t *text, uint16_t length) {
         if (c != ' ')
             rememberedByte = c;
     }
-    return true;
+    return 0;
 }
 
 void LyricStep::buildPhrase(SongReader &displayReader) {
@@ -123,7 +140,7 @@ void LyricStep::buildPhrase(SongReader &displayReader) {
     rememberedByte = -1;
     lastWasSpace = false;
     for (;;) {
-        if (lyricState != READING)
+        if (lyricState != State::reading)
             break;
         delta = current.deltaTicks * msPerTick;
         if (lyricPhrase.empty()) {
@@ -146,14 +163,18 @@ void LyricStep::buildPhrase(SongReader &displayReader) {
             else if (current.status == META_TEXT)
                 isText = true;
             if (isText && current.data != nullptr && current.length > 0) {
+                const uint16_t from = textResumeOffset;
+                textResumeOffset = 0;
                 uint8_t first = current.data[0];
-                if (first == '@') {
+                if (from == 0 && first == '@') {
                     headerSeen = true;
-                } else if (!lyricPhrase.empty() && (first == '/' || first == '\\')) {
+                } else if (from == 0 && !lyricPhrase.empty() && (first == '/' || first == '\\')) {
                     phraseSpanMs += sinceText - delta;
                     break;
                 } else {
-                    if (!appendText(current.data, current.length))
+                    // After a line break the event stays current, so the next phrase reads it on.
+                    textResumeOffset = appendText(current.data, current.length, from);
+                    if (textResumeOffset != 0)
                         break;
                     phraseSpanMs += sinceText;
                     sinceText = delta = 0;
@@ -165,7 +186,7 @@ void LyricStep::buildPhrase(SongReader &displayReader) {
         ReaderResult result = displayReader.nextEvent(current);
         if (result != READER_OK) {
             // The end, a damaged file or any other refusal: the reader has nothing more to give.
-            lyricState = READER_AT_END;
+            lyricState = State::readerAtEnd;
             endWaitMs = current.deltaTicks * msPerTick + sinceText + carryAtStart;
         }
         if (!headerSeen && rememberedByte > 0 && std::strchr(PHRASE_END_BYTES, rememberedByte) != nullptr)

@@ -18,19 +18,23 @@ class LyricStep {
     // After the display reader was sought: as start, but with a 750 ms first pause and the '@'
     // header state kept.
     void restartAfterSeek(SongReader &displayReader);
-    // Once per frame, before the frame's display byte is taken.
-    void step(SongReader &displayReader, LedComposer &composer, double msPerFrame);
+    // After the display reader's tempo changed: the times still to wait follow the new tempo.
+    void followTempo(SongReader &displayReader);
+    // Once per frame, before the frame's display byte is taken. All lyric times are milliseconds
+    // of playing time at the display reader's tempo; frameMs is the playing time of one frame.
+    void step(SongReader &displayReader, LedComposer &composer, double frameMs);
 
     const std::string &phrase() const { return lyricPhrase; }
 
   private:
-    enum State { READING = 0, READER_AT_END = 1, END_HANDED_OVER = 2 };
+    enum class State { reading = 0, readerAtEnd = 1, endHandedOver = 2 };
 
     void reset(SongReader &displayReader, double firstPause);
     void renewMsPerTick(SongReader &displayReader);
     void buildPhrase(SongReader &displayReader);
-    // Appends text to the phrase; false when a line break ended the phrase.
-    bool appendText(const uint8_t *text, uint16_t length);
+    // Appends the text from from on to the phrase; answers the offset just after a line break that
+    // ended the phrase, or 0 when the whole text was taken.
+    uint16_t appendText(const uint8_t *text, uint16_t length, uint16_t from);
     void reportDisplayTooLong(double displayMs);
 
     std::string lyricPhrase;
@@ -40,10 +44,12 @@ class LyricStep {
     double firstPauseMs = 150;
     double endWaitMs = 0;
     double lyricCarryMs = 0;
-    int lyricState = READING;
+    State lyricState = State::reading;
     bool headerSeen = false;
     double msPerTick = 0;
     SongEvent current{};
+    // Where the next phrase goes on in the current event's text after a line break, or 0.
+    uint16_t textResumeOffset = 0;
     // Phrase building: the last byte met that was not a space, and whether the last appended byte
     // was a space.
     int rememberedByte = -1;

@@ -86,7 +86,7 @@ class PianocorderConverter final : public Dispatchable {
         PianocorderConverter &owner;
     };
 
-    enum SongKind : int32_t { NO_SONG = 0, EVENT_SONG = 1, FRAME_SONG = 2 };
+    enum class SongKind : int32_t { noSong = 0, eventSong = 1, frameSong = 2 };
 
     // converter_open.cpp
     void takeSongPreferences();
@@ -114,19 +114,20 @@ class PianocorderConverter final : public Dispatchable {
     int takeFrame(PianocorderFrame &frame, int32_t volumeOffset);
     bool takeFrameSongFrame(PianocorderFrame &frame, int32_t volumeOffset);
     int tail(PianocorderFrame &frame);
+    bool ringsStillDraining();
     void display(PianocorderFrame &frame);
     int output(const PianocorderFrame &frame);
     // thermal_protection.cpp
     void noteSongStart(std::time_t startTime);
     void songEnded();
-    // converter_dispatch.cpp
+    // converter_service.cpp
     void deliverBlock(Dispatchable *chunkList, int sampleFrames);
 
     platform::Clock &clock;
     CoreCallback coreCallback{*this};
 
     // Read by the core callback's thread too.
-    std::atomic<int32_t> songKind{NO_SONG};
+    std::atomic<SongKind> songKind{SongKind::noSong};
     std::atomic<int32_t> pendingSeekMs{-1};
     int32_t coreToken = 0;
 
@@ -168,6 +169,11 @@ class PianocorderConverter final : public Dispatchable {
         double midiSyncMs = 0;
         bool pianoStarted = false;
         bool midiStarted = false;
+        // From the end of the song's data: the ring entries written until then, which both
+        // outputs send before the song ends, and the calls added for that after the end delay.
+        bool draining = false;
+        uint64_t drainUntilWrites = 0;
+        int32_t drainFrames = 0;
     } sync;
 
     // How the frame reaches the piano: the interface device, or the tape signal in the block.

@@ -1,22 +1,25 @@
 #include "klavex/playback/mididevices/midi_input_queue.h"
 
+#include <new>
+
 MidiInputQueue::~MidiInputQueue() {
-    while (first != nullptr) {
-        Block *next = first->next;
-        delete first;
-        first = next;
-    }
+    // One block at a time: a long chain must not unwind recursively.
+    while (first != nullptr)
+        first = std::move(first->next);
 }
 
 void MidiInputQueue::push(uint32_t message) {
     std::lock_guard<std::mutex> guard(lock);
     if (last == nullptr || writeIndex == BLOCK_MESSAGES) {
-        Block *block = new Block;
+        std::unique_ptr<Block> block(new (std::nothrow) Block);
+        if (block == nullptr)
+            return;
+        Block *added = block.get();
         if (last == nullptr)
-            first = block;
+            first = std::move(block);
         else
-            last->next = block;
-        last = block;
+            last->next = std::move(block);
+        last = added;
         writeIndex = 0;
     }
     last->messages[writeIndex++] = message;
@@ -31,15 +34,13 @@ bool MidiInputQueue::pop(uint32_t &message) {
         return false;
     message = first->messages[readIndex++];
     size.fetch_sub(1, std::memory_order_release);
-    if (first == last && readIndex == writeIndex) {
+    if (first.get() == last && readIndex == writeIndex) {
         // Empty: all storage goes.
-        delete first;
-        first = last = nullptr;
+        first.reset();
+        last = nullptr;
         readIndex = writeIndex = 0;
     } else if (readIndex == BLOCK_MESSAGES) {
-        Block *next = first->next;
-        delete first;
-        first = next;
+        first = std::move(first->next);
         readIndex = 0;
     }
     return true;

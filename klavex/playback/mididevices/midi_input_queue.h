@@ -14,7 +14,8 @@ class MidiInputQueue {
     MidiInputQueue &operator=(const MidiInputQueue &) = delete;
     ~MidiInputQueue();
 
-    // Appends a message (status in bits 0-7, data bytes in bits 8-15 and 16-23). Unbounded.
+    // Appends a message (status in bits 0-7, data bytes in bits 8-15 and 16-23). Unbounded; a
+    // message that finds no memory for its block is dropped.
     void push(uint32_t message);
 
     // Removes the oldest message into message; false when the queue is empty. An empty queue is
@@ -28,11 +29,12 @@ class MidiInputQueue {
     static constexpr unsigned BLOCK_MESSAGES = 1024;
     struct Block {
         uint32_t messages[BLOCK_MESSAGES];
-        Block *next = nullptr;
+        std::unique_ptr<Block> next;
     };
 
     std::mutex lock; // held for one append or one removal
-    Block *first = nullptr;
+    // Each block owns the next; last is the end of that chain.
+    std::unique_ptr<Block> first;
     Block *last = nullptr;
     unsigned readIndex = 0;  // next message to remove in first
     unsigned writeIndex = 0; // next free place in last

@@ -42,8 +42,7 @@ int frameSongInfos(Dispatchable *trackInfo, const std::string &playstring, uint3
     // A declared rate of 0 gives no length.
     if (dataRate != 0) {
         double framesPerSecond = dataRate / 128.0;
-        double extra = HalfSpeed.getValueAsBool() ? 2.0 : 1.0;
-        setLength(trackInfo, frameCount * 1000.0 / framesPerSecond + extra);
+        setLength(trackInfo, (frameCount * 1000.0 / framesPerSecond + 1.0) * playingTimeFactor());
     }
 
     CompanionLocation location;
@@ -77,8 +76,7 @@ int eventSongInfos(Dispatchable *trackInfo, const std::string &playstring, SongR
             dispatchSend(trackInfo, TrackInfoCode::setTitle, utf8.c_str());
         }
     }
-    double extra = HalfSpeed.getValueAsBool() ? 2.0 : 1.0;
-    setLength(trackInfo, static_cast<double>(reader.durationMs()) + extra);
+    setLength(trackInfo, (static_cast<double>(reader.durationMs()) + 1.0) * playingTimeFactor());
     dispatchSend(trackInfo, TrackInfoCode::setFormat, reader.typeName());
     declareTempoPercent(trackInfo);
     return 1;

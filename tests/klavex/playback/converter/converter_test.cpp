@@ -35,6 +35,15 @@ int countNoteOns(const std::vector<std::string> &log) {
     return count;
 }
 
+// The printable display bytes of the frames, in order.
+std::string displayedText(const std::vector<PianocorderFrame> &frames) {
+    std::string shown;
+    for (const PianocorderFrame &frame : frames)
+        if (frame.bytes[1] >= 0x20 && frame.bytes[1] < 0x7F)
+            shown.push_back(static_cast<char>(frame.bytes[1]));
+    return shown;
+}
+
 } // namespace
 
 // --- Messages ---
@@ -63,6 +72,25 @@ TEST_F(ConverterTest, SongInformationComesFromTheFile) {
                                     static_cast<Dispatchable *>(&trackInfo)),
               1);
     EXPECT_NEAR(trackInfo.lengthMs, 2000, 5);
+}
+
+// The length the host shows is the playing time: HalfSpeed doubles it in tape-signal output only.
+TEST_F(ConverterTest, ReportedLengthIsThePlayingTime) {
+    struct Case {
+        const char *halfSpeed;
+        const char *useHardware;
+        int32_t lengthMs;
+    } cases[] = {{"0", "0", 128001}, {"1", "0", 256002}, {"1", "1", 128001}};
+    for (const Case &c : cases) {
+        setSetting("HalfSpeed", c.halfSpeed);
+        setSetting("UseHW", c.useHardware);
+        converterFor(write("song.pc", pianocorderSong(numberedFrames(4500))));
+        // Without a companion text the answer is 0, but the length is set.
+        trackInfo.lengthMs = -1;
+        dispatchCall<int32_t>(converter.get(), ConverterCode::getInfos, -1,
+                              static_cast<Dispatchable *>(&trackInfo));
+        EXPECT_EQ(trackInfo.lengthMs, c.lengthMs) << c.halfSpeed << c.useHardware;
+    }
 }
 
 TEST_F(ConverterTest, FixedAnswers) {
@@ -261,11 +289,70 @@ TEST_F(ConverterTest, LongDelaysOverrunTheRingsSafely) {
     setSetting("SongDelaySeconds", "0");
     converterFor(write("song.pc", pianocorderSong(framesWithKey(300, 60))));
     int delivered = playToEnd();
-    EXPECT_EQ(delivered, 5 + 300 + 2 * 35);
+    // After the end delay the rings drain for one ring's length at most: delays this long never
+    // reach the song's last frames.
+    EXPECT_EQ(delivered, 5 + 300 + 2 * 35 + DelayRings::SIZE);
     std::vector<PianocorderFrame> written = deviceFrames();
     ASSERT_EQ(written.size(), static_cast<size_t>(delivered));
     for (const PianocorderFrame &frame : written)
         EXPECT_TRUE(isBlank(frame) || frame.bit(PianocorderFrame::keyBit(60)));
+}
+
+// Whatever the end delay, the song ends only after the piano was sent every frame of the song
+// (52 frames behind at these offsets).
+struct EndDelayCase {
+    const char *seconds;
+    int limit;        // calls made at most
+    bool endsInLimit; // the song ends within them
+};
+
+class EndDelayTest : public ConverterTest, public ::testing::WithParamInterface<EndDelayCase> {};
+
+TEST_P(EndDelayTest, SongEndsOnlyWhenTheRingsAreDrained) {
+    setSetting("UseHW", "1");
+    setSetting("DisplaySyncOffset", "1477");
+    setSetting("MIDISyncOffset", "500");
+    setSetting("SongDelaySeconds", GetParam().seconds);
+    converterFor(write("song.pc", pianocorderSong(numberedFrames(60))));
+    int delivered = playToEnd(GetParam().limit);
+    EXPECT_EQ(delivered < GetParam().limit, GetParam().endsInLimit) << delivered;
+    std::vector<int> numbers;
+    for (const PianocorderFrame &frame : deviceFrames())
+        if (!isBlank(frame))
+            numbers.push_back(frameNumber(frame));
+    ASSERT_EQ(numbers.size(), 60u);
+    EXPECT_EQ(numbers.back(), 59);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, EndDelayTest,
+                         ::testing::Values(EndDelayCase{"-2", 1000, true},
+                                           EndDelayCase{"-100000", 1000, true},
+                                           EndDelayCase{"99999999999", 1000, false}));
+
+// An event song keeps its tempo's timing while the tape signal's rate moves to the song's rate
+// after the open: its MIDI output starts as many calls in as with the interface, which takes the
+// rate at once.
+TEST_F(ConverterTest, EventSongTimingFollowsTheTempoWhileTheTapeRateMoves) {
+    setSetting("Datarate", "5000");
+    setSetting("DisplaySyncOffset", "600");
+    setSetting("MIDISyncOffset", "0");
+    liveTempoPercent = 50;
+    auto callsUntilFirstNote = [this](const char *useHardware) {
+        setSetting("UseHW", useHardware);
+        std::ofstream(path("midi.log"), std::ios::trunc).close();
+        converterFor(
+            write("song.mid", midiSong({0x00, 0xC0, 40, 0x00, 0x90, 60, 100, 0x8F, 0x00, 0x80, 60, 0})));
+        for (int calls = 1; calls <= 200; calls++) {
+            if (call() != 1)
+                break;
+            if (countNoteOns(midiLog()) > 0)
+                return calls;
+        }
+        return -1;
+    };
+    const int withInterface = callsUntilFirstNote("1");
+    ASSERT_GT(withInterface, 0);
+    EXPECT_NEAR(callsUntilFirstNote("0"), withInterface, 1);
 }
 
 // --- Positions and seeking ---
@@ -655,12 +742,66 @@ TEST_F(ConverterTest, LyricsReachTheDisplay) {
     converterFor(write("song.kar", midiSong(events)));
     for (int i = 0; i < 150; i++)
         ASSERT_EQ(call(), 1);
-    std::string shown;
-    for (const PianocorderFrame &frame : deviceFrames())
-        if (frame.bytes[1] >= 0x20 && frame.bytes[1] < 0x7F)
-            shown.push_back(static_cast<char>(frame.bytes[1]));
+    const std::string shown = displayedText(deviceFrames());
     EXPECT_NE(shown.find("Hello world."), std::string::npos) << shown;
 }
+
+// A line break ends a phrase; the lyrics go on with the text after it.
+TEST_F(ConverterTest, LyricsGoOnAfterALineBreak) {
+    setSetting("UseHW", "1");
+    setSetting("DisplaySyncOffset", "0");
+    // Syllables half a second apart: "Hello you", a line break, "and also.", then a note. (The
+    // first phrase is too short for the display; the second shows once the break was passed.)
+    Bytes events = {0x00, 0xFF, 0x05, 0x03, 'H',  'e',  'l',  0x83, 0x60, 0xFF, 0x05, 0x03, 'l', 'o',
+                    ' ',  0x83, 0x60, 0xFF, 0x05, 0x08, 'y',  'o',  'u',  '\r', 'a',  'n',  'd', ' ',
+                    0x83, 0x60, 0xFF, 0x05, 0x02, 'a',  'l',  0x83, 0x60, 0xFF, 0x05, 0x03, 's', 'o',
+                    '.',  0x8F, 0x00, 0x90, 60,   100,  0x83, 0x60, 0x80, 60,   0};
+    converterFor(write("song.kar", midiSong(events)));
+    for (int i = 0; i < 250; i++)
+        ASSERT_EQ(call(), 1);
+    const std::string shown = displayedText(deviceFrames());
+    EXPECT_NE(shown.find("and also."), std::string::npos) << shown;
+}
+
+// The lyrics keep step with the music at every tempo: a phrase sung with a note reaches the
+// display as many frames before that note's keys as at 100 %.
+class LyricTempoTest : public ConverterTest, public ::testing::WithParamInterface<int> {
+  protected:
+    // Frames from the display's first letter of the phrase to the note sung with it.
+    int lyricLead(int tempo) {
+        setSetting("UseHW", "1");
+        setSetting("DisplaySyncOffset", "0");
+        liveTempoPercent = tempo;
+        // A tempo event, six seconds of a held note (the song's announcement is over by then),
+        // then "Hello world." sung a second a syllable from the next note on.
+        Bytes events = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 55,   100,  0xAD, 0x00,
+                        0x80, 55,   0,    0x00, 0xFF, 0x05, 0x03, 'H',  'e',  'l',  0x00, 0x90, 60,
+                        100,  0x87, 0x40, 0xFF, 0x05, 0x02, 'l',  'o',  0x87, 0x40, 0xFF, 0x05, 0x07,
+                        ' ',  'w',  'o',  'r',  'l',  'd',  '.',  0x8F, 0x00, 0x80, 60,   0};
+        std::ofstream(path("device.bin"), std::ios::trunc).close();
+        converterFor(write("song.kar", midiSong(events)));
+        for (int i = 0; i < 1500 && call() == 1; i++) {
+        }
+        const std::vector<PianocorderFrame> frames = deviceFrames();
+        int noteFrame = -1, lyricFrame = -1;
+        for (size_t i = 0; i < frames.size(); i++) {
+            if (noteFrame < 0 && frames[i].bit(PianocorderFrame::keyBit(60)))
+                noteFrame = static_cast<int>(i);
+            if (lyricFrame < 0 && frames[i].bytes[1] == 'H')
+                lyricFrame = static_cast<int>(i);
+        }
+        EXPECT_GE(noteFrame, 0) << tempo;
+        EXPECT_GE(lyricFrame, 0) << tempo;
+        return noteFrame - lyricFrame;
+    }
+};
+
+TEST_P(LyricTempoTest, LyricsKeepStepWithTheMusic) {
+    const int leadAtFullTempo = lyricLead(100);
+    EXPECT_NEAR(lyricLead(GetParam()), leadAtFullTempo, 2) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tempos, LyricTempoTest, ::testing::Values(50, 150, 200));
 
 TEST_F(ConverterTest, FactoryMakesOneConverterPerRequest) {
     ConverterFactory factory;

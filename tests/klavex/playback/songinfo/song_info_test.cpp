@@ -271,7 +271,7 @@ TEST_F(GetInfosTest, FrameSongLengths) {
         const char *length;
     } cases[] = {
         {4500, 4500, false, "length:128001"},
-        {4500, 4500, true, "length:128002"},
+        {4500, 4500, true, "length:256002"}, // the tape signal plays twice as long
         {0, 4500, false, "length:1"},
         {1000, 5000, false, "length:25601"},
         // Declared frames beyond those present still count.
@@ -329,7 +329,7 @@ TEST_F(GetInfosTest, MidiSongTitleLengthAndFormat) {
     writeMidiFile(folder / "my_song_12.mid", "MY SONG", 96);
     HalfSpeed.setValueAsInt(1);
     const std::vector<std::string> untitled = {
-        "length:502",
+        "length:1002",
         "format:Standard MIDI file",
         "number:TempoPercent:100,0,0,0",
     };
