@@ -137,10 +137,11 @@ bool PianocorderConverter::open(Dispatchable *trackInfo) {
                                                      pianoOutput.sampleRate / SAMPLE_RATE);
     // A software synthesizer shares the sound card with the tape signal: its sound goes to the
     // channel that does not carry the signal.
-    if (midiOptions.pcMidiOut || std::strstr(MIDIOutDevName.getValue(), SOFTWARE_SYNTH_NAME) == nullptr)
+    if (midiOptions.pcMidiOut || !isSoftwareSynthName(MIDIOutDevName.getValue()))
         midi.midiPan = ConverterMidi::CENTRE_PAN;
     else
         midi.midiPan = swapChannels ? 127 : 0;
+    midi.midiDevices.setSynthOptions(SynthSoundFont.getValue(), pianoOutput.sampleRate, SynthGain.getValueAsInt());
 
     if (!halfSpeed)
         midiOptions.liveInputEnabled = midi.openMidi();

@@ -263,5 +263,8 @@ int PianocorderConverter::output(const PianocorderFrame &frame) {
         std::memset(block, 0, static_cast<size_t>(n) * 2 * sizeof(int16_t));
     else
         tapeSignal.write(frame, block, n, sharedSwapChannels);
+    // The frame's MIDI messages went out above: the built-in synthesizer sounds them from the
+    // start of this block, in the channel without the tape signal.
+    midi.midiDevices.mixSynth(block, n, sharedSwapChannels);
     return n;
 }
