@@ -141,7 +141,8 @@ bool PianocorderConverter::open(Dispatchable *trackInfo) {
         midi.midiPan = ConverterMidi::CENTRE_PAN;
     else
         midi.midiPan = swapChannels ? 127 : 0;
-    midi.midiDevices.setSynthOptions(SynthSoundFont.getValue(), pianoOutput.sampleRate, SynthGain.getValueAsInt());
+    midi.midiDevices.setSynthOptions(SynthSoundFont.getValue(), pianoOutput.sampleRate,
+                                     SynthGain.getValueAsInt());
 
     if (!halfSpeed)
         midiOptions.liveInputEnabled = midi.openMidi();
