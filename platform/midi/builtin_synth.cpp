@@ -57,8 +57,8 @@ class SynthEngine {
             destroy();
             if (!create(font, errorText))
                 return false;
-        } else {
-            fluid_synth_system_reset(synth);
+        } else if (!renew(errorText)) {
+            return false;
         }
         inUse = true;
         return true;
@@ -164,6 +164,25 @@ class SynthEngine {
         }
         loadedFont = font;
         loadedRate = wantedRate;
+        return true;
+    }
+
+    // A fresh synthesizer with the loaded font moved over, so nothing of the last song (voices,
+    // reverb and chorus tails) reaches the next one.
+    bool renew(std::string &errorText) {
+        fluid_sfont_t *font = fluid_synth_get_sfont(synth, 0);
+        fluid_synth_t *fresh = new_fluid_synth(settings);
+        if (font == nullptr || fresh == nullptr) {
+            if (fresh != nullptr)
+                delete_fluid_synth(fresh);
+            destroy();
+            errorText = "The built-in synthesizer could not start";
+            return false;
+        }
+        fluid_synth_remove_sfont(synth, font);
+        delete_fluid_synth(synth);
+        synth = fresh;
+        fluid_synth_add_sfont(synth, font);
         return true;
     }
 
