@@ -150,7 +150,7 @@ void chooseRenderMidiOutput(Host &host) {
         return;
     }
     overrides.put(SettingsSection::settings, "MIDIOutDevName", platform::BUILT_IN_SYNTH_NAME);
-    host.console.detail("the render plays MIDI on the built-in synthesizer, not on " + terminalSafe(port) +
+    host.console.note("the render plays MIDI on the built-in synthesizer, not on " + terminalSafe(port) +
                         " (--midi-out PORT sends it to a port)");
 }
 

@@ -137,7 +137,7 @@ bool PianocorderConverter::open(Dispatchable *trackInfo) {
                                                      pianoOutput.sampleRate / SAMPLE_RATE);
     // A software synthesizer shares the sound card with the tape signal: its sound goes to the
     // channel that does not carry the signal.
-    if (midiOptions.pcMidiOut || !isSoftwareSynthName(MIDIOutDevName.getValue()))
+    if (midiOptions.pcMidiOut || std::strstr(MIDIOutDevName.getValue(), SOFTWARE_SYNTH_NAME) == nullptr)
         midi.midiPan = ConverterMidi::CENTRE_PAN;
     else
         midi.midiPan = swapChannels ? 127 : 0;
