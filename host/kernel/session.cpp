@@ -151,7 +151,7 @@ void chooseRenderMidiOutput(Host &host) {
     }
     overrides.put(SettingsSection::settings, "MIDIOutDevName", platform::BUILT_IN_SYNTH_NAME);
     host.console.note("the render plays MIDI on the built-in synthesizer, not on " + terminalSafe(port) +
-                        " (--midi-out PORT sends it to a port)");
+                      " (--midi-out PORT sends it to a port)");
 }
 
 int play(Host &host, const Options &options) {

@@ -207,29 +207,45 @@ class SynthEngine {
     bool inUse = false;
 };
 
+// The band's synthesizer, and a second one for the piano preview.
 SynthEngine &engine() {
+    static SynthEngine theEngine;
+    return theEngine;
+}
+
+SynthEngine &previewEngine() {
     static SynthEngine theEngine;
     return theEngine;
 }
 
 class BuiltInSynthPort : public MidiOutputPort, public SynthAudio {
   public:
-    ~BuiltInSynthPort() override { engine().close(); }
+    explicit BuiltInSynthPort(SynthEngine &engine) : engine(engine) {}
+    ~BuiltInSynthPort() override { engine.close(); }
 
     bool sendShort(uint32_t packed, std::string &) override {
-        engine().sendShort(packed);
+        engine.sendShort(packed);
         return true;
     }
     bool sendLong(const uint8_t *bytes, size_t length, std::string &) override {
-        engine().sendLong(bytes, length);
+        engine.sendLong(bytes, length);
         return true;
     }
-    void reset() override { engine().reset(); }
+    void reset() override { engine.reset(); }
     SynthAudio *audio() override { return this; }
     void render(float *left, float *right, int sampleFrames) override {
-        engine().render(left, right, sampleFrames);
+        engine.render(left, right, sampleFrames);
     }
+
+  private:
+    SynthEngine &engine;
 };
+
+std::unique_ptr<MidiOutputPort> openEngine(SynthEngine &engine, std::string &errorText) {
+    if (!engine.open(errorText))
+        return nullptr;
+    return std::make_unique<BuiltInSynthPort>(engine);
+}
 
 } // namespace
 
@@ -243,6 +259,11 @@ bool namesBuiltInSynth(const char *name) {
 
 void configureBuiltInSynth(const std::string &soundFont, int sampleRate) {
     engine().configure(soundFont, sampleRate);
+    previewEngine().configure(soundFont, sampleRate);
+}
+
+std::unique_ptr<MidiOutputPort> openPreviewSynth(std::string &errorText) {
+    return openEngine(previewEngine(), errorText);
 }
 
 std::vector<std::string> soundFontCandidates() {
@@ -282,9 +303,7 @@ bool BuiltInSynthPorts::outputName(unsigned index, std::string &name) {
 std::unique_ptr<MidiOutputPort> BuiltInSynthPorts::openOutput(unsigned index, std::string &errorText) {
     if (index != 0)
         return system.openOutput(index - 1, errorText);
-    if (!engine().open(errorText))
-        return nullptr;
-    return std::make_unique<BuiltInSynthPort>();
+    return openEngine(engine(), errorText);
 }
 
 } // namespace platform

@@ -34,6 +34,10 @@ class SynthAudio {
 // the next open; the same values keep the loaded font.
 PLATFORM_API void configureBuiltInSynth(const std::string &soundFont, int sampleRate);
 
+// A second built-in synthesizer, not listed among the ports, with the same font and rate: it plays
+// the piano part for listening (a preview) beside the band's synthesizer.
+PLATFORM_API std::unique_ptr<MidiOutputPort> openPreviewSynth(std::string &errorText);
+
 // The installed sound fonts the search tries, in order: the system's default General MIDI font,
 // the packaged fonts (the small TimGM6mb first), then every other .sf2 of the sound font folders.
 PLATFORM_API std::vector<std::string> soundFontCandidates();

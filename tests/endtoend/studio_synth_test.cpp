@@ -208,4 +208,25 @@ TEST_F(RenderedBand, ReachesALivePortOnlyWhenTheRunNamesIt) {
     }
 }
 
+// With a preview the piano part sounds in place of the tape signal: apart on that channel beside
+// the unchanged band, or mixed with the band on both channels.
+TEST_F(RenderedBand, PreviewPlaysThePianoInPlaceOfTheTapeSignal) {
+    Audio plain = render("plain.wav", {});
+    Audio apart = render("apart.wav", {"--preview", "apart"});
+    EXPECT_EQ(apart.left, plain.left);
+    ASSERT_EQ(apart.right.size(), plain.right.size());
+    EXPECT_FALSE(
+        tapecheck::framesFromBits(tapecheck::demodulate(apart.right, RATE, BIT_RATE).bits).synchronised);
+    EXPECT_GT(peakOf(apart.right), 300) << "the piano is missing";
+
+    Audio mixed = render("mixed.wav", {"--preview", "mixed"});
+    EXPECT_EQ(mixed.left, mixed.right);
+    EXPECT_NE(mixed.left, plain.left);
+
+    // A piano-only song has a silent band channel until the preview adds the piano.
+    std::string minuet = studiorun::examplesFolder() + "/minuet.mid";
+    EXPECT_EQ(peakOf(render("minuet.wav", {}, nullptr, minuet).left), 0);
+    EXPECT_GT(peakOf(render("minuet preview.wav", {"--preview", "mixed"}, nullptr, minuet).left), 300);
+}
+
 } // namespace

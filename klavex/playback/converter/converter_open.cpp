@@ -163,6 +163,7 @@ bool PianocorderConverter::open(Dispatchable *trackInfo) {
     auto velocity = [](int32_t value) { return static_cast<uint8_t>(std::clamp(value, 0, 127)); };
     songEncoder.reset();
     songEncoder.setRange(velocity(midiMinimum), velocity(midiMaximum));
+    openPreview(midiMinimum, midiMaximum);
     liveEncoder.reset();
     liveEncoder.setRange(velocity(midiMinimum), velocity(midiMaximum));
     midi.setVelocityRange(midiMinimum, midiMaximum);

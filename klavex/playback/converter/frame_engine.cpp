@@ -73,6 +73,7 @@ int PianocorderConverter::runFrameEngine() {
     if (songKind == FRAME_SONG)
         applyFrameSongVolume(out, song.pcFile->bassVolumeOffset, song.pcFile->trebleVolumeOffset,
                              volumeOffset);
+    previewFrame(out);
     transposeKeys(out, transpose);
     display(out);
     if (sharedForceSoftPedal)
@@ -266,5 +267,6 @@ int PianocorderConverter::output(const PianocorderFrame &frame) {
     // The frame's MIDI messages went out above: the built-in synthesizer sounds them from the
     // start of this block, in the channel without the tape signal.
     midi.midiDevices.mixSynth(block, n, sharedSwapChannels);
+    preview.synth.mix(block, n, sharedSwapChannels);
     return n;
 }

@@ -56,6 +56,9 @@ class MidiDevices {
     // it did.
     bool mixSynth(int16_t *block, int sampleFrames, bool swapChannels);
 
+    // Whether the open output makes its own sound (the built-in synthesizer).
+    bool outputSynthesizes() const { return outHandle != nullptr && outHandle->audio() != nullptr; }
+
     bool isOutputOpen() const { return outHandle != nullptr; }
     bool isInputOpen() const { return inHandle != nullptr; }
 
