@@ -90,10 +90,11 @@ TEST_F(BuiltInSynthTest, IsListedBeforeTheSystemsPortsAndOnlyItSynthesizes) {
     ASSERT_TRUE(ports.outputName(1, name));
     EXPECT_EQ(name, "Outside Synth");
     std::string error;
-    ::setenv("STUDIO_MIDI_LOG", (std::filesystem::temp_directory_path() / "builtin-synth-test.log").c_str(),
-             1);
+    const std::filesystem::path log = std::filesystem::temp_directory_path() / "builtin-synth-test.log";
+    ::setenv("STUDIO_MIDI_LOG", log.c_str(), 1);
     auto outside = ports.openOutput(1, error);
     ::unsetenv("STUDIO_MIDI_LOG");
+    std::filesystem::remove(log);
     ASSERT_NE(outside, nullptr) << error;
     EXPECT_EQ(outside->audio(), nullptr);
     auto synth = openSynth();
