@@ -16,6 +16,7 @@ apt-get install -y -qq --no-install-recommends \
     clang clang-format libclang-rt-14-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
     librtmidi-dev libasound2-dev alsa-utils \
+    libfluidsynth-dev fluidsynth timgm6mb-soundfont \
     libsndfile1-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core \
     libsqlite3-dev libpugixml-dev libhidapi-dev \
     qt6-base-dev xvfb xauth \

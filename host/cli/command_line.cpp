@@ -80,7 +80,7 @@ const OptionSpec OPTION_SPECS[] = {
     {"--half-speed", 0, Takes::nothing}, {"--interface", 0, Takes::nothing},
     {"--format", 0, Takes::value},       {"--rate", 0, Takes::value},
     {"--cd", 0, Takes::nothing},         {"--start", 0, Takes::value},
-    {"--end", 0, Takes::value},
+    {"--end", 0, Takes::value},          {"--preview", 0, Takes::value},
 };
 
 const OptionSpec *findLong(const std::string &name) {
@@ -154,6 +154,11 @@ class Parser {
                 error = "--midi-out needs a port name (see --list-ports); --no-midi turns MIDI output off";
             midiOutGiven = true;
             runValue("MIDIOutDevName", value);
+        } else if (name == "--preview") {
+            if (value != "mixed" && value != "apart")
+                error = "--preview needs mixed (piano and band on both channels) or apart (the piano in "
+                        "place of the tape signal)";
+            runValue("SynthPreview", value);
         } else if (name == "--no-midi") {
             noMidi = true;
             runValue("MIDIOutDevName", "");
@@ -413,8 +418,12 @@ std::string usageText() {
            "      --volume OFFSET     volume offset, -32 to 32 (VolumeOffset)\n"
            "      --midi-out PORT     MIDI output port, by the start of its name\n"
            "      --no-midi           no MIDI output\n"
-           "      --midi-in PORT      MIDI input port\n"
+           "      --preview MODE      the piano part too, on the built-in synthesizer, in\n"
+           "                          place of the tape signal: mixed (with the band on\n"
+           "                          both channels) or apart\n"
+           "      --midi-in PORT      MIDI input port (MIDIInDevName, EnableMIDIIn)\n"
            "      --gap SECONDS       pause after each song, 2 to 3600\n"
+           "                          (SongDelaySeconds + 2)\n"
            "      --half-speed        half-speed output (HalfSpeed)\n"
            "      --interface         frames to the Pianocorder interface instead of\n"
            "                          the tape signal (UseHW)\n"

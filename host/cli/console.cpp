@@ -1,6 +1,7 @@
 // Terminal output of the host; a status line in progress is cleared before other text.
 #include "host/cli/console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -14,6 +15,40 @@ int terminalColumns() {
     return 80;
 }
 
+namespace {
+
+// On a terminal a long message is broken at spaces into lines that fit its width (continuation
+// lines indented), so that no line wraps under the status line and gets overwritten.
+std::string fittedToTerminal(const std::string &text) {
+    if (!isatty(STDERR_FILENO))
+        return text;
+    const size_t width = static_cast<size_t>(std::max(terminalColumns(), 20));
+    std::string fitted;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        std::string rest = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string indent;
+        while (rest.size() + indent.size() > width) {
+            size_t room = width - indent.size();
+            size_t cut = rest.rfind(' ', room);
+            if (cut == std::string::npos || cut == 0)
+                cut = room;
+            fitted += indent + rest.substr(0, cut) + "\n";
+            rest = rest.substr(cut < rest.size() && rest[cut] == ' ' ? cut + 1 : cut);
+            indent = "  ";
+        }
+        fitted += indent + rest;
+        if (end == std::string::npos)
+            break;
+        fitted += "\n";
+        start = end + 1;
+    }
+    return fitted;
+}
+
+} // namespace
+
 void Console::drawStatus(const std::string &text) {
     // Erase the old line in place: carriage return, then clear to the end of the line.
     std::fprintf(stderr, "\r%s\x1b[K", text.c_str());
@@ -25,7 +60,7 @@ void Console::line(const std::string &text) {
     std::string shown = statusText;
     if (!shown.empty())
         std::fputs("\r\x1b[K", stderr);
-    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fprintf(stderr, "%s\n", fittedToTerminal(text).c_str());
     if (!shown.empty())
         drawStatus(shown);
     std::fflush(stderr);

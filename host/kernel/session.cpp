@@ -35,6 +35,7 @@
 #include "host/store/profile.h"
 #include "host/store/setting_checker.h"
 #include "host/store/settings_store.h"
+#include "platform/midi/builtin_synth.h"
 #include "platform/midi/midi_ports.h"
 #include "runtime/dispatchcall.h"
 #include "runtime/host_codes.h"
@@ -136,14 +137,14 @@ bool isFileOutput(const std::string &output, const Options &options) {
     return endsWith(".wav") || endsWith(".flac");
 }
 
+std::string settingValue(Host &host, const char *name);
+
 std::string clockText(long ms) {
     long seconds = std::max(0L, ms) / 1000;
     char text[32];
     std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
     return text;
 }
-
-std::string settingValue(Host &host, const char *name);
 
 // The keys at the terminal while playing, and the status line: song, position / length and the
 // values in force for the run.
@@ -202,12 +203,33 @@ std::unique_ptr<LiveKeys> startLiveKeys(Host &host, const std::vector<std::strin
     return std::make_unique<LiveKeys>(STDIN_FILENO, host.console, std::move(actions));
 }
 
+// A render runs faster than real time, so its MIDI would reach a live port as a burst: files get
+// the built-in synthesizer, which sounds each message at its place in the file, unless this run
+// names a port (--midi-out) or turns MIDI off.
+void chooseRenderMidiOutput(Host &host) {
+    RunOverrides &overrides = host.settings.runOverrides();
+    std::optional<std::string> forThisRun = overrides.get(SettingsSection::settings, "MIDIOutDevName");
+    std::string port = forThisRun ? *forThisRun : settingValue(host, "MIDIOutDevName");
+    if (port.empty() || platform::namesBuiltInSynth(port.c_str()))
+        return;
+    if (forThisRun) {
+        host.console.note("MIDI goes to " + terminalSafe(port) +
+                          " faster than real time: a render does not wait for the music");
+        return;
+    }
+    overrides.put(SettingsSection::settings, "MIDIOutDevName", platform::BUILT_IN_SYNTH_NAME);
+    host.console.note("the render plays MIDI on the built-in synthesizer, not on " + terminalSafe(port) +
+                      " (--midi-out PORT sends it to a port)");
+}
+
 int play(Host &host, const Options &options) {
     std::string output = options.output;
     if (output.empty())
         output = host.hostItem(HOST_OUTPUT_CFGITEM_GUID)->value("Output");
     bool toFile = isFileOutput(output, options);
     bool batch = isOutputFolder(output) || options.cd;
+    if (toFile)
+        chooseRenderMidiOutput(host);
     BuiltPlaylist built = buildPlaylist(options.inputs, host.fileTypes);
     if (options.realtime && toFile)
         host.console.note("--realtime is ignored: files are written as fast as the machine allows");

@@ -26,7 +26,9 @@ KLAVEX_SETTING IntAttribute DisplaySyncOffset("DisplaySyncOffset", 1477);
 KLAVEX_SETTING IntAttribute MIDISyncOffset("MIDISyncOffset", 500);
 KLAVEX_SETTING IntAttribute MIDITuningOffset("MIDITuningOffset", 0);
 KLAVEX_SETTING StringAttribute MIDIInDevName("MIDIInDevName", "");
-KLAVEX_SETTING StringAttribute MIDIOutDevName("MIDIOutDevName", SOFTWARE_SYNTH_NAME);
+KLAVEX_SETTING StringAttribute MIDIOutDevName("MIDIOutDevName", BUILT_IN_SYNTH_NAME);
+KLAVEX_SETTING StringAttribute SynthSoundFont("SynthSoundFont", "");
+KLAVEX_SETTING IntAttribute SynthGain("SynthGain", 100);
 KLAVEX_SETTING BoolAttribute mutech1("mutech1", 0);
 KLAVEX_SETTING BoolAttribute mutech2("mutech2", 0);
 KLAVEX_SETTING BoolAttribute mutech3("mutech3", 0);
@@ -83,6 +85,8 @@ Attribute *const itemSettings[itemSettingCount] = {
     &MIDITuningOffset,
     &MIDIInDevName,
     &MIDIOutDevName,
+    &SynthSoundFont,
+    &SynthGain,
     &mutech1,
     &mutech2,
     &mutech3,

@@ -29,7 +29,9 @@ extern IntAttribute DisplaySyncOffset;  // 1477: piano output delay, ms
 extern IntAttribute MIDISyncOffset;     // 500: MIDI output delay, ms
 extern IntAttribute MIDITuningOffset;   // 0: fine tuning sent to the MIDI devices
 extern StringAttribute MIDIInDevName;   // "": MIDI input device name
-extern StringAttribute MIDIOutDevName;  // SOFTWARE_SYNTH_NAME: MIDI output device name
+extern StringAttribute MIDIOutDevName;  // BUILT_IN_SYNTH_NAME: MIDI output device name
+extern StringAttribute SynthSoundFont;  // "": the built-in synthesizer's sound font; empty searches
+extern IntAttribute SynthGain;          // 100: the built-in synthesizer's gain in percent
 extern BoolAttribute mutech1;           // mutechN: channel N is not played on the piano;
 extern BoolAttribute mutech2;           // all default to 0 except mutech10 (1)
 extern BoolAttribute mutech3;
@@ -67,7 +69,7 @@ extern IntAttribute TransposeOffset; // 0: transposition in semitones
 extern IntAttribute LastStartTime;   // 0: thermal protection timing
 extern IntAttribute LastStopTime;    // 0: thermal protection timing
 
-inline constexpr int itemSettingCount = 47;
+inline constexpr int itemSettingCount = 49;
 inline constexpr int privateSettingCount = 5;
 inline constexpr int muteChannelCount = 16;
 

@@ -11,6 +11,8 @@
 
 namespace platform {
 
+class SynthAudio;
+
 // The number of bytes a short message with this status byte has (1..3), or 0 when the byte is not
 // the status of a short message (a data byte, 0xF0 or 0xF7).
 constexpr size_t shortMessageLength(uint8_t status) {
@@ -41,6 +43,9 @@ class MidiOutputPort {
 
     // Turns off all notes and the sustain pedal on every channel.
     virtual void reset() = 0;
+
+    // The port's own sound when it synthesizes (the built-in synthesizer), else null.
+    virtual SynthAudio *audio() { return nullptr; }
 };
 
 // Receives each message that arrives on a started input: a complete short message (1 to 3 bytes)
@@ -82,8 +87,8 @@ class MidiPorts {
                                                      void *context, std::string &errorText) = 0;
 };
 
-// The process's MIDI system: the virtual ports when STUDIO_MIDI is "virtual", else the ALSA
-// sequencer.
+// The process's MIDI system: the built-in synthesizer followed by the virtual ports when
+// STUDIO_MIDI is "virtual", else by the ALSA sequencer's ports.
 PLATFORM_API MidiPorts &midiPorts();
 
 // The ALSA sequencer through RtMidi: the ports that `aconnect -l` lists, each named

@@ -179,7 +179,7 @@ TEST_F(StudioCommandLine, FrameSongPlaysOnMidiWithPcMidiOut) {
     session.env("STUDIO_MIDI_OUTS", "Demo Synth 2");
     std::string log = session.path("midi.log");
     session.env("STUDIO_MIDI_LOG", log);
-    Audio audio = render(demoSong("pc"), {"--set", "MIDIOutDevName=Demo Synth", "--set", "PCMIDIOut=1"});
+    Audio audio = render(demoSong("pc"), {"--midi-out", "Demo Synth", "--set", "PCMIDIOut=1"});
     EXPECT_GT(audio.seconds(), demoSeconds(demoNotes()));
     EXPECT_TRUE(std::all_of(audio.right.begin(), audio.right.end(), [](int16_t v) { return v == 0; }));
 
@@ -195,7 +195,7 @@ TEST_F(StudioCommandLine, FrameSongPlaysOnMidiWithPcMidiOut) {
 
 TEST_F(StudioCommandLine, MissingMidiPortIsReportedAndTheSongStillPlays) {
     session.env("STUDIO_MIDI_OUTS", "Demo Synth 2");
-    Audio audio = render(demoSong("mid"), {"--set", "MIDIOutDevName=Nothing Like It"});
+    Audio audio = render(demoSong("mid"), {"--midi-out", "Nothing Like It"});
     EXPECT_GT(audio.seconds(), demoSeconds(demoNotes()));
     EXPECT_THAT(session.messageBoxes(),
                 Contains("Error opening MIDI devices\tUnable to locate your MIDI OUT device"));

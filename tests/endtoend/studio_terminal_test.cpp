@@ -158,7 +158,7 @@ TEST(StudioAtATerminal, RenderOutputFitsEightyColumnsAndKeepsMessagesVisible) {
                       session.path("rolls/" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1) +
                                    " a Pianocorder roll with a very long name that goes on and on.pc"));
     TerminalRun run = runOnTerminal(
-        {"--set", "MIDIOutDevName=No Such Synth", "-o", session.path("tape/"), session.path("rolls")},
+        {"--midi-out", "No Such Synth", "-o", session.path("tape/"), session.path("rolls")},
         {{"STUDIO_PROFILE", session.path("profile")},
          {"STUDIO_MIDI", "virtual"},
          {"STUDIO_MIDI_OUTS", "Demo Synth"}},

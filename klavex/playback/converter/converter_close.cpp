@@ -16,6 +16,7 @@ void PianocorderConverter::close() {
     midi.midiPan = ConverterMidi::CENTRE_PAN;
     midi.midiReset();
     midi.midiDevices.closeDevices();
+    preview.synth.close();
     frameMessages.clear();
     rings.reset();
     if (song.songOpen) {

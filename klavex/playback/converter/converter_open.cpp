@@ -137,6 +137,8 @@ bool PianocorderConverter::open(Dispatchable *trackInfo) {
         midi.midiPan = ConverterMidi::CENTRE_PAN;
     else
         midi.midiPan = swapChannels ? 127 : 0;
+    midi.midiDevices.setSynthOptions(SynthSoundFont.getValue(), pianoOutput.sampleRate,
+                                     SynthGain.getValueAsInt());
 
     if (!halfSpeed)
         midiOptions.liveInputEnabled = midi.openMidi();
@@ -157,6 +159,7 @@ bool PianocorderConverter::open(Dispatchable *trackInfo) {
     auto velocity = [](int32_t value) { return static_cast<uint8_t>(std::clamp(value, 0, 127)); };
     songEncoder.reset();
     songEncoder.setRange(velocity(midiMinimum), velocity(midiMaximum));
+    openPreview(midiMinimum, midiMaximum);
     liveEncoder.reset();
     liveEncoder.setRange(velocity(midiMinimum), velocity(midiMaximum));
     midi.setVelocityRange(midiMinimum, midiMaximum);

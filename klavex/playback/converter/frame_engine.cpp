@@ -66,6 +66,7 @@ int PianocorderConverter::runFrameEngine() {
     if (songKind == SongKind::frameSong)
         applyFrameSongVolume(out, song.pcFile->bassVolumeOffset, song.pcFile->trebleVolumeOffset,
                              volumeOffset);
+    previewFrame(out);
     transposeKeys(out, transpose);
     display(out);
     if (sharedForceSoftPedal)
@@ -282,5 +283,9 @@ int PianocorderConverter::output(const PianocorderFrame &frame) {
         std::memset(block, 0, static_cast<size_t>(n) * 2 * sizeof(int16_t));
     else
         tapeSignal.write(frame, block, n, sharedSwapChannels);
+    // The frame's MIDI messages went out above: the built-in synthesizer sounds them from the
+    // start of this block, in the channel without the tape signal.
+    midi.midiDevices.mixSynth(block, n, sharedSwapChannels);
+    preview.synth.mix(block, n, sharedSwapChannels);
     return n;
 }

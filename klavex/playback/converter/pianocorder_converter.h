@@ -15,6 +15,7 @@
 #include "klavex/playback/convertermidi/converter_midi.h"
 #include "klavex/playback/encoder/frame_encoder.h"
 #include "klavex/playback/interface/pianocorder_interface.h"
+#include "klavex/playback/mididevices/piano_preview.h"
 #include "klavex/playback/readers/pianocorder_file.h"
 #include "klavex/playback/readers/song_reader.h"
 #include "runtime/dispatchable.h"
@@ -117,6 +118,10 @@ class PianocorderConverter final : public Dispatchable {
     bool ringsStillDraining();
     void display(PianocorderFrame &frame);
     int output(const PianocorderFrame &frame);
+    // The piano part for listening (the host's "SynthPreview"): opened after the MIDI output when
+    // that is the built-in synthesizer; each output frame is decoded to notes for it.
+    void openPreview(int32_t midiMinimum, int32_t midiMaximum);
+    void previewFrame(const PianocorderFrame &frame);
     // thermal_protection.cpp
     void noteSongStart(std::time_t startTime);
     void songEnded();
@@ -222,6 +227,11 @@ class PianocorderConverter final : public Dispatchable {
     FrameEncoder liveEncoder;
     DelayRings rings;
     MidiOutList frameMessages;
+    struct {
+        PianoPreview synth;
+        std::unique_ptr<ConverterMidi> decoder;
+        MidiOutList messages;
+    } preview;
     LedComposer ledComposer;
     LyricStep lyrics;
 

@@ -1,5 +1,7 @@
 #include "klavex/playback/mididevices/midi_devices.h"
 
+#include "platform/midi/builtin_synth.h"
+
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
@@ -82,6 +84,7 @@ const char *MidiDevices::openDevices(const char *outName, const char *inName) {
             return errorFrom(systemText, OUT_OPEN_UNKNOWN);
         }
         outHandle->reset();
+        synthMixer.setup(synthGainPercent, synthSampleRate);
     }
 
     if (!isEmpty(inName)) {
@@ -180,4 +183,18 @@ std::vector<std::string> MidiDevices::listOutputNames() {
 std::vector<std::string> MidiDevices::listInputNames() {
     return sortedNames([&] { return ports.inputCount(); },
                        [&](unsigned i, std::string &name) { return ports.inputName(i, name); });
+}
+
+void MidiDevices::setSynthOptions(const std::string &soundFont, int sampleRate, int gainPercent) {
+    platform::configureBuiltInSynth(soundFont, sampleRate);
+    synthGainPercent = gainPercent;
+    synthSampleRate = sampleRate;
+}
+
+bool MidiDevices::mixSynth(int16_t *block, int sampleFrames, bool swapChannels) {
+    platform::SynthAudio *audio = outHandle ? outHandle->audio() : nullptr;
+    if (audio == nullptr)
+        return false;
+    synthMixer.mix(*audio, block, sampleFrames, swapChannels);
+    return true;
 }

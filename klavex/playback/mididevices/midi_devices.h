@@ -7,6 +7,7 @@
 #pragma once
 
 #include "klavex/playback/mididevices/midi_input_queue.h"
+#include "klavex/playback/mididevices/synth_mixer.h"
 #include "platform/midi/midi_ports.h"
 
 #include <cstdint>
@@ -46,6 +47,18 @@ class MidiDevices {
     std::vector<std::string> listOutputNames();
     std::vector<std::string> listInputNames();
 
+    // The sound font (empty: search), sample rate and gain in percent for the built-in
+    // synthesizer, taken at the next openDevices.
+    void setSynthOptions(const std::string &soundFont, int sampleRate, int gainPercent);
+
+    // When the open output synthesizes, renders sampleFrames frames of its sound and mixes them
+    // into the channel without the tape signal (left, right with swapChannels); answers whether
+    // it did.
+    bool mixSynth(int16_t *block, int sampleFrames, bool swapChannels);
+
+    // Whether the open output makes its own sound (the built-in synthesizer).
+    bool outputSynthesizes() const { return outHandle != nullptr && outHandle->audio() != nullptr; }
+
     bool isOutputOpen() const { return outHandle != nullptr; }
     bool isInputOpen() const { return inHandle != nullptr; }
 
@@ -60,4 +73,7 @@ class MidiDevices {
     std::unique_ptr<platform::MidiInputPort> inHandle;
     char errorText[256];
     MidiInputQueue inputQueue;
+    SynthMixer synthMixer;
+    int synthGainPercent = 100;
+    int synthSampleRate = 48000;
 };

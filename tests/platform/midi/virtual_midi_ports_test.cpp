@@ -1,3 +1,4 @@
+#include "platform/midi/builtin_synth.h"
 #include "platform/midi/midi_ports.h"
 
 #include <gtest/gtest.h>
@@ -204,13 +205,27 @@ TEST_F(VirtualMidiPortsTest, StoppedInputDeliversNothingUntilStartedAgain) {
     in.reset(); // joins the reader; a later append reaches no one
 }
 
+// The process's ports are the built-in synthesizer followed by the chosen system's outputs.
 TEST(MidiPortsChoiceTest, VirtualOnlyWhenAskedFor) {
+    ::setenv("STUDIO_MIDI_OUTS", "Only Virtual", 1);
+    auto outputsOf = [](platform::MidiPorts &ports) {
+        std::vector<std::string> names;
+        std::string name;
+        for (unsigned index = 0; index < ports.outputCount(); index++)
+            if (ports.outputName(index, name))
+                names.push_back(name);
+        return names;
+    };
+    std::vector<std::string> alsaOutputs = outputsOf(platform::alsaMidiPorts());
+    alsaOutputs.insert(alsaOutputs.begin(), platform::BUILT_IN_SYNTH_NAME);
     ::setenv("STUDIO_MIDI", "virtual", 1);
-    EXPECT_EQ(&platform::midiPorts(), &platform::virtualMidiPorts());
+    EXPECT_EQ(outputsOf(platform::midiPorts()),
+              (std::vector<std::string>{platform::BUILT_IN_SYNTH_NAME, "Only Virtual"}));
     ::setenv("STUDIO_MIDI", "alsa", 1);
-    EXPECT_EQ(&platform::midiPorts(), &platform::alsaMidiPorts());
+    EXPECT_EQ(outputsOf(platform::midiPorts()), alsaOutputs);
     ::unsetenv("STUDIO_MIDI");
-    EXPECT_EQ(&platform::midiPorts(), &platform::alsaMidiPorts());
+    EXPECT_EQ(outputsOf(platform::midiPorts()), alsaOutputs);
+    ::unsetenv("STUDIO_MIDI_OUTS");
 }
 
 // This machine may have no sequencer: the ALSA ports must then list nothing and fail with a text.

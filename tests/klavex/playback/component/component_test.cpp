@@ -48,7 +48,9 @@ const ExpectedSetting expectedItemSettings[] = {
     {"MIDISyncOffset", INT, "500"},
     {"MIDITuningOffset", INT, "0"},
     {"MIDIInDevName", STR, ""},
-    {"MIDIOutDevName", STR, "FLUID Synth"},
+    {"MIDIOutDevName", STR, "Built-in synthesizer"},
+    {"SynthSoundFont", STR, ""},
+    {"SynthGain", INT, "100"},
     {"mutech1", BOOL, "0"},
     {"mutech2", BOOL, "0"},
     {"mutech3", BOOL, "0"},
@@ -175,7 +177,7 @@ TEST_F(KlavexComponentTest, ItemListsTheSettingsInOrderWithTypesAndDefaults) {
     start();
     ASSERT_EQ(host.cfgItems.size(), 1u);
     Dispatchable *registeredItem = host.cfgItems[0];
-    ASSERT_EQ(dispatchCall<int32_t>(registeredItem, CfgItemCode::getNumAttributes, -1), 47);
+    ASSERT_EQ(dispatchCall<int32_t>(registeredItem, CfgItemCode::getNumAttributes, -1), 49);
     int32_t index = 0;
     for (const ExpectedSetting &expected : expectedItemSettings) {
         SCOPED_TRACE(expected.name);
@@ -186,7 +188,7 @@ TEST_F(KlavexComponentTest, ItemListsTheSettingsInOrderWithTypesAndDefaults) {
         EXPECT_EQ(itemText(registeredItem, expected.name), expected.defaultText);
         index++;
     }
-    EXPECT_EQ(dispatchCall<const char *>(registeredItem, CfgItemCode::enumAttribute, nullptr, int32_t{47}),
+    EXPECT_EQ(dispatchCall<const char *>(registeredItem, CfgItemCode::enumAttribute, nullptr, int32_t{49}),
               nullptr);
     // The private settings are not part of the item.
     for (const char *name :

@@ -76,7 +76,7 @@ TEST_F(KlavexLibraryTest, LifecycleAsTheHostDrivesIt) {
                           int32_t{0}, int32_t{0});
 
     ASSERT_EQ(host.cfgItems.size(), 1u);
-    EXPECT_EQ(dispatchCall<int32_t>(host.cfgItems[0], CfgItemCode::getNumAttributes, -1), 47);
+    EXPECT_EQ(dispatchCall<int32_t>(host.cfgItems[0], CfgItemCode::getNumAttributes, -1), 49);
     EXPECT_EQ(host.prefsPages.size(), 7u);
     EXPECT_EQ(host.extensions.size(), 3u);
     ASSERT_EQ(host.xmlFiles.size(), 1u);
@@ -139,6 +139,8 @@ TEST(KlavexPreferenceLayouts, EverySettingOnOnePage) {
         {"MIDITuningOffset", "vantor.preferences.pianocorder.midisettings"},
         {"MIDIInDevName", "vantor.preferences.pianocorder.mididevices"},
         {"MIDIOutDevName", "vantor.preferences.pianocorder.mididevices"},
+        {"SynthSoundFont", "vantor.preferences.pianocorder.mididevices"},
+        {"SynthGain", "vantor.preferences.pianocorder.mididevices"},
         {"EnableMIDIIn", "vantor.preferences.pianocorder.mididevices"},
         {"DisplaySyncOffset", "vantor.preferences.pianocorder.syncsettings"},
         {"MIDISyncOffset", "vantor.preferences.pianocorder.syncsettings"},
@@ -156,7 +158,7 @@ TEST(KlavexPreferenceLayouts, EverySettingOnOnePage) {
         expectedPage["mutech" + std::to_string(channel)] = "vantor.preferences.pianocorder.midisettings";
     for (int folder = 1; folder <= 4; folder++)
         expectedPage["QuickMoveDir" + std::to_string(folder)] = "vantor.preferences.pianocorder.quickmove";
-    ASSERT_EQ(expectedPage.size(), 47u);
+    ASSERT_EQ(expectedPage.size(), 49u);
 
     const std::map<std::string, std::string> defaults = {
         {"MIDImin", "35"},
@@ -166,6 +168,7 @@ TEST(KlavexPreferenceLayouts, EverySettingOnOnePage) {
         {"DisplaySyncOffset", "1477"},
         {"MIDISyncOffset", "500"},
         {"MIDITuningOffset", "0"},
+        {"SynthGain", "100"},
         {"SongDelaySeconds", " 2"},
         {"X10PortNum", "0"},
         {"X10HouseCode", "0"},

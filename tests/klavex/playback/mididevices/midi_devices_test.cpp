@@ -190,8 +190,8 @@ TEST_F(MidiDevicesTest, NamesAreListedInByteOrder) {
     ::setenv("STUDIO_MIDI_OUTS", "synth;Synth;Synth B;Organ;Synth", 1);
     ::setenv("STUDIO_MIDI_INS", "keys;Keys", 1);
     MidiDevices devices;
-    EXPECT_EQ(devices.listOutputNames(),
-              (std::vector<std::string>{"Organ", "Synth", "Synth", "Synth B", "synth"}));
+    EXPECT_EQ(devices.listOutputNames(), (std::vector<std::string>{"Built-in synthesizer", "Organ", "Synth",
+                                                                   "Synth", "Synth B", "synth"}));
     EXPECT_EQ(devices.listInputNames(), (std::vector<std::string>{"Keys", "keys"}));
 }
 

@@ -1,0 +1,131 @@
+// The built-in synthesizer at work: rendering a 4-minute song with piano and band to a WAV file,
+// against the fluidsynth program rendering the same song to a file in the same run, and the CPU
+// that playing a song in real time takes with the band (the null output paced at real time stands
+// in for the sound card).
+//
+// Both renders use the default General MIDI font (/usr/share/sounds/sf2/default-GM.sf2), so the
+// figures include loading it.
+#include "tests/endtoend/band_song.h"
+#include "tests/endtoend/studio_run.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char *FONT = "/usr/share/sounds/sf2/default-GM.sf2";
+constexpr int SONG_SECONDS = 240;
+
+// CPU seconds (user and system) of every child process waited for so far.
+double childCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+bool haveFont(benchmark::State &state) {
+    if (fs::exists(FONT))
+        return true;
+    state.SkipWithError("no default General MIDI sound font");
+    return false;
+}
+
+// studio: "x_realtime" is how many times faster than the music the render runs.
+void renderFourMinutesWithBand(benchmark::State &state) {
+    if (!haveFont(state))
+        return;
+    studiorun::StudioSession session;
+    std::string song = session.path("four minutes.mid");
+    bandsong::save(song, {.seconds = SONG_SECONDS});
+    std::string target = session.path("out.wav");
+    double programSeconds = 0;
+    for (auto _ : state) {
+        studiorun::StudioResult result =
+            session.run({"-q", "--set", std::string("SynthSoundFont=") + FONT, "-o", target, song}, 600);
+        if (result.exitCode != 0) {
+            state.SkipWithError(("studio failed: " + result.err).c_str());
+            return;
+        }
+        state.SetIterationTime(result.seconds);
+        programSeconds += result.seconds;
+    }
+    state.counters["x_realtime"] = SONG_SECONDS * static_cast<double>(state.iterations()) / programSeconds;
+}
+BENCHMARK(renderFourMinutesWithBand)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The fluidsynth program rendering the same song (all its channels) to a file.
+void fluidsynthFourMinutes(benchmark::State &state) {
+    if (!haveFont(state))
+        return;
+    if (std::system("command -v fluidsynth >/dev/null 2>&1") != 0) {
+        state.SkipWithError("the fluidsynth program is not installed");
+        return;
+    }
+    studiorun::StudioSession session;
+    std::string song = session.path("four minutes.mid");
+    bandsong::save(song, {.seconds = SONG_SECONDS});
+    std::string command = "fluidsynth -n -i -q -r 48000 -T wav -O s16 -F '" + session.path("reference.wav") +
+                          "' '" + FONT + "' '" + song + "' >/dev/null 2>&1";
+    double programSeconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("fluidsynth failed");
+            return;
+        }
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        programSeconds += seconds;
+    }
+    state.counters["x_realtime"] = SONG_SECONDS * static_cast<double>(state.iterations()) / programSeconds;
+}
+BENCHMARK(fluidsynthFourMinutes)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Playing 30 seconds in real time; "cpu_percent" is the program's CPU time over its running time,
+// in percent of one core, with the band on the built-in synthesizer and without MIDI.
+void playLive(benchmark::State &state, bool withBand) {
+    if (!haveFont(state))
+        return;
+    studiorun::StudioSession session;
+    std::string song = session.path("half a minute.mid");
+    bandsong::save(song, {.seconds = 30});
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        std::vector<std::string> arguments = {"-q", "--realtime", "-o", "null", song};
+        arguments.insert(arguments.begin(), withBand ? std::string("--set") : std::string("--no-midi"));
+        if (withBand)
+            arguments.insert(arguments.begin() + 1, std::string("SynthSoundFont=") + FONT);
+        double before = childCpuSeconds();
+        studiorun::StudioResult result = session.run(arguments, 300);
+        if (result.exitCode != 0) {
+            state.SkipWithError(("studio failed: " + result.err).c_str());
+            return;
+        }
+        cpu += childCpuSeconds() - before;
+        wall += result.seconds;
+        state.SetIterationTime(result.seconds);
+    }
+    state.counters["cpu_percent"] = 100 * cpu / wall;
+}
+BENCHMARK_CAPTURE(playLive, band, true)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(playLive, no_midi, false)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    // Run from the build tree, the program is the one beside the benchmark.
+    setenv("STUDIO_BIN_DIR", STUDIO_BUILD_BIN_DIR, 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

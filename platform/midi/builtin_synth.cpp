@@ -1,0 +1,309 @@
+// The built-in synthesizer through FluidSynth: no audio driver, no threads, rendered on demand.
+#include "platform/midi/builtin_synth.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fluidsynth.h>
+#include <mutex>
+#include <strings.h>
+#include <system_error>
+
+namespace platform {
+namespace {
+
+constexpr const char *DEFAULT_FONT = "/usr/share/sounds/sf2/default-GM.sf2";
+constexpr const char *PACKAGED_FONTS[] = {
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+    "/usr/share/soundfonts/default.sf2",
+};
+constexpr const char *FONT_FOLDERS[] = {"/usr/share/sounds/sf2", "/usr/share/soundfonts"};
+
+bool isFile(const std::string &path) {
+    std::error_code code;
+    return std::filesystem::is_regular_file(path, code);
+}
+
+// The process's one synthesizer. Every call holds the lock: the messages come from the playback
+// thread and, for a reset, from another host thread, while FluidSynth's own locking is off.
+class SynthEngine {
+  public:
+    ~SynthEngine() { destroy(); }
+
+    void configure(const std::string &soundFont, int sampleRate) {
+        std::lock_guard<std::mutex> hold(lock);
+        wantedFont = soundFont;
+        wantedRate = sampleRate > 0 ? sampleRate : 48000;
+    }
+
+    bool open(std::string &errorText) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (inUse) {
+            errorText = "The built-in synthesizer is already playing a song";
+            return false;
+        }
+        std::string font = wantedFont;
+        if (font.empty()) {
+            std::vector<std::string> candidates = soundFontCandidates();
+            if (candidates.empty()) {
+                errorText = "No General MIDI sound font is installed for the built-in synthesizer "
+                            "(install timgm6mb-soundfont, or set SynthSoundFont to a .sf2 file)";
+                return false;
+            }
+            font = candidates.front();
+        }
+        if (synth == nullptr || font != loadedFont || wantedRate != loadedRate) {
+            destroy();
+            if (!create(font, errorText))
+                return false;
+        } else if (!renew(errorText)) {
+            return false;
+        }
+        inUse = true;
+        return true;
+    }
+
+    void close() {
+        std::lock_guard<std::mutex> hold(lock);
+        if (synth != nullptr)
+            fluid_synth_system_reset(synth);
+        inUse = false;
+    }
+
+    void sendShort(uint32_t packed) {
+        std::lock_guard<std::mutex> hold(lock);
+        auto status = static_cast<uint8_t>(packed & 0xFF);
+        int data1 = static_cast<int>((packed >> 8) & 0x7F);
+        int data2 = static_cast<int>((packed >> 16) & 0x7F);
+        int channel = status & 0x0F;
+        switch (status & 0xF0) {
+        case 0x80:
+            fluid_synth_noteoff(synth, channel, data1);
+            break;
+        case 0x90:
+            if (data2 == 0)
+                fluid_synth_noteoff(synth, channel, data1);
+            else
+                fluid_synth_noteon(synth, channel, data1, data2);
+            break;
+        case 0xA0:
+            fluid_synth_key_pressure(synth, channel, data1, data2);
+            break;
+        case 0xB0:
+            fluid_synth_cc(synth, channel, data1, data2);
+            break;
+        case 0xC0:
+            fluid_synth_program_change(synth, channel, data1);
+            break;
+        case 0xD0:
+            fluid_synth_channel_pressure(synth, channel, data1);
+            break;
+        case 0xE0:
+            fluid_synth_pitch_bend(synth, channel, data1 | data2 << 7);
+            break;
+        default:
+            if (status == 0xFF)
+                fluid_synth_system_reset(synth);
+            break;
+        }
+    }
+
+    // A system-exclusive message goes in without its 0xF0 and 0xF7; other long messages are
+    // ignored.
+    void sendLong(const uint8_t *bytes, size_t length) {
+        if (length < 2 || bytes[0] != 0xF0 || bytes[length - 1] != 0xF7)
+            return;
+        std::lock_guard<std::mutex> hold(lock);
+        fluid_synth_sysex(synth, reinterpret_cast<const char *>(bytes + 1), static_cast<int>(length - 2),
+                          nullptr, nullptr, nullptr, 0);
+    }
+
+    void reset() {
+        std::lock_guard<std::mutex> hold(lock);
+        for (int channel = 0; channel < 16; channel++) {
+            fluid_synth_cc(synth, channel, 64, 0);
+            fluid_synth_all_notes_off(synth, channel);
+        }
+    }
+
+    void render(float *left, float *right, int sampleFrames) {
+        std::lock_guard<std::mutex> hold(lock);
+        // FluidSynth renders at most a few thousand frames per call comfortably; larger blocks are
+        // cut into pieces so the call never fails on length.
+        constexpr int PIECE = 4096;
+        for (int done = 0; done < sampleFrames; done += PIECE) {
+            int length = std::min(PIECE, sampleFrames - done);
+            fluid_synth_write_float(synth, length, left + done, 0, 1, right + done, 0, 1);
+        }
+    }
+
+  private:
+    bool create(const std::string &font, std::string &errorText) {
+        // FluidSynth's messages would reach the terminal; failures are reported by the caller.
+        for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+            fluid_set_log_function(level, nullptr, nullptr);
+        settings = new_fluid_settings();
+        if (settings == nullptr) {
+            errorText = "The built-in synthesizer could not start";
+            return false;
+        }
+        fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+        fluid_settings_setint(settings, "synth.cpu-cores", 1);
+        fluid_settings_setnum(settings, "synth.sample-rate", wantedRate);
+        synth = new_fluid_synth(settings);
+        if (synth == nullptr) {
+            destroy();
+            errorText = "The built-in synthesizer could not start";
+            return false;
+        }
+        if (!isFile(font) || fluid_synth_sfload(synth, font.c_str(), 1) == FLUID_FAILED) {
+            destroy();
+            errorText = "The built-in synthesizer cannot load the sound font " + font;
+            return false;
+        }
+        loadedFont = font;
+        loadedRate = wantedRate;
+        return true;
+    }
+
+    // A fresh synthesizer with the loaded font moved over, so nothing of the last song (voices,
+    // reverb and chorus tails) reaches the next one.
+    bool renew(std::string &errorText) {
+        fluid_sfont_t *font = fluid_synth_get_sfont(synth, 0);
+        fluid_synth_t *fresh = new_fluid_synth(settings);
+        if (font == nullptr || fresh == nullptr) {
+            if (fresh != nullptr)
+                delete_fluid_synth(fresh);
+            destroy();
+            errorText = "The built-in synthesizer could not start";
+            return false;
+        }
+        fluid_synth_remove_sfont(synth, font);
+        delete_fluid_synth(synth);
+        synth = fresh;
+        fluid_synth_add_sfont(synth, font);
+        return true;
+    }
+
+    void destroy() {
+        if (synth != nullptr)
+            delete_fluid_synth(synth);
+        if (settings != nullptr)
+            delete_fluid_settings(settings);
+        synth = nullptr;
+        settings = nullptr;
+        loadedFont.clear();
+        loadedRate = 0;
+    }
+
+    std::mutex lock;
+    fluid_settings_t *settings = nullptr;
+    fluid_synth_t *synth = nullptr;
+    std::string loadedFont;
+    int loadedRate = 0;
+    std::string wantedFont;
+    int wantedRate = 48000;
+    bool inUse = false;
+};
+
+// The band's synthesizer, and a second one for the piano preview.
+SynthEngine &engine() {
+    static SynthEngine theEngine;
+    return theEngine;
+}
+
+SynthEngine &previewEngine() {
+    static SynthEngine theEngine;
+    return theEngine;
+}
+
+class BuiltInSynthPort : public MidiOutputPort, public SynthAudio {
+  public:
+    explicit BuiltInSynthPort(SynthEngine &engine) : engine(engine) {}
+    ~BuiltInSynthPort() override { engine.close(); }
+
+    bool sendShort(uint32_t packed, std::string &) override {
+        engine.sendShort(packed);
+        return true;
+    }
+    bool sendLong(const uint8_t *bytes, size_t length, std::string &) override {
+        engine.sendLong(bytes, length);
+        return true;
+    }
+    void reset() override { engine.reset(); }
+    SynthAudio *audio() override { return this; }
+    void render(float *left, float *right, int sampleFrames) override {
+        engine.render(left, right, sampleFrames);
+    }
+
+  private:
+    SynthEngine &engine;
+};
+
+std::unique_ptr<MidiOutputPort> openEngine(SynthEngine &engine, std::string &errorText) {
+    if (!engine.open(errorText))
+        return nullptr;
+    return std::make_unique<BuiltInSynthPort>(engine);
+}
+
+} // namespace
+
+bool namesBuiltInSynth(const char *name) {
+    if (name == nullptr || *name == 0)
+        return false;
+    size_t length = std::strlen(name);
+    return length <= std::strlen(BUILT_IN_SYNTH_NAME) &&
+           ::strncasecmp(name, BUILT_IN_SYNTH_NAME, length) == 0;
+}
+
+void configureBuiltInSynth(const std::string &soundFont, int sampleRate) {
+    engine().configure(soundFont, sampleRate);
+    previewEngine().configure(soundFont, sampleRate);
+}
+
+std::unique_ptr<MidiOutputPort> openPreviewSynth(std::string &errorText) {
+    return openEngine(previewEngine(), errorText);
+}
+
+std::vector<std::string> soundFontCandidates() {
+    std::vector<std::string> found;
+    auto add = [&](const std::string &path) {
+        if (isFile(path) && std::find(found.begin(), found.end(), path) == found.end())
+            found.push_back(path);
+    };
+    add(DEFAULT_FONT);
+    for (const char *font : PACKAGED_FONTS)
+        add(font);
+    for (const char *folder : FONT_FOLDERS) {
+        std::error_code code;
+        std::vector<std::string> others;
+        for (const auto &entry : std::filesystem::directory_iterator(folder, code)) {
+            std::string extension = entry.path().extension().string();
+            std::transform(extension.begin(), extension.end(), extension.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (extension == ".sf2")
+                others.push_back(entry.path().string());
+        }
+        std::sort(others.begin(), others.end());
+        for (const std::string &other : others)
+            add(other);
+    }
+    return found;
+}
+
+bool BuiltInSynthPorts::outputName(unsigned index, std::string &name) {
+    if (index == 0) {
+        name = BUILT_IN_SYNTH_NAME;
+        return true;
+    }
+    return system.outputName(index - 1, name);
+}
+
+std::unique_ptr<MidiOutputPort> BuiltInSynthPorts::openOutput(unsigned index, std::string &errorText) {
+    if (index != 0)
+        return system.openOutput(index - 1, errorText);
+    return openEngine(engine(), errorText);
+}
+
+} // namespace platform
