@@ -6,9 +6,11 @@
 #include <QCloseEvent>
 #include <QEnterEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTimerEvent>
 
 #include "platform/surface/qt_surface_image.h"
@@ -472,6 +474,13 @@ Window *Window::findTopLevel(std::string_view className) {
 
 Point Window::pointerPosition() {
     return lastPointerPosition;
+}
+
+Size Window::primaryScreenSize() {
+    if (QGuiApplication::instance() == nullptr || QGuiApplication::primaryScreen() == nullptr)
+        return {};
+    QSize size = QGuiApplication::primaryScreen()->size();
+    return {size.width(), size.height()};
 }
 
 } // namespace platform

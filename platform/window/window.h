@@ -174,6 +174,8 @@ class PLATFORM_API Window {
     static Window *findTopLevel(std::string_view className);
     // Where the pointer was last seen, in screen coordinates.
     static Point pointerPosition();
+    // The size of the primary screen in pixels (0 x 0 without a window system).
+    static Size primaryScreenSize();
 
     struct State;
     State &state() const { return *state_; }

@@ -4,6 +4,8 @@
 
 #include "klavex/accessories/control/control_window.h"
 #include "klavex/accessories/control/gizmel_icon.h"
+#include "klavex/display/console/window/console_window.h"
+#include "klavex/display/rollview/roll_view.h"
 #include "runtime/dispatchcall.h"
 #include "runtime/std.h"
 
@@ -98,3 +100,9 @@ int ContentCreator::destroyWindow(Dispatchable *created) {
 
 ControlWindowCreator::ControlWindowCreator()
     : ContentCreator(CONTROL_WINDOW, []() -> Dispatchable * { return new ControlWindow; }) {}
+
+PianoRollWindowCreator::PianoRollWindowCreator()
+    : ContentCreator(PIANO_ROLL_WINDOW, []() -> Dispatchable * { return new RollView; }) {}
+
+SuperscanWindowCreator::SuperscanWindowCreator()
+    : ContentCreator(SUPERSCAN_WINDOW, []() -> Dispatchable * { return new ConsoleWindow; }) {}

@@ -73,6 +73,17 @@ class ControlWindowCreator : public ContentCreator {
     ControlWindowCreator();
 };
 
+// The creators of the "Piano Roll View" and the "Superscan Display Console" windows.
+class PianoRollWindowCreator : public ContentCreator {
+  public:
+    PianoRollWindowCreator();
+};
+
+class SuperscanWindowCreator : public ContentCreator {
+  public:
+    SuperscanWindowCreator();
+};
+
 class ControlIconCreator : public IconCreator {
   public:
     ControlIconCreator() : IconCreator(CONTROL_WINDOW) {}

@@ -1,0 +1,145 @@
+#include "klavex/display/rollview/roll_view.h"
+
+#include "klavex/display/renderer/pixel_format.h"
+
+// --- Renderer ------------------------------------------------------------------------------
+
+RollRenderer::RollRenderer(RollView &view, std::mutex &surfaceLock, platform::Event &redrawEvent)
+    : DdHostRenderer(surfaceLock, redrawEvent), view(view) {}
+
+RollRenderer::~RollRenderer() {
+    release();
+}
+
+void RollRenderer::resizeSurfaces(int width, int height) {
+    std::lock_guard<std::mutex> guard(surfaceLock);
+    if (!recreateBackSurface(width, height))
+        return;
+    background = pixelValue(ROLL_BACKGROUND, bits);
+    band = pixelValue(ROLL_BAND, bits);
+    keyTick = pixelValue(ROLL_KEY_TICK, bits);
+    noteBar = pixelValue(ROLL_NOTE_BAR, bits);
+    layout = rollGeometry(width, height);
+    moveHostWindow();
+}
+
+RollGeometry RollRenderer::geometry() {
+    std::lock_guard<std::mutex> guard(surfaceLock);
+    return layout;
+}
+
+void RollRenderer::renderFrame(platform::Surface *canvas) {
+    std::lock_guard<std::mutex> guard(surfaceLock);
+    if (!back.exists())
+        return;
+    restoreLostSurfaces();
+    if (!fillBack({0, 0, backWidth - 1, backHeight - 1}, background) || !fillBack(layout.band, band))
+        return;
+    for (const platform::Rect &tick : layout.keyTick)
+        if (!fillBack(tick, keyTick))
+            return;
+    int writeIndex = 0;
+    if (!view.takeWriteIndexForRender(writeIndex)) {
+        // Still settling after a seek: the window keeps the picture it shows. A repaint must show
+        // something, so it gets the last frame presented.
+        return;
+    }
+    for (int column = 0; column < RollGeometry::COLUMNS; column++) {
+        const int bit = rollColumnBit(column);
+        int runStart = -1;
+        for (int row = 0; row < RollGeometry::ROWS; row++) {
+            const bool set = view.ringFrame(writeIndex + 1 + row).bit(bit);
+            if (set && runStart < 0)
+                runStart = row;
+            const bool last = row == RollGeometry::ROWS - 1;
+            if (runStart >= 0 && (!set || last)) {
+                const int runEnd = set ? row : row - 1;
+                const platform::Rect &first = layout.cell[runStart][column];
+                const platform::Rect &end = layout.cell[runEnd][column];
+                if (!fillBack({first.left, first.top, end.right, end.bottom}, noteBar))
+                    return;
+                runStart = -1;
+            }
+        }
+    }
+    presentBackBuffer(canvas);
+}
+
+// --- Window --------------------------------------------------------------------------------
+
+RollView::RollView() {
+    setName("Piano Roll View");
+}
+
+RollView::~RollView() {
+    if (rollRenderer != nullptr)
+        rollRenderer->stopDrawing();
+    currentRollView.clearAndWait(this);
+    rollRenderer.reset();
+}
+
+void RollView::feedFrame(const PianocorderFrame &frame, bool seekHappened) {
+    {
+        std::lock_guard<std::mutex> guard(ringLock);
+        frameRing[writeIndex] = frame;
+        writeIndex = writeIndex == 0 ? RING_FRAMES - 1 : writeIndex - 1;
+        if (seekHappened)
+            blankCount = SEEK_BLANK_REDRAWS;
+    }
+    redraw.set();
+}
+
+void RollView::clearRoll() {
+    {
+        std::lock_guard<std::mutex> guard(ringLock);
+        frameRing = {};
+        writeIndex = 0;
+        blankCount = 0;
+    }
+    redraw.set();
+}
+
+int RollView::getWriteIndex() {
+    std::lock_guard<std::mutex> guard(ringLock);
+    return writeIndex;
+}
+
+int RollView::getBlankCount() {
+    std::lock_guard<std::mutex> guard(ringLock);
+    return blankCount;
+}
+
+bool RollView::takeWriteIndexForRender(int &index) {
+    std::lock_guard<std::mutex> guard(ringLock);
+    if (blankCount > 0) {
+        blankCount--;
+        return false;
+    }
+    index = writeIndex;
+    return true;
+}
+
+int RollView::onInit() {
+    BaseWnd::onInit();
+    setPreference(SizePreference::suggestedWidth, 360);
+    setPreference(SizePreference::suggestedHeight, 240);
+    setPreference(SizePreference::minimumWidth, 360);
+    setPreference(SizePreference::minimumHeight, 240);
+    setPreference(SizePreference::maximumWidth, -1);
+    setPreference(SizePreference::maximumHeight, -1);
+    rollRenderer = std::make_unique<RollRenderer>(*this, surfaceLock, redraw);
+    if (!rollRenderer->openIn(getOsWindow(), "RollWndDDHost"))
+        return 0;
+    directDrawReady = true;
+    onResize();
+    currentRollView.set(this);
+    rollRenderer->startDrawing();
+    return 1;
+}
+
+int RollView::onResize() {
+    if (!directDrawReady)
+        return 1;
+    rollRenderer->resizeToClient(getClientRect());
+    return 1;
+}
