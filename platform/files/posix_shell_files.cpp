@@ -1,6 +1,8 @@
 // Shell file operations on POSIX: rename, link and a synced copy through a temporary file.
 #include "platform/files/shell_files.h"
 
+#include "platform/files/raw_file.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -22,20 +24,6 @@ bool regularFile(const char *path, struct stat &info) {
     return stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// Writes every byte, retrying short writes and interrupted calls.
-bool writeAll(int fd, const char *data, size_t size) {
-    while (size > 0) {
-        ssize_t written = write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 // Copies the open source into the open target and syncs the target.
 bool copyContents(int from, int to) {
     char buffer[65536];
@@ -47,7 +35,7 @@ bool copyContents(int from, int to) {
             return false;
         if (read == 0)
             break;
-        if (!writeAll(to, buffer, static_cast<size_t>(read)))
+        if (!writeExact(static_cast<FileHandle>(to), buffer, static_cast<uint32_t>(read)))
             return false;
     }
     return fsync(to) == 0;
