@@ -1,8 +1,9 @@
 // HostApi: files the host opens, reads, deletes and moves for components.
 #include "host/api/host_api.h"
 
+#include "platform/files/shell_files.h"
+
 #include <cstring>
-#include <filesystem>
 
 namespace host {
 
@@ -61,33 +62,19 @@ int HostApiObject::files(int message, void *result, void **arguments, int argume
         dispatchResult<int32_t>(result, read);
         return 1;
     }
-    case HostApiCode::fileRemove: {
-        const char *path = dispatchArgument<const char *>(arguments, argumentCount, 0);
-        std::error_code code;
-        bool removed = path != nullptr && path[0] != 0 && std::filesystem::is_regular_file(path, code) &&
-                       std::filesystem::remove(path, code);
-        dispatchResult<int32_t>(result, removed ? 1 : 0);
+    case HostApiCode::fileRemove:
+        dispatchResult<int32_t>(
+            result,
+            platform::deleteFile(dispatchArgument<const char *>(arguments, argumentCount, 0)) ? 1 : 0);
         return 1;
-    }
-    case HostApiCode::fileMove: {
-        const char *source = dispatchArgument<const char *>(arguments, argumentCount, 0);
-        const char *target = dispatchArgument<const char *>(arguments, argumentCount, 1);
-        bool moved = false;
-        std::error_code code;
-        if (source != nullptr && target != nullptr && source[0] != 0 && target[0] != 0 &&
-            std::filesystem::is_regular_file(source, code)) {
-            std::filesystem::rename(source, target, code);
-            moved = !code;
-            if (code == std::errc::cross_device_link) {
-                // Another file system: copy, then delete the original only when the copy is whole.
-                moved = std::filesystem::copy_file(source, target,
-                                                   std::filesystem::copy_options::overwrite_existing, code) &&
-                        std::filesystem::remove(source, code);
-            }
-        }
-        dispatchResult<int32_t>(result, moved ? 1 : 0);
+    case HostApiCode::fileMove:
+        // Never replaces a file; across file systems the source goes only after a whole copy.
+        dispatchResult<int32_t>(
+            result, platform::moveFile(dispatchArgument<const char *>(arguments, argumentCount, 0),
+                                       dispatchArgument<const char *>(arguments, argumentCount, 1))
+                        ? 1
+                        : 0);
         return 1;
-    }
     default:
         return 0;
     }

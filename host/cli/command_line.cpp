@@ -81,6 +81,8 @@ const OptionSpec OPTION_SPECS[] = {
     {"--format", 0, Takes::value},       {"--rate", 0, Takes::value},
     {"--cd", 0, Takes::nothing},         {"--start", 0, Takes::value},
     {"--end", 0, Takes::value},          {"--preview", 0, Takes::value},
+    {"--copy-to", 0, Takes::value},      {"--move-to", 0, Takes::value},
+    {"--delete", 0, Takes::nothing},
 };
 
 const OptionSpec *findLong(const std::string &name) {
@@ -120,6 +122,13 @@ class Parser {
             setCommand(Command::info);
         } else if (name == "--list-ports") {
             setCommand(Command::listPorts);
+        } else if (name == "--copy-to" || name == "--move-to") {
+            setCommand(name == "--copy-to" ? Command::copyTo : Command::moveTo);
+            if (value.empty())
+                error = "option " + name + " needs a folder";
+            options.destination = value;
+        } else if (name == "--delete") {
+            setCommand(Command::deleteFiles);
         } else if (name == "--output") {
             if (value.empty())
                 error = "option " + given + " needs a value";
@@ -198,6 +207,8 @@ class Parser {
         bool playing = options.command == Command::play;
         if (options.command == Command::info && options.inputs.empty())
             error = "--info needs files or folders to describe";
+        else if (isFileCommand(options.command) && options.inputs.empty())
+            error = "--copy-to, --move-to and --delete need the files to work on";
         else if ((options.command == Command::listSettings || options.command == Command::listPorts) &&
                  !options.inputs.empty())
             error = std::string(options.command == Command::listSettings ? "--settings" : "--list-ports") +
@@ -231,7 +242,9 @@ class Parser {
   private:
     void setCommand(Command command) {
         if (explicitCommand && options.command != command) {
-            parsed.error = "--help, --version, --settings, --list-ports and --info cannot be combined";
+            parsed.error =
+                "--help, --version, --settings, --list-ports, --info, --copy-to, --move-to and --delete "
+                "cannot be combined";
             return;
         }
         options.command = command;
@@ -315,6 +328,10 @@ long parseTime(const std::string &text) {
         }
         position = end + 1;
     }
+}
+
+bool isFileCommand(Command command) {
+    return command == Command::copyTo || command == Command::moveTo || command == Command::deleteFiles;
 }
 
 bool isOutputFolder(const std::string &output) {
@@ -431,7 +448,13 @@ std::string usageText() {
            "Settings and information:\n"
            "      --set NAME=VALUE  change a setting and keep it (may be repeated)\n"
            "      --settings      list every setting with its type and value\n"
-           "      --info          describe the songs instead of playing them\n"
+           "      --copy-to DIR   copy the files into the folder DIR (a file there of the\n"
+           "                      same name is replaced; with one file you are asked first)\n"
+           "      --move-to DIR   move the files into the folder DIR (a file there is never\n"
+           "                      replaced)\n"
+           "      --delete        delete the files from the disk, after asking\n"
+           "      --info          describe the songs of the files and folders instead of\n"
+           "                      playing them\n"
            "      --format text|json|tsv  how --info writes them (default text)\n"
            "      --list-ports    list the MIDI ports; * marks the ones the settings\n"
            "                      choose\n"

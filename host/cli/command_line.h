@@ -11,7 +11,7 @@ namespace host {
 // one argument, and inside it \" stands for a quote.
 std::vector<std::string> splitCommandLine(const std::string &text);
 
-enum class Command { play, help, version, listSettings, info, listPorts };
+enum class Command { play, help, version, listSettings, info, listPorts, copyTo, moveTo, deleteFiles };
 
 enum class InfoFormat { text, json, tsv };
 
@@ -24,6 +24,7 @@ struct Options {
     NamedValues settings;    // --set NAME=VALUE, in order: kept in the profile
     NamedValues runSettings; // --tempo, --midi-out ...: setting values for this run only
     std::string profile;     // --profile DIR
+    std::string destination; // --copy-to DIR, --move-to DIR
     InfoFormat infoFormat = InfoFormat::text;
     bool flac = false;  // --format flac: the files written into an output folder
     int sampleRate = 0; // --rate; 0 leaves the converter's own rate
@@ -47,6 +48,9 @@ ParseResult parseOptions(const std::vector<std::string> &arguments);
 
 // "SS", "M:SS" or "H:MM:SS", each with optional ".fraction"; -1 when the text is none of these.
 long parseTime(const std::string &text);
+
+// --copy-to, --move-to and --delete.
+bool isFileCommand(Command command);
 
 // True when the output names a folder to write one file per song into.
 bool isOutputFolder(const std::string &output);

@@ -13,6 +13,7 @@
 #include "host/api/xml_files.h"
 #include "host/cli/command_line.h"
 #include "host/cli/console.h"
+#include "host/cli/context_commands.h"
 #include "host/cli/convert_command.h"
 #include "host/cli/decode_command.h"
 #include "host/cli/info_listing.h"
@@ -510,6 +511,13 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
             break;
         case Command::listPorts:
             exitCode = listPorts(host);
+            break;
+        case Command::copyTo:
+        case Command::moveTo:
+        case Command::deleteFiles:
+            // The save dialog's remembered folder is kept.
+            host.settings.holdWrites(false);
+            exitCode = runFileCommand(host.services, console, options);
             break;
         default:
             if (converting) {

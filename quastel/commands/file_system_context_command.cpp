@@ -1,0 +1,215 @@
+// The file-system commands.
+#include "quastel/commands/file_system_context_command.h"
+
+#include "quastel/commands/playlist_directory.h"
+#include "quastel/commands/stream_copy.h"
+#include "quastel/dialogs/folder_picker.h"
+#include "quastel/dialogs/save_file_dialog.h"
+#include "quastel/dialogs/shell_copy.h"
+#include "runtime/context_codes.h"
+#include "runtime/dispatchcall.h"
+#include "runtime/hostapi.h"
+#include "runtime/runtime_string.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int32_t BUTTONS_OK = 1;
+constexpr int32_t BUTTONS_CONFIRM = 3;
+constexpr int32_t ANSWER_GO_AHEAD = 1;
+
+// The core administration service's file-type filter (a double-zero-terminated list), copied.
+std::string fileTypeFilter() {
+    if (api == nullptr)
+        return {};
+    Dispatchable *factory = api->enumService(ServiceType::cadm, 0);
+    Dispatchable *core =
+        factory != nullptr ? dispatchCall<Dispatchable *>(factory, ServiceFactoryCode::getInterface, nullptr)
+                           : nullptr;
+    if (core == nullptr)
+        return {};
+    api->claimService(core);
+    std::string filter;
+    if (const char *list =
+            dispatchCall<const char *>(core, CoreCode::getExtensionFilter, nullptr, int32_t{0}))
+        for (const char *entry = list; entry[0] != 0; entry += std::strlen(entry) + 1)
+            filter.append(entry, std::strlen(entry) + 1);
+    filter += '\0';
+    api->releaseService(core);
+    return filter;
+}
+
+} // namespace
+
+FileSystemContextCommand::FileSystemContextCommand() : ContextCmd(FILENAME_LIST_TYPE, FILE_SYSTEM_MENU_PATH) {
+    addCommand("Copy to...", FileSystemCommandId::copy, 1, 0, 0x7FFF);
+    addCommand("Move to...", FileSystemCommandId::move, 1, 0, 0x7FFF);
+    addCommand("Delete file", FileSystemCommandId::remove, 1, 0, 0x7FFF);
+}
+
+int32_t FileSystemContextCommand::showBox(const char *text, const char *caption, int32_t buttons) {
+    if (api == nullptr)
+        return 0;
+    return api->messageBox(text, caption, buttons, 0, api->getMainWindow());
+}
+
+void FileSystemContextCommand::runCommand(Dispatchable *items, int32_t id) {
+    if (testItem(items, nullptr) == 0)
+        return;
+    int32_t count = dispatchCall<int32_t>(items, ItemListCode::getCount, 0);
+    std::vector<ItemName> names;
+    for (int32_t i = 0; i < count; i++) {
+        Dispatchable *item = dispatchCall<Dispatchable *>(items, ItemListCode::getItem, nullptr, i);
+        names.push_back(splitItemName(dispatchCall<const char *>(item, ListItemCode::getFileName, nullptr)));
+    }
+    if (names.empty())
+        return;
+    bool one = names.size() == 1;
+    switch (id) {
+    case FileSystemCommandId::copy:
+        one ? copyOne(names[0]) : copyMany(names);
+        break;
+    case FileSystemCommandId::move:
+        one ? moveOne(names[0]) : moveMany(names);
+        break;
+    case FileSystemCommandId::remove:
+        one ? deleteOne(names[0]) : deleteMany(names);
+        break;
+    default:
+        break;
+    }
+}
+
+std::string FileSystemContextCommand::chooseTarget(const ItemName &item) {
+    SaveFileDialog dialog(QUASTEL_SAVE_DIALOG_NAME);
+    if (item.isLocal())
+        dialog.setInitialDirectory(item.folder.c_str(), true);
+    std::string filter = fileTypeFilter();
+    if (!dialog.run(api != nullptr ? api->getMainWindow() : nullptr,
+                    filter.empty() ? nullptr : filter.c_str(), item.extension.c_str(), item.fileName.c_str()))
+        return {};
+    return dialog.chosenFile();
+}
+
+std::string FileSystemContextCommand::chooseFolder() {
+    FolderPicker picker(api != nullptr ? api->getMainWindow() : nullptr, false);
+    if (!picker.run("Select destination folder"))
+        return {};
+    std::string folder = picker.selectedFolder();
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+bool FileSystemContextCommand::moveLocal(const ItemName &item, const std::string &target,
+                                         PlaylistDirectory *playlists) {
+    if (api == nullptr || api->fileMove(item.localPath().c_str(), target.c_str()) == 0)
+        return false;
+    String newName = StringPrintf("file:%s", target.c_str());
+    api->notifyFileAdded(newName.getValue(), 0);
+    if (playlists != nullptr) {
+        playlists->replaceEntries(item.full.c_str(), newName.getValue());
+    } else {
+        PlaylistDirectory directory;
+        directory.replaceEntries(item.full.c_str(), newName.getValue());
+    }
+    api->notifyFileRemoved(item.full.c_str());
+    return true;
+}
+
+void FileSystemContextCommand::copyOne(const ItemName &item) {
+    std::string target = chooseTarget(item);
+    if (target.empty())
+        return;
+    bool copied = item.isLocal() ? shellCopy(item.localPath().c_str(), target.c_str())
+                                 : streamCopy(item.full.c_str(), target.c_str());
+    if (!copied)
+        showBox("The file could not be copied.", "Error", BUTTONS_OK);
+}
+
+void FileSystemContextCommand::moveOne(const ItemName &item) {
+    if (!item.isLocal()) {
+        showBox("Move to can only move local files.", "Error", BUTTONS_OK);
+        return;
+    }
+    std::string target = chooseTarget(item);
+    if (target.empty())
+        return;
+    if (!moveLocal(item, target, nullptr))
+        showBox("The file could not be moved.", "Error", BUTTONS_OK);
+}
+
+void FileSystemContextCommand::deleteOne(const ItemName &item) {
+    if (!item.isLocal()) {
+        showBox("Delete can only delete local files.", "Error", BUTTONS_OK);
+        return;
+    }
+    if (showBox("This will delete the file from your hard disk permanently.\r\nContinue?", "Confirm Delete",
+                BUTTONS_CONFIRM) != ANSWER_GO_AHEAD)
+        return;
+    if (api == nullptr || api->fileRemove(item.localPath().c_str()) == 0) {
+        showBox("The file could not be deleted.", "Error", BUTTONS_OK);
+        return;
+    }
+    api->notifyFileRemoved(item.full.c_str());
+    PlaylistDirectory playlists;
+    playlists.replaceEntries(item.full.c_str(), nullptr);
+}
+
+void FileSystemContextCommand::copyMany(const std::vector<ItemName> &items) {
+    std::string folder = chooseFolder();
+    if (folder.empty())
+        return;
+    int successes = 0;
+    for (const ItemName &item : items) {
+        std::string target = folder + lastNameElement(item.full);
+        if (item.isLocal())
+            successes += shellCopy(item.localPath().c_str(), target.c_str()) ? 1 : 0;
+        else if (item.scheme == "http")
+            successes += streamCopy(item.full.c_str(), target.c_str()) ? 1 : 0;
+    }
+    int count = static_cast<int>(items.size());
+    if (successes < count)
+        showBox(StringPrintf("%i of the files could not be copied.", count - successes).getValue(), "Error",
+                BUTTONS_OK);
+}
+
+void FileSystemContextCommand::moveMany(const std::vector<ItemName> &items) {
+    std::string folder = chooseFolder();
+    if (folder.empty())
+        return;
+    int successes = 0;
+    {
+        PlaylistDirectory playlists;
+        for (const ItemName &item : items)
+            if (item.isLocal() && moveLocal(item, folder + lastNameElement(item.localPath()), &playlists))
+                successes++;
+    }
+    int count = static_cast<int>(items.size());
+    if (successes < count)
+        showBox(StringPrintf("%i of the files could not be moved.", count - successes).getValue(), "Error",
+                BUTTONS_OK);
+}
+
+void FileSystemContextCommand::deleteMany(const std::vector<ItemName> &items) {
+    int count = static_cast<int>(items.size());
+    String question = StringPrintf(
+        "This will delete the %i selected files from your hard disk permanently.\r\nContinue?", count);
+    if (showBox(question.getValue(), "Confirm Delete", BUTTONS_CONFIRM) != ANSWER_GO_AHEAD)
+        return;
+    int successes = 0;
+    {
+        PlaylistDirectory playlists;
+        for (const ItemName &item : items) {
+            if (!item.isLocal() || api == nullptr || api->fileRemove(item.localPath().c_str()) == 0)
+                continue;
+            successes++;
+            api->notifyFileRemoved(item.full.c_str());
+            playlists.replaceEntries(item.full.c_str(), nullptr);
+        }
+    }
+    if (successes < count)
+        showBox(StringPrintf("%i of the files could not be deleted.", count - successes).getValue(), "Error",
+                BUTTONS_OK);
+}
