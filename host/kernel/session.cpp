@@ -19,6 +19,7 @@
 #include "host/cli/settings_commands.h"
 #include "host/cli/terminal_message_box.h"
 #include "host/cli/terminal_text.h"
+#include "host/gui/windowed_mode.h"
 #include "host/kernel/component_loader.h"
 #include "host/kernel/interrupt.h"
 #include "host/playback/audio_sink.h"
@@ -260,6 +261,33 @@ std::string settingValue(Host &host, const char *name) {
     return buffer;
 }
 
+// The windowed mode with the host's parts: the playlist starts with the command line's songs.
+int playWindowed(Host &host, const Options &options) {
+    auto value = [&host](const char *name) { return settingValue(host, name); };
+    WindowedParts parts{
+        host.services,
+        *host.api,
+        *host.core,
+        host.playlist,
+        host.fileTypes,
+        host.settings,
+        host.console,
+        [&host](const std::string &path) {
+            SongDescription song = describeSong(host, path);
+            return SongRow{song.title, song.composer, song.format, song.lengthMs, song.problem};
+        },
+        value};
+    WindowedOptions windowed;
+    windowed.inputs = options.inputs;
+    windowed.output =
+        options.output.empty() ? host.hostItem(HOST_OUTPUT_CFGITEM_GUID)->value("Output") : options.output;
+    windowed.open = options.openWindows;
+    windowed.snapshotFolder = options.snapshotFolder;
+    windowed.snapshotAt = options.snapshotAt;
+    windowed.quitAfterSong = options.quitAfterSong;
+    return runWindowedMode(parts, windowed);
+}
+
 int listPorts(Host &host) {
     PortChoice choice{settingValue(host, "MIDIOutDevName"), settingValue(host, "MIDIInDevName"),
                       settingValue(host, "EnableMIDIIn") == "1"};
@@ -348,7 +376,10 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
     console.setLevel(options.quiet     ? Verbosity::quiet
                      : options.verbose ? Verbosity::verbose
                                        : Verbosity::normal);
-    if (options.command == Command::play && options.inputs.empty() && options.settings.empty()) {
+    // Without songs and with a display, the windowed mode starts.
+    bool windowed = options.gui || (options.command == Command::play && options.inputs.empty() &&
+                                    options.settings.empty() && windowedModeAvailable());
+    if (options.command == Command::play && options.inputs.empty() && options.settings.empty() && !windowed) {
         console.error("nothing to play: give files or folders (see --help)");
         return EXIT_USAGE;
     }
@@ -405,7 +436,12 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
             exitCode = listPorts(host);
             break;
         default:
-            if (!options.inputs.empty()) {
+            if (windowed) {
+                host.settings.holdWrites(false);
+                if (!host.settings.flush() && host.settings.failureToReport())
+                    console.error("settings cannot be kept: " + host.settings.lastError());
+                exitCode = playWindowed(host, options);
+            } else if (!options.inputs.empty()) {
                 // From here on each change is written as it is made.
                 host.settings.holdWrites(false);
                 if (!host.settings.flush() && host.settings.failureToReport())

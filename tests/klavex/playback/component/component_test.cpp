@@ -231,9 +231,23 @@ TEST_F(KlavexComponentTest, ResourcesReachTheHostInOrder) {
     EXPECT_LT(itemRegistration, firstFileType);
     ASSERT_EQ(host.windowEntries.size(), 1u);
     EXPECT_EQ(host.windowEntries[0], "VANTOR Pianocorder Support");
-    ASSERT_EQ(host.registered.size(), 2u);
+    // Between the converter and the metadata factory: the three icon creators before the window
+    // entry, the three content creators after it, each trio in the windows' order.
+    ASSERT_EQ(host.registered.size(), 8u);
     EXPECT_EQ(host.registered[0], &component->getConverterFactory());
-    EXPECT_EQ(host.registered[1], &component->getMetaDataFactory());
+    EXPECT_EQ(host.registered[7], &component->getMetaDataFactory());
+    const char *windowNames[] = {"Pianocorder Control", "Piano Roll View", "Superscan Display Console"};
+    for (int i = 0; i < 6; i++) {
+        Dispatchable *factory = host.registered[1 + i];
+        EXPECT_EQ(dispatchCall<int32_t>(factory, ServiceFactoryCode::getServiceType, 0), ServiceType::wndc);
+        EXPECT_STREQ(dispatchCall<const char *>(factory, ServiceFactoryCode::getServiceName, ""),
+                     windowNames[i % 3]);
+    }
+    int registeredBeforeEntry = 0;
+    for (int i = 0; i < windowEntry; i++)
+        if (host.codes[i] == HostApiCode::registerService)
+            registeredBeforeEntry++;
+    EXPECT_EQ(registeredBeforeEntry, 4); // the converter and the three icon creators
 
     const std::pair<std::string, std::string> expectedTypes[] = {
         {"*.kar", "Karaoke MIDI files"},
