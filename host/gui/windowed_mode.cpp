@@ -17,6 +17,7 @@
 #include "host/gui/main_window.h"
 #include "host/gui/platform_widget.h"
 #include "host/gui/tooltip_service.h"
+#include "host/playback/batch_render.h"
 #include "platform/surface/surface.h"
 #include "platform/window/event_loop.h"
 
@@ -106,6 +107,9 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         platform::shutdownEventLoop();
         return 2;
     }
+    if (options.startMs >= 0 || options.endMs >= 0)
+        sink = makeTrimSink(std::move(sink), options.startMs, options.endMs,
+                            [&parts] { parts.core.pressButton(CoreButton::stop); });
     ProgressBar progress(parts.console, false);
     int exitCode = 0;
     {

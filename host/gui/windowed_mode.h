@@ -43,6 +43,7 @@ struct WindowedOptions {
     std::string snapshotFolder;      // where --snapshot writes the windows' pictures
     std::vector<double> snapshotAt;  // song times in seconds
     bool quitAfterSong = false;      // end when the playlist ends
+    long startMs = -1, endMs = -1;   // --start and --end: the part of the song played
 };
 
 // True when windows can be shown (a display, or QT_QPA_PLATFORM).

@@ -285,6 +285,8 @@ int playWindowed(Host &host, const Options &options) {
     windowed.snapshotFolder = options.snapshotFolder;
     windowed.snapshotAt = options.snapshotAt;
     windowed.quitAfterSong = options.quitAfterSong;
+    windowed.startMs = options.startMs;
+    windowed.endMs = options.endMs;
     return runWindowedMode(parts, windowed);
 }
 
