@@ -92,6 +92,21 @@ class PlaylistView : public QTreeWidget {
     }
 };
 
+// Holds a component window at its suggested size; the dock gives any extra height to the space
+// below it, so the window keeps the proportions it was laid out for.
+class SuggestedSizeHolder : public QWidget {
+  public:
+    SuggestedSizeHolder(QWidget *content, QSize suggested) : suggested(suggested) {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+    }
+    QSize sizeHint() const override { return suggested; }
+
+  private:
+    QSize suggested;
+};
+
 // A dock whose close button closes the component window through the host.
 class ComponentDock : public QDockWidget {
   public:
@@ -299,7 +314,12 @@ QDockWidget *MainWindow::addDock(QWidget *content, const std::string &name, cons
     dock->onUserClose = std::move(onUserClose);
     dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                       QDockWidget::DockWidgetFloatable);
-    dock->setWidget(content);
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new SuggestedSizeHolder(content, content->size()));
+    layout->addStretch(1);
+    dock->setWidget(holder);
     content->show();
     addDockWidget(Qt::RightDockWidgetArea, dock);
     resizeDocks({dock}, {content->width()}, Qt::Horizontal);
@@ -314,7 +334,6 @@ void MainWindow::removeDock(QWidget *content) {
     QDockWidget *dock = found->second;
     docks.erase(found);
     // The container belongs to the host's window list, not to the dock.
-    dock->setWidget(nullptr);
     content->setParent(nullptr);
     removeDockWidget(dock);
     delete dock;
