@@ -266,13 +266,18 @@ void MainWindow::syncPlaylist() {
         parts.playlist.add(view->topLevelItem(i)->data(0, ENTRY_ROLE).toString().toStdString());
 }
 
+void MainWindow::clearPlaylist() {
+    view->clear();
+    syncPlaylist();
+}
+
 void MainWindow::removeSelected() {
     for (QTreeWidgetItem *item : view->selectedItems())
         delete item;
     syncPlaylist();
 }
 
-void MainWindow::refresh(const std::string &output) {
+void MainWindow::refresh(const std::string &output, const std::string &lastError) {
     int state = parts.core.status();
     std::string song, format;
     int lengthMs = -1;
@@ -304,6 +309,10 @@ void MainWindow::refresh(const std::string &output) {
     text += "  |  Output: " + output;
     std::string port = parts.settingValue("MIDIOutDevName");
     text += "  |  MIDI: " + (port.empty() ? std::string("none") : port);
+    if (!lastError.empty()) {
+        std::string error = lastError.substr(0, lastError.find_first_of("\r\n"));
+        text += "  |  " + error;
+    }
     status->setText(QString::fromStdString(text));
 }
 

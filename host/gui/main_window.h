@@ -27,10 +27,10 @@ class MainWindow : public QMainWindow {
 
     // Adds files and folders at the end of the playlist; answers the problems found.
     std::vector<std::string> addInputs(const std::vector<std::string> &inputs);
-    // Starts the playlist (from its start) when nothing plays, else resumes.
-    void play(AudioSink &sink, ProgressBar &progress);
-    // Refreshes the position, the state and the status line.
-    void refresh(const std::string &output);
+    // Empties the playlist.
+    void clearPlaylist();
+    // Refreshes the position, the state and the status line (with the last error shown).
+    void refresh(const std::string &output, const std::string &lastError);
     QToolBar &iconBar() { return *icons; }
     QTreeWidget &playlistView() { return *view; }
     std::function<void()> onPlay;

@@ -14,6 +14,7 @@
 #include "host/cli/settings_commands.h"
 #include "host/gui/component_window_host.h"
 #include "host/gui/gui_message_box.h"
+#include "host/gui/instance_handoff.h"
 #include "host/gui/main_window.h"
 #include "host/gui/platform_widget.h"
 #include "host/gui/tooltip_service.h"
@@ -180,6 +181,22 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         bool started = false;
         if (parts.playlist.count() > 0)
             started = parts.core.start(*sink, progress);
+        // Songs from a second studio join the playlist, or take its place and play, as the
+        // playlist option "Enqueue as default action" says.
+        bool startWhenStopped = false;
+        std::unique_ptr<InstanceListener> listener;
+        if (!options.socketPath.empty())
+            listener =
+                std::make_unique<InstanceListener>(options.socketPath, [&](std::vector<std::string> inputs) {
+                    bool enqueue = parts.settings.get(SettingsSection::settings, "Enqueue as default action")
+                                       .value_or("0") == "1";
+                    if (!enqueue) {
+                        parts.core.stop();
+                        main->clearPlaylist();
+                    }
+                    main->addInputs(inputs);
+                    startWhenStopped = !enqueue || parts.core.status() == 0;
+                });
 
         std::vector<double> times = options.snapshotAt;
         std::sort(times.begin(), times.end());
@@ -187,8 +204,14 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         auto begun = std::chrono::steady_clock::now();
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&] {
-            main->refresh(output);
+            main->refresh(output, boxes.lastText());
             int state = parts.core.status();
+            if (startWhenStopped && state == 0) {
+                startWhenStopped = false;
+                parts.core.wait();
+                started = parts.core.start(*sink, progress) || started;
+                state = parts.core.status();
+            }
             if (!options.snapshotFolder.empty() && nextSnapshot < times.size()) {
                 // Song time while a song plays; without songs, the time since the start.
                 double now =
@@ -207,6 +230,7 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         ticker.start(REFRESH_MILLISECONDS);
         platform::runEventLoop();
         ticker.stop();
+        listener.reset();
 
         parts.settings.set(SettingsSection::privateConfiguration, MAIN_STATE_SETTING,
                            main->saveState().toBase64().toStdString());

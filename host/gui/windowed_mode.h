@@ -44,6 +44,7 @@ struct WindowedOptions {
     std::vector<double> snapshotAt;  // song times in seconds
     bool quitAfterSong = false;      // end when the playlist ends
     long startMs = -1, endMs = -1;   // --start and --end: the part of the song played
+    std::string socketPath;          // where a second studio hands over its songs; empty: nowhere
 };
 
 // True when windows can be shown (a display, or QT_QPA_PLATFORM).

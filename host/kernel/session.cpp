@@ -19,6 +19,7 @@
 #include "host/cli/settings_commands.h"
 #include "host/cli/terminal_message_box.h"
 #include "host/cli/terminal_text.h"
+#include "host/gui/instance_handoff.h"
 #include "host/gui/windowed_mode.h"
 #include "host/kernel/component_loader.h"
 #include "host/kernel/interrupt.h"
@@ -261,8 +262,15 @@ std::string settingValue(Host &host, const char *name) {
     return buffer;
 }
 
+// A plain "studio SONGS" hands them to an open window; any choice of output or of this run's
+// settings makes the run its own.
+bool handsOverToWindow(const Options &options) {
+    return options.output.empty() && options.runSettings.empty() && !options.cd && options.startMs < 0 &&
+           options.endMs < 0;
+}
+
 // The windowed mode with the host's parts: the playlist starts with the command line's songs.
-int playWindowed(Host &host, const Options &options) {
+int playWindowed(Host &host, const Options &options, const std::string &profile) {
     auto value = [&host](const char *name) { return settingValue(host, name); };
     WindowedParts parts{
         host.services,
@@ -287,6 +295,7 @@ int playWindowed(Host &host, const Options &options) {
     windowed.quitAfterSong = options.quitAfterSong;
     windowed.startMs = options.startMs;
     windowed.endMs = options.endMs;
+    windowed.socketPath = instanceSocketPath(profile);
     return runWindowedMode(parts, windowed);
 }
 
@@ -442,7 +451,10 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
                 host.settings.holdWrites(false);
                 if (!host.settings.flush() && host.settings.failureToReport())
                     console.error("settings cannot be kept: " + host.settings.lastError());
-                exitCode = playWindowed(host, options);
+                exitCode = playWindowed(host, options, profile);
+            } else if (!options.inputs.empty() && handsOverToWindow(options) &&
+                       handToRunningInstance(instanceSocketPath(profile), options.inputs)) {
+                console.note("The songs went to the open studio window.");
             } else if (!options.inputs.empty()) {
                 // From here on each change is written as it is made.
                 host.settings.holdWrites(false);
