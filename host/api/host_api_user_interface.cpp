@@ -1,7 +1,6 @@
 // HostApi: the main window object, message boxes, modal brackets, window entries, file-name
 // notices and the window system: opening component windows (4252), the window at a screen point
-// (5000) and the tooltip brackets (7200, 7210). Without the windowed mode 4252 stays unanswered
-// and 5000 finds nothing.
+// (5000) and the tooltip brackets (7200, 7210), which stay unanswered without the windowed mode.
 #include "host/api/host_api.h"
 #include "host/api/host_message_box.h"
 
@@ -89,17 +88,19 @@ int HostApiObject::userInterface(int message, void *result, void **arguments, in
         return 1;
     }
     case HostApiCode::windowAtPoint:
+        if (windowSystem == nullptr)
+            return 0;
         dispatchResult<Dispatchable *>(
             result, componentWindowAt(dispatchArgument<const HostPoint *>(arguments, argumentCount, 0)));
         return 1;
     case HostApiCode::beginTooltip:
     case HostApiCode::endTooltip:
-        if (windowSystem != nullptr && platform::onEventLoopThread()) {
-            if (message == HostApiCode::beginTooltip)
-                windowSystem->beginTooltip();
-            else
-                windowSystem->endTooltip();
-        }
+        if (windowSystem == nullptr || !platform::onEventLoopThread())
+            return 0;
+        if (message == HostApiCode::beginTooltip)
+            windowSystem->beginTooltip();
+        else
+            windowSystem->endTooltip();
         return 1;
     case HostApiCode::notifyFileAdded:
     case HostApiCode::notifyFileRemoved:

@@ -454,13 +454,16 @@ TEST_F(KlavexComponentTest, WithoutHostItemsOrConvertersCreationStillCompletes) 
 TEST_F(KlavexComponentTest, DeregistrationWithdrawsFactoriesAndItem) {
     start();
     stop();
-    ASSERT_EQ(host.deregistered.size(), 2u);
+    // The converter, the six window creators and the metadata factory.
+    ASSERT_EQ(host.deregistered.size(), 8u);
     auto withdrawn = [&](Dispatchable *factory) {
         return std::find(host.deregistered.begin(), host.deregistered.end(), factory) !=
                host.deregistered.end();
     };
     EXPECT_TRUE(withdrawn(&component->getConverterFactory()));
     EXPECT_TRUE(withdrawn(&component->getMetaDataFactory()));
+    for (Dispatchable *factory : host.registered)
+        EXPECT_TRUE(withdrawn(factory));
     EXPECT_NE(host.firstIndexOf(HostApiCode::deregisterCfgItem), -1);
     EXPECT_NE(host.firstIndexOf(HostApiCode::deregisterWindowEntry), -1);
 }
