@@ -18,6 +18,10 @@ GuiMessageBoxes::~GuiMessageBoxes() {
     platform::setMessageBoxHandler(nullptr, nullptr);
 }
 
+void GuiMessageBoxes::detach() {
+    platform::setMessageBoxHandler(nullptr, nullptr);
+}
+
 std::string GuiMessageBoxes::lastText() const {
     std::lock_guard<std::mutex> guard(lock);
     return last;

@@ -18,6 +18,8 @@ class GuiMessageBoxes {
     GuiMessageBoxes &operator=(const GuiMessageBoxes &) = delete;
 
     std::string lastText() const;
+    // From here on boxes take the console form (at shutdown, when the window may no longer answer).
+    void detach();
 
   private:
     static int show(const char *text, const char *caption, unsigned flags, void *context);

@@ -238,7 +238,12 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         parts.settings.set(SettingsSection::privateConfiguration, MAIN_GEOMETRY_SETTING,
                            std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
                                std::to_string(rect.width()) + "," + std::to_string(rect.height()));
+        // The playback thread may wait for a box on this thread: new boxes go to the console, and
+        // one already asked for is answered while the playback ends.
+        boxes.detach();
         parts.core.stop();
+        while (parts.core.status() != 0)
+            platform::processEventsFor(20);
         PlaybackCore::Outcome outcome = parts.core.wait();
         if (outcome.sinkFailed)
             exitCode = 1;
