@@ -18,6 +18,7 @@
 #include "host/gui/main_window.h"
 #include "host/gui/platform_widget.h"
 #include "host/gui/tooltip_service.h"
+#include "host/kernel/interrupt.h"
 #include "host/playback/batch_render.h"
 #include "platform/surface/surface.h"
 #include "platform/window/event_loop.h"
@@ -202,8 +203,16 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         std::sort(times.begin(), times.end());
         size_t nextSnapshot = 0;
         auto begun = std::chrono::steady_clock::now();
+        // Ctrl+C or a termination request closes the window as its close button does, so the
+        // window's state is kept and the socket taken away.
+        InterruptGuard interrupts;
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (interrupted()) {
+                exitCode = 128 + interruptSignal();
+                platform::quitEventLoop(0);
+                return;
+            }
             main->refresh(output, boxes.lastText());
             int state = parts.core.status();
             if (startWhenStopped && state == 0) {
