@@ -13,6 +13,15 @@ namespace host {
 namespace {
 
 constexpr const char *GIZMEL_TYPE = "buck";
+
+// Messages of a window creator ('wndc').
+enum CreatorCode : int {
+    testGuid = 100,      // GUID as four 32-bit words -> 1 when it makes that window
+    createByGuid = 200,  // GUID, parent -> window or null
+    testType = 301,      // type text -> 1 when it makes windows of that type
+    createByType = 402,  // type text, parent, index -> window or null
+    destroyWindow = 500, // window -> 1
+};
 constexpr int DEFAULT_WIDTH = 350;
 constexpr int DEFAULT_HEIGHT = 200;
 constexpr int ICON_WIDTH = 44;
@@ -24,10 +33,10 @@ constexpr int32_t MINIMUM_WIDTH = 4;
 constexpr int32_t MINIMUM_HEIGHT = 5;
 
 // Creators take a GUID as four 32-bit words in its memory order.
-int32_t testGuid(Dispatchable *creator, const GUID &guid) {
+int32_t makesWindow(Dispatchable *creator, const GUID &guid) {
     int32_t words[4];
     std::memcpy(words, &guid, sizeof words);
-    return dispatchCall<int32_t>(creator, 100, 0, words[0], words[1], words[2], words[3]);
+    return dispatchCall<int32_t>(creator, CreatorCode::testGuid, 0, words[0], words[1], words[2], words[3]);
 }
 
 platform::Window *osWindowOf(Dispatchable *window) {
@@ -67,7 +76,7 @@ ComponentWindowHost::~ComponentWindowHost() {
     while (!windows.empty())
         close(windows.back()->guid);
     for (Icon &icon : icons) {
-        dispatchCall<int32_t>(icon.creator, 500, 0, icon.window);
+        dispatchCall<int32_t>(icon.creator, CreatorCode::destroyWindow, 0, icon.window);
         icon.container.reset();
         services.releaseInstance(icon.creator);
     }
@@ -99,9 +108,9 @@ std::vector<platform::Window *> ComponentWindowHost::makeIcons(platform::Window 
     std::vector<platform::Window *> made;
     auto taken = creators();
     for (const auto &[creator, name] : taken) {
-        if (dispatchCall<int32_t>(creator, 301, 0, GIZMEL_TYPE) == 0)
+        if (dispatchCall<int32_t>(creator, CreatorCode::testType, 0, GIZMEL_TYPE) == 0)
             continue;
-        auto *window = dispatchCall<Dispatchable *>(creator, 402, nullptr, GIZMEL_TYPE,
+        auto *window = dispatchCall<Dispatchable *>(creator, CreatorCode::createByType, nullptr, GIZMEL_TYPE,
                                                     static_cast<Dispatchable *>(nullptr), int32_t{0});
         if (window == nullptr)
             continue;
@@ -147,10 +156,10 @@ bool ComponentWindowHost::open(const GUID &guid) {
     auto taken = creators();
     Dispatchable *used = nullptr;
     for (const auto &[creator, name] : taken) {
-        if (testGuid(creator, guid) == 0)
+        if (makesWindow(creator, guid) == 0)
             continue;
-        auto *window =
-            dispatchCall<Dispatchable *>(creator, 200, nullptr, guid, static_cast<Dispatchable *>(nullptr));
+        auto *window = dispatchCall<Dispatchable *>(creator, CreatorCode::createByGuid, nullptr, guid,
+                                                    static_cast<Dispatchable *>(nullptr));
         if (window == nullptr)
             break;
         int width = dispatchCall<int32_t>(window, HostWindowCode::getPreference, 0, SUGGESTED_WIDTH);
@@ -196,7 +205,7 @@ void ComponentWindowHost::close(const GUID &guid) {
     windows.erase(found);
     if (placement.remove)
         placement.remove(*closing->container);
-    dispatchCall<int32_t>(closing->creator, 500, 0, closing->window);
+    dispatchCall<int32_t>(closing->creator, CreatorCode::destroyWindow, 0, closing->window);
     closing->container.reset();
     services.releaseInstance(closing->creator);
     report(guid, false);

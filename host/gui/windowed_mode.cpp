@@ -166,7 +166,7 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         windows->reopenRemembered();
         for (const std::string &name : options.open)
             if (!windows->openByName(name))
-                parts.console.error("no window named \"" + name + "\"");
+                parts.console.error("no window named \"" + name + "\" can be opened");
         if (auto state = parts.settings.get(SettingsSection::privateConfiguration, MAIN_STATE_SETTING))
             main->restoreState(QByteArray::fromBase64(QByteArray::fromStdString(*state)));
         frame.show();

@@ -74,7 +74,7 @@ TEST_F(WindowedModeRun, TheWindowOpenAtTheEndOpensAgainAtTheNextStart) {
 TEST_F(WindowedModeRun, AnUnknownWindowNameIsReported) {
     studiorun::StudioResult run = runWindowed({"--open", "No Such Window"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.err.find("no window named \"No Such Window\""), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("no window named \"No Such Window\" can be opened"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(session.path("shots/No Such Window-1.png")));
 }
 
