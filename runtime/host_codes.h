@@ -54,6 +54,19 @@ enum : int {
 };
 } // namespace HostApiCode
 
+// Messages the host's window system sends to a component's window (besides the toolkit's own
+// 1200 and 4700). The platform window travels as a pointer: host and components share one
+// platform library.
+namespace HostWindowCode {
+enum : int {
+    attachToContainer = 4800, // platform window of the host's container -> 1 when attached
+    getOsWindow = 4810,       // -> the window's own platform window (null before attachment)
+    getPreference = 4820,     // size preference code -> value
+    windowShown = 4830,       // window GUID, shown (1) or hidden (0): a toolbar icon takes its state
+    getTargetGuid = 4840,     // -> the GUID of the window a toolbar icon opens
+};
+} // namespace HostWindowCode
+
 // Messages the host sends to a component's ComponentClient.
 namespace ComponentClientCode {
 enum : int {

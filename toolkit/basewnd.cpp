@@ -36,6 +36,17 @@ int BaseWnd::dispatch(int message, void *result, void **arguments, int argumentC
     case WindowMessage::getNotifyId:
         dispatchResult<int32_t>(result, notifyId);
         return 1;
+    case HostWindowCode::attachToContainer:
+        dispatchResult<int32_t>(result, init(static_cast<platform::Window *>(
+                                            dispatchArgument<void *>(arguments, argumentCount, 0))));
+        return 1;
+    case HostWindowCode::getOsWindow:
+        dispatchResult<void *>(result, window.get());
+        return 1;
+    case HostWindowCode::getPreference:
+        dispatchResult<int32_t>(result,
+                                getPreference(dispatchArgument<int32_t>(arguments, argumentCount, 0)));
+        return 1;
     default:
         return 0;
     }

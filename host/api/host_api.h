@@ -8,6 +8,7 @@
 #include "host/api/text_pool.h"
 #include "host/api/xml_files.h"
 #include "host/cli/console.h"
+#include "host/gui/window_system.h"
 #include "host/store/metadata_store.h"
 #include "host/store/settings_store.h"
 #include "runtime/hostapi.h"
@@ -21,16 +22,18 @@
 
 namespace host {
 
-// The main window as components see it: its message 100 gives the window handle (none here).
+// The main window as components see it: its message 100 gives the window handle (the main
+// platform window in windowed mode, none on the command line).
 class MainWindowObject : public Dispatchable {
   public:
     virtual ~MainWindowObject() = default;
     int dispatch(int message, void *result, void **, int) override {
         if (message != 100)
             return 0;
-        dispatchResult<void *>(result, nullptr);
+        dispatchResult<void *>(result, handle);
         return 1;
     }
+    void *handle = nullptr;
 };
 
 struct PrefsPage {
@@ -66,6 +69,9 @@ class HostApiObject final : public HostApi {
     std::vector<PrefsPage> prefsPages() const;
     std::map<int32_t, WindowEntry> windowEntries() const;
     int modalDepth() const;
+
+    // The windowed mode's windows (null: none); set before the event loop runs, cleared after.
+    void setWindowSystem(WindowSystem *system);
     size_t openFileCount() const;
     size_t lentBlockCount() const;
 
@@ -79,6 +85,7 @@ class HostApiObject final : public HostApi {
 
     Parts parts;
     MainWindowObject mainWindow;
+    WindowSystem *windowSystem = nullptr;
 
     mutable std::mutex lock;
     std::set<std::FILE *> openFiles;

@@ -1,13 +1,39 @@
-// HostApi: the main window object, message boxes, modal brackets, window entries and file-name
-// notices. Window-system operations (4252, 5000, 7200, 7210) are left unanswered until the host
-// has windows.
+// HostApi: the main window object, message boxes, modal brackets, window entries, file-name
+// notices and the window system: opening component windows (4252), the window at a screen point
+// (5000) and the tooltip brackets (7200, 7210), which stay unanswered without the windowed mode.
 #include "host/api/host_api.h"
 #include "host/api/host_message_box.h"
 
+#include <cstring>
+
 #include "platform/messagebox/message_box.h"
+#include "platform/window/event_loop.h"
+#include "platform/window/window.h"
 #include "runtime/dispatchtext.h"
 
 namespace host {
+
+namespace {
+
+// The component window under a screen point: the innermost platform window there that stands for
+// a component's window (its user data), or null.
+Dispatchable *componentWindowAt(const HostPoint *point) {
+    if (point == nullptr || !platform::eventLoopRunning() || !platform::onEventLoopThread())
+        return nullptr;
+    for (platform::Window *window = platform::Window::atScreenPoint({point->x, point->y}); window != nullptr;
+         window = window->parent())
+        if (window->userData() != nullptr)
+            return static_cast<Dispatchable *>(window->userData());
+    return nullptr;
+}
+
+} // namespace
+
+void HostApiObject::setWindowSystem(WindowSystem *system) {
+    std::lock_guard<std::mutex> guard(lock);
+    windowSystem = system;
+    mainWindow.handle = system != nullptr ? system->mainWindowHandle() : nullptr;
+}
 
 int HostApiObject::userInterface(int message, void *result, void **arguments, int argumentCount) {
     switch (message) {
@@ -54,6 +80,28 @@ int HostApiObject::userInterface(int message, void *result, void **arguments, in
         windows.erase(dispatchArgument<int32_t>(arguments, argumentCount, 0));
         return 1;
     }
+    case HostApiCode::toggleWindowByGuid: {
+        if (windowSystem == nullptr || !platform::onEventLoopThread())
+            return 0;
+        GUID guid = dispatchArgument<GUID>(arguments, argumentCount, 0);
+        dispatchResult<int32_t>(result, windowSystem->toggleWindow(guid) ? 1 : 0);
+        return 1;
+    }
+    case HostApiCode::windowAtPoint:
+        if (windowSystem == nullptr)
+            return 0;
+        dispatchResult<Dispatchable *>(
+            result, componentWindowAt(dispatchArgument<const HostPoint *>(arguments, argumentCount, 0)));
+        return 1;
+    case HostApiCode::beginTooltip:
+    case HostApiCode::endTooltip:
+        if (windowSystem == nullptr || !platform::onEventLoopThread())
+            return 0;
+        if (message == HostApiCode::beginTooltip)
+            windowSystem->beginTooltip();
+        else
+            windowSystem->endTooltip();
+        return 1;
     case HostApiCode::notifyFileAdded:
     case HostApiCode::notifyFileRemoved:
         parts.console.detail(

@@ -2,6 +2,7 @@
 #include "host/cli/command_line.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <strings.h>
 
 namespace host {
@@ -82,7 +83,9 @@ const OptionSpec OPTION_SPECS[] = {
     {"--cd", 0, Takes::nothing},         {"--start", 0, Takes::value},
     {"--end", 0, Takes::value},          {"--preview", 0, Takes::value},
     {"--copy-to", 0, Takes::value},      {"--move-to", 0, Takes::value},
-    {"--delete", 0, Takes::nothing},
+    {"--delete", 0, Takes::nothing},     {"--gui", 0, Takes::nothing},
+    {"--open", 0, Takes::value},         {"--snapshot", 0, Takes::value},
+    {"--snapshot-at", 0, Takes::value},  {"--quit-after-song", 0, Takes::nothing},
 };
 
 const OptionSpec *findLong(const std::string &name) {
@@ -196,7 +199,40 @@ class Parser {
             if (ms < 0)
                 error = name + " takes a time such as 75, 1:15 or 0:01:15.5, not \"" + value + "\"";
             (name == "--start" ? options.startMs : options.endMs) = ms;
+        } else if (name == "--gui") {
+            options.gui = true;
+        } else if (name == "--open") {
+            if (value.empty())
+                error = "--open needs a window name, such as \"Pianocorder Control\"";
+            options.openWindows.push_back(value);
+        } else if (name == "--snapshot") {
+            if (value.empty())
+                error = "--snapshot needs a folder";
+            options.snapshotFolder = value;
+        } else if (name == "--snapshot-at") {
+            readSnapshotTimes(value);
+        } else if (name == "--quit-after-song") {
+            options.quitAfterSong = true;
         }
+    }
+
+    // "T1,T2,...": song times in seconds, each 0 or more.
+    void readSnapshotTimes(const std::string &value) {
+        size_t start = 0;
+        do {
+            size_t end = value.find(',', start);
+            std::string item =
+                value.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            char *rest = nullptr;
+            double seconds = std::strtod(item.c_str(), &rest);
+            if (item.empty() || rest == nullptr || *rest != 0 || !(seconds >= 0) || seconds > 1e7) {
+                parsed.error =
+                    "--snapshot-at takes song times in seconds such as 1,2.5,10, not \"" + value + "\"";
+                return;
+            }
+            options.snapshotAt.push_back(seconds);
+            start = end == std::string::npos ? end : end + 1;
+        } while (start != std::string::npos);
     }
 
     // The checks that need the whole command line.
@@ -235,6 +271,15 @@ class Parser {
             else if (options.endMs >= 0 && options.endMs <= options.startMs)
                 error = "--end must come after --start";
         }
+        bool windowOptions = !options.openWindows.empty() || !options.snapshotFolder.empty() ||
+                             !options.snapshotAt.empty() || options.quitAfterSong;
+        if (error.empty() && windowOptions && !options.gui)
+            error = "--open, --snapshot, --snapshot-at and --quit-after-song need --gui";
+        else if (error.empty() && options.snapshotFolder.empty() != options.snapshotAt.empty())
+            error = "--snapshot and --snapshot-at go together";
+        else if (error.empty() && options.gui && !playing)
+            error =
+                "--gui plays songs; it cannot be combined with --help, --settings, --info or --list-ports";
         if (error.empty() && options.sampleRate != 0)
             runValue(OUTPUT_SAMPLE_RATE_SETTING, std::to_string(options.sampleRate));
     }
@@ -444,6 +489,15 @@ std::string usageText() {
            "      --half-speed        half-speed output (HalfSpeed)\n"
            "      --interface         frames to the Pianocorder interface instead of\n"
            "                          the tape signal (UseHW)\n"
+           "\n"
+           "Windows:\n"
+           "      --gui           open the player's window (also the default without files\n"
+           "                      when a display is there)\n"
+           "      --open NAME     open a component window at start, such as\n"
+           "                      \"Pianocorder Control\"\n"
+           "      --snapshot DIR  write every open window to DIR/<window name>-<T>.png ...\n"
+           "      --snapshot-at T1,T2,...  ... at these song times in seconds\n"
+           "      --quit-after-song  end the program when the playlist ends\n"
            "\n"
            "Settings and information:\n"
            "      --set NAME=VALUE  change a setting and keep it (may be repeated)\n"

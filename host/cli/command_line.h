@@ -32,6 +32,14 @@ struct Options {
     long startMs = -1;  // --start: where the song's audio begins
     long endMs = -1;    // --end: where it ends
     bool realtime = false;
+    // The windowed mode: --gui, the component windows to open by name (--open), where and at
+    // which song times (seconds) the open windows are written as pictures (--snapshot,
+    // --snapshot-at), and --quit-after-song.
+    bool gui = false;
+    std::vector<std::string> openWindows;
+    std::string snapshotFolder;
+    std::vector<double> snapshotAt;
+    bool quitAfterSong = false;
     bool quiet = false;
     bool verbose = false;
 };

@@ -23,6 +23,8 @@
 #include "host/cli/settings_commands.h"
 #include "host/cli/terminal_message_box.h"
 #include "host/cli/terminal_text.h"
+#include "host/gui/instance_handoff.h"
+#include "host/gui/windowed_mode.h"
 #include "host/kernel/component_loader.h"
 #include "host/kernel/interrupt.h"
 #include "host/playback/audio_sink.h"
@@ -356,6 +358,43 @@ std::string settingValue(Host &host, const char *name) {
     return buffer;
 }
 
+// A plain "studio SONGS" hands them to an open window; any choice of output or of this run's
+// settings makes the run its own.
+bool handsOverToWindow(const Options &options) {
+    return options.output.empty() && options.runSettings.empty() && !options.cd && options.startMs < 0 &&
+           options.endMs < 0;
+}
+
+// The windowed mode with the host's parts: the playlist starts with the command line's songs.
+int playWindowed(Host &host, const Options &options, const std::string &profile) {
+    auto value = [&host](const char *name) { return settingValue(host, name); };
+    WindowedParts parts{
+        host.services,
+        *host.api,
+        *host.core,
+        host.playlist,
+        host.fileTypes,
+        host.settings,
+        host.console,
+        [&host](const std::string &path) {
+            SongDescription song = describeSong(host, path);
+            return SongRow{song.title, song.composer, song.format, song.lengthMs, song.problem};
+        },
+        value};
+    WindowedOptions windowed;
+    windowed.inputs = options.inputs;
+    windowed.output =
+        options.output.empty() ? host.hostItem(HOST_OUTPUT_CFGITEM_GUID)->value("Output") : options.output;
+    windowed.open = options.openWindows;
+    windowed.snapshotFolder = options.snapshotFolder;
+    windowed.snapshotAt = options.snapshotAt;
+    windowed.quitAfterSong = options.quitAfterSong;
+    windowed.startMs = options.startMs;
+    windowed.endMs = options.endMs;
+    windowed.socketPath = instanceSocketPath(profile);
+    return runWindowedMode(parts, windowed);
+}
+
 int listPorts(Host &host) {
     PortChoice choice{settingValue(host, "MIDIOutDevName"), settingValue(host, "MIDIInDevName"),
                       settingValue(host, "EnableMIDIIn") == "1"};
@@ -455,8 +494,12 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
     console.setLevel(options.quiet     ? Verbosity::quiet
                      : options.verbose ? Verbosity::verbose
                                        : Verbosity::normal);
+    // Without songs and with a display, the windowed mode starts.
+    bool windowed =
+        options.gui || (options.command == Command::play && options.inputs.empty() &&
+                        options.settings.empty() && !converting && !decoding && windowedModeAvailable());
     if (options.command == Command::play && options.inputs.empty() && options.settings.empty() &&
-        !converting && !decoding) {
+        !converting && !decoding && !windowed) {
         console.error("nothing to play: give files or folders (see --help)");
         return EXIT_USAGE;
     }
@@ -525,6 +568,14 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
             } else if (decoding) {
                 exitCode = runDecodeCommand(host.services, console, decodeRequest,
                                             isatty(STDERR_FILENO) && !options.quiet);
+            } else if (windowed) {
+                host.settings.holdWrites(false);
+                if (!host.settings.flush() && host.settings.failureToReport())
+                    console.error("settings cannot be kept: " + host.settings.lastError());
+                exitCode = playWindowed(host, options, profile);
+            } else if (!options.inputs.empty() && handsOverToWindow(options) &&
+                       handToRunningInstance(instanceSocketPath(profile), options.inputs)) {
+                console.note("The songs went to the open studio window.");
             } else if (!options.inputs.empty()) {
                 // From here on each change is written as it is made.
                 host.settings.holdWrites(false);

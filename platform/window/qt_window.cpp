@@ -465,6 +465,10 @@ Window *Window::atScreenPoint(Point screenPoint) {
     return nullptr;
 }
 
+void *Window::nativeHandle() const {
+    return static_cast<QWidget *>(state_->widget.data());
+}
+
 Window *Window::findTopLevel(std::string_view className) {
     for (State *state : topLevelWindows)
         if (state->widget && state->className == className)

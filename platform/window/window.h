@@ -177,6 +177,10 @@ class PLATFORM_API Window {
     // The size of the primary screen in pixels (0 x 0 without a window system).
     static Size primaryScreenSize();
 
+    // The backend's own object for the window (a QWidget in the Qt backend), or null once it is
+    // gone: for the host's windowed mode, which puts platform windows into its own widgets.
+    void *nativeHandle() const;
+
     struct State;
     State &state() const { return *state_; }
     std::shared_ptr<State> sharedState() const { return state_; }

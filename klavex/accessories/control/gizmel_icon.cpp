@@ -64,6 +64,19 @@ void GizmelIcon::click() {
     invalidate();
 }
 
+int GizmelIcon::dispatch(int message, void *result, void **arguments, int argumentCount) {
+    if (message == HostWindowCode::getTargetGuid) {
+        dispatchResult<GUID>(result, target);
+        return 1;
+    }
+    if (message != HostWindowCode::windowShown)
+        return BaseWnd::dispatch(message, result, arguments, argumentCount);
+    windowShown(dispatchArgument<GUID>(arguments, argumentCount, 0),
+                dispatchArgument<int32_t>(arguments, argumentCount, 1) != 0);
+    dispatchResult<int32_t>(result, 1);
+    return 1;
+}
+
 void GizmelIcon::windowShown(const GUID &window, bool shown) {
     for (GizmelIcon *icon : std::vector<GizmelIcon *>(liveIcons()))
         if (icon->target == window && icon->active != shown) {

@@ -16,6 +16,10 @@ class GizmelIcon : public BaseWnd {
     GizmelIcon(const GUID &target, const char *windowName, int normalImage, int hoverImage);
     ~GizmelIcon() override;
 
+    // Answers the host's report that a window was shown or hidden (HostWindowCode::windowShown)
+    // and its question for the target GUID, then the toolkit's messages.
+    int dispatch(int message, void *result, void **arguments, int argumentCount) override;
+
     const GUID &getTargetGuid() const { return target; }
     const char *getGroupName() const { return GROUP_NAME; }
     bool isActive() const { return active; }

@@ -20,7 +20,13 @@ KlavexComponent::KlavexComponent()
     registerXmlFile(PIANOCORDER_PREFS_XML);
     for (Attribute *setting : itemSettings)
         registerAttribute(setting);
+    registerService(&controlIconFactory);
+    registerService(&pianoRollIconFactory);
+    registerService(&superscanIconFactory);
     registerWindowEntry(KLAVEX_COMPONENT_GUID, KLAVEX_COMPONENT_NAME, nullptr, 0);
+    registerService(&controlContentFactory);
+    registerService(&pianoRollContentFactory);
+    registerService(&superscanContentFactory);
     registerService(&metaDataFactory);
     registerService(&songToolsFactory());
 }

@@ -2,6 +2,7 @@
 // when it is created and destroyed. The library holds exactly one (klavex/module/).
 #pragma once
 
+#include "klavex/accessories/control/window_creator.h"
 #include "klavex/playback/converter/converter_factory.h"
 #include "klavex/playback/songinfo/metadata_service.h"
 #include "runtime/component.h"
@@ -36,5 +37,16 @@ class KlavexComponent : public ComponentClient {
     void enableEnqueueAsDefaultAction();
 
     ConverterFactory converterFactory;
+    // The window creators: a toolbar icon and the content of each of the three windows. The roll
+    // view and the console answer for their GUIDs but make no window until their content exists.
+    SingleServiceFactory<ControlIconCreator> controlIconFactory{ServiceType::wndc, CONTROL_WINDOW.name};
+    SingleServiceFactory<PianoRollIconCreator> pianoRollIconFactory{ServiceType::wndc,
+                                                                    PIANO_ROLL_WINDOW.name};
+    SingleServiceFactory<SuperscanIconCreator> superscanIconFactory{ServiceType::wndc, SUPERSCAN_WINDOW.name};
+    SingleServiceFactory<ControlWindowCreator> controlContentFactory{ServiceType::wndc, CONTROL_WINDOW.name};
+    SingleServiceFactory<ContentCreator> pianoRollContentFactory{
+        ServiceType::wndc, PIANO_ROLL_WINDOW.name, new ContentCreator(PIANO_ROLL_WINDOW, nullptr)};
+    SingleServiceFactory<ContentCreator> superscanContentFactory{
+        ServiceType::wndc, SUPERSCAN_WINDOW.name, new ContentCreator(SUPERSCAN_WINDOW, nullptr)};
     SingleServiceFactory<MetaDataService> metaDataFactory;
 };

@@ -234,11 +234,25 @@ TEST_F(KlavexComponentTest, ResourcesReachTheHostInOrder) {
     EXPECT_LT(itemRegistration, firstFileType);
     ASSERT_EQ(host.windowEntries.size(), 1u);
     EXPECT_EQ(host.windowEntries[0], "VANTOR Pianocorder Support");
+    // Between the converter and the metadata factory: the three icon creators before the window
+    // entry, the three content creators after it, each trio in the windows' order.
     // The song tools factory of the convert and decode commands comes last.
-    ASSERT_EQ(host.registered.size(), 3u);
+    ASSERT_EQ(host.registered.size(), 9u);
     EXPECT_EQ(host.registered[0], &component->getConverterFactory());
-    EXPECT_EQ(host.registered[1], &component->getMetaDataFactory());
-    EXPECT_EQ(host.registered[2], &songToolsFactory());
+    EXPECT_EQ(host.registered[7], &component->getMetaDataFactory());
+    EXPECT_EQ(host.registered[8], &songToolsFactory());
+    const char *windowNames[] = {"Pianocorder Control", "Piano Roll View", "Superscan Display Console"};
+    for (int i = 0; i < 6; i++) {
+        Dispatchable *factory = host.registered[1 + i];
+        EXPECT_EQ(dispatchCall<int32_t>(factory, ServiceFactoryCode::getServiceType, 0), ServiceType::wndc);
+        EXPECT_STREQ(dispatchCall<const char *>(factory, ServiceFactoryCode::getServiceName, ""),
+                     windowNames[i % 3]);
+    }
+    int registeredBeforeEntry = 0;
+    for (int i = 0; i < windowEntry; i++)
+        if (host.codes[i] == HostApiCode::registerService)
+            registeredBeforeEntry++;
+    EXPECT_EQ(registeredBeforeEntry, 4); // the converter and the three icon creators
 
     const std::pair<std::string, std::string> expectedTypes[] = {
         {"*.kar", "Karaoke MIDI files"},
@@ -445,14 +459,16 @@ TEST_F(KlavexComponentTest, WithoutHostItemsOrConvertersCreationStillCompletes) 
 TEST_F(KlavexComponentTest, DeregistrationWithdrawsFactoriesAndItem) {
     start();
     stop();
-    ASSERT_EQ(host.deregistered.size(), 3u);
+    // The converter, the six window creators, the metadata factory and the song tools factory.
+    ASSERT_EQ(host.deregistered.size(), 9u);
     auto withdrawn = [&](Dispatchable *factory) {
         return std::find(host.deregistered.begin(), host.deregistered.end(), factory) !=
                host.deregistered.end();
     };
     EXPECT_TRUE(withdrawn(&component->getConverterFactory()));
     EXPECT_TRUE(withdrawn(&component->getMetaDataFactory()));
-    EXPECT_TRUE(withdrawn(&songToolsFactory()));
+    for (Dispatchable *factory : host.registered)
+        EXPECT_TRUE(withdrawn(factory));
     EXPECT_NE(host.firstIndexOf(HostApiCode::deregisterCfgItem), -1);
     EXPECT_NE(host.firstIndexOf(HostApiCode::deregisterWindowEntry), -1);
 }

@@ -1,0 +1,140 @@
+#include "host/gui/instance_handoff.h"
+
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+// A sender that writes more than this is cut off: the list is for paths, not for data.
+constexpr size_t MOST_BYTES = 1 << 20;
+
+} // namespace
+
+std::string instanceSocketPath(const std::string &profileFolder) {
+    return profileFolder + "/studio.socket";
+}
+
+bool handToRunningInstance(const std::string &socketPath, const std::vector<std::string> &inputs) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socketPath.size() >= sizeof address.sun_path || !std::filesystem::exists(socketPath))
+        return false;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    int handle = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (handle < 0)
+        return false;
+    if (connect(handle, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        close(handle);
+        return false;
+    }
+    std::string text;
+    for (const std::string &input : inputs) {
+        std::error_code code;
+        std::filesystem::path absolute = std::filesystem::absolute(input, code);
+        text += (code ? input : absolute.string()) + "\n";
+    }
+    bool sent = true;
+    for (size_t done = 0; done < text.size() && sent;) {
+        ssize_t written = write(handle, text.data() + done, text.size() - done);
+        sent = written > 0;
+        done += written > 0 ? static_cast<size_t>(written) : 0;
+    }
+    close(handle);
+    return sent;
+}
+
+struct InstanceListener::Peer {
+    int handle;
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::string received;
+};
+
+InstanceListener::InstanceListener(const std::string &socketPath,
+                                   std::function<void(std::vector<std::string>)> onInputs)
+    : path(socketPath), onInputs(std::move(onInputs)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    // A socket left by a run that ended without cleaning up is taken over.
+    unlink(path.c_str());
+    listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listener < 0)
+        return;
+    // Only the user may connect: the socket is made without access for anyone else.
+    mode_t previous = umask(0077);
+    bool bound = bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    umask(previous);
+    if (!bound || ::listen(listener, 4) != 0) {
+        close(listener);
+        listener = -1;
+        return;
+    }
+    notifier = std::make_unique<QSocketNotifier>(listener, QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] { accept(); });
+}
+
+InstanceListener::~InstanceListener() {
+    notifier.reset();
+    for (auto &peer : peers) {
+        peer->notifier.reset();
+        close(peer->handle);
+    }
+    if (listener >= 0) {
+        close(listener);
+        unlink(path.c_str());
+    }
+}
+
+bool InstanceListener::listening() const {
+    return listener >= 0;
+}
+
+void InstanceListener::accept() {
+    int handle = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (handle < 0)
+        return;
+    auto peer = std::make_unique<Peer>(Peer{handle, nullptr, {}});
+    Peer *raw = peer.get();
+    peer->notifier = std::make_unique<QSocketNotifier>(handle, QSocketNotifier::Read);
+    QObject::connect(peer->notifier.get(), &QSocketNotifier::activated, [this, raw] { read(*raw); });
+    peers.push_back(std::move(peer));
+}
+
+// Reads what arrived; at the end of the stream the lines are the inputs.
+void InstanceListener::read(Peer &peer) {
+    char buffer[4096];
+    ssize_t count = ::read(peer.handle, buffer, sizeof buffer);
+    if (count < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    if (count > 0) {
+        peer.received.append(buffer, static_cast<size_t>(count));
+        if (peer.received.size() <= MOST_BYTES)
+            return;
+        peer.received.clear();
+    }
+    std::vector<std::string> inputs;
+    std::istringstream lines(peer.received);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            inputs.push_back(line);
+    // The notifier is in the middle of its own signal: it goes once that returns.
+    peer.notifier->setEnabled(false);
+    peer.notifier.release()->deleteLater();
+    close(peer.handle);
+    std::erase_if(peers, [&](const auto &held) { return held.get() == &peer; });
+    if (!inputs.empty() && onInputs)
+        onInputs(inputs);
+}
+
+} // namespace host

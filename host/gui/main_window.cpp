@@ -1,0 +1,351 @@
+#include "host/gui/main_window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSlider>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "host/playback/playlist_builder.h"
+#include "runtime/dispatchcall.h"
+#include "runtime/host_codes.h"
+
+namespace host {
+
+namespace {
+
+constexpr int ENTRY_ROLE = Qt::UserRole;
+
+std::string lengthText(int ms) {
+    if (ms < 0)
+        return "";
+    int seconds = ms / 1000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
+    return text;
+}
+
+// The song's title, else its file name.
+std::string titleOf(const std::string &entry, const SongRow &row) {
+    if (!row.title.empty())
+        return row.title;
+    std::string path = localPath(entry);
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+// Files dropped from outside join the playlist; rows dragged inside it reorder it.
+class PlaylistView : public QTreeWidget {
+  public:
+    std::function<void(const std::vector<std::string> &)> onFilesDropped;
+    std::function<void()> onReordered;
+    std::function<void()> onDelete;
+
+  protected:
+    void dragEnterEvent(QDragEnterEvent *event) override {
+        if (event->mimeData()->hasUrls())
+            event->acceptProposedAction();
+        else
+            QTreeWidget::dragEnterEvent(event);
+    }
+    void dragMoveEvent(QDragMoveEvent *event) override {
+        if (event->mimeData()->hasUrls())
+            event->acceptProposedAction();
+        else
+            QTreeWidget::dragMoveEvent(event);
+    }
+    void dropEvent(QDropEvent *event) override {
+        if (event->mimeData()->hasUrls()) {
+            std::vector<std::string> paths;
+            for (const QUrl &url : event->mimeData()->urls())
+                if (url.isLocalFile())
+                    paths.push_back(url.toLocalFile().toStdString());
+            event->acceptProposedAction();
+            if (onFilesDropped)
+                onFilesDropped(paths);
+            return;
+        }
+        QTreeWidget::dropEvent(event);
+        if (onReordered)
+            onReordered();
+    }
+    void keyPressEvent(QKeyEvent *event) override {
+        if (event->key() == Qt::Key_Delete && onDelete) {
+            onDelete();
+            return;
+        }
+        QTreeWidget::keyPressEvent(event);
+    }
+};
+
+// Holds a component window at its suggested size; the dock gives any extra height to the space
+// below it, so the window keeps the proportions it was laid out for.
+class SuggestedSizeHolder : public QWidget {
+  public:
+    SuggestedSizeHolder(QWidget *content, QSize suggested) : suggested(suggested) {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+    }
+    QSize sizeHint() const override { return suggested; }
+
+  private:
+    QSize suggested;
+};
+
+// A dock whose close button closes the component window through the host.
+class ComponentDock : public QDockWidget {
+  public:
+    ComponentDock(const QString &title, QWidget *parent) : QDockWidget(title, parent) {}
+    std::function<void()> onUserClose;
+
+  protected:
+    void closeEvent(QCloseEvent *event) override {
+        event->ignore();
+        if (onUserClose)
+            onUserClose();
+    }
+};
+
+} // namespace
+
+MainWindow::MainWindow(WindowedParts &parts, QWidget *parent) : QMainWindow(parent), parts(parts) {
+    setWindowFlags(Qt::Widget);
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+
+    auto *playlistView = new PlaylistView;
+    view = playlistView;
+    view->setColumnCount(3);
+    view->setHeaderLabels({"Title", "Composer", "Length"});
+    view->setRootIsDecorated(false);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setDragDropMode(QAbstractItemView::InternalMove);
+    view->setAcceptDrops(true);
+    view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    view->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    playlistView->onFilesDropped = [this](const std::vector<std::string> &paths) { addInputs(paths); };
+    playlistView->onReordered = [this] { syncPlaylist(); };
+    playlistView->onDelete = [this] { removeSelected(); };
+
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(view);
+
+    auto *transport = new QHBoxLayout;
+    struct Button {
+        QStyle::StandardPixmap icon;
+        const char *tip;
+        int code;
+    };
+    const Button buttons[] = {{QStyle::SP_MediaSkipBackward, "Previous", CoreButton::previous},
+                              {QStyle::SP_MediaPlay, "Play", CoreButton::play},
+                              {QStyle::SP_MediaPause, "Pause", CoreButton::pause},
+                              {QStyle::SP_MediaStop, "Stop", CoreButton::stop},
+                              {QStyle::SP_MediaSkipForward, "Next", CoreButton::next}};
+    for (const Button &button : buttons) {
+        auto *tool = new QToolButton;
+        tool->setIcon(style()->standardIcon(button.icon));
+        tool->setToolTip(button.tip);
+        tool->setObjectName(button.tip);
+        int code = button.code;
+        connect(tool, &QToolButton::clicked, this, [this, code] {
+            if (code == CoreButton::play && onPlay)
+                onPlay();
+            else
+                dispatchSend(&this->parts.core, CoreCode::userButton, int32_t{0}, int32_t{code});
+        });
+        transport->addWidget(tool);
+    }
+    position = new QSlider(Qt::Horizontal);
+    position->setToolTip("Position");
+    connect(position, &QSlider::sliderPressed, this, [this] { seeking = true; });
+    connect(position, &QSlider::sliderReleased, this, [this] {
+        seeking = false;
+        this->parts.core.seek(position->value());
+    });
+    transport->addWidget(position, 1);
+    transport->addWidget(new QLabel("Volume"));
+    volume = new QSlider(Qt::Horizontal);
+    volume->setRange(0, 255);
+    volume->setMaximumWidth(110);
+    volume->setValue(parts.core.volume());
+    connect(volume, &QSlider::valueChanged, this, [this](int value) {
+        dispatchSend(&this->parts.core, CoreCode::setVolume, int32_t{0}, int32_t{value});
+    });
+    transport->addWidget(volume);
+    auto option = [this](const char *name) {
+        auto *box = new QCheckBox(name);
+        box->setChecked(this->parts.settings.get(SettingsSection::settings, name).value_or("0") == "1");
+        std::string setting = name;
+        connect(box, &QCheckBox::toggled, this, [this, setting](bool on) {
+            this->parts.settings.set(SettingsSection::settings, setting, on ? "1" : "0");
+        });
+        return box;
+    };
+    repeat = option("Repeat");
+    shuffle = option("Shuffle");
+    transport->addWidget(repeat);
+    transport->addWidget(shuffle);
+    layout->addLayout(transport);
+    setCentralWidget(central);
+
+    icons = addToolBar("Windows");
+    icons->setObjectName("Gizmel icons");
+    icons->setMovable(false);
+
+    QMenu *file = menuBar()->addMenu("&File");
+    connect(file->addAction("Add &files..."), &QAction::triggered, this, [this] { chooseFiles(false); });
+    connect(file->addAction("Add f&older..."), &QAction::triggered, this, [this] { chooseFiles(true); });
+    connect(file->addAction("&Remove selected"), &QAction::triggered, this, [this] { removeSelected(); });
+    file->addSeparator();
+    connect(file->addAction("&Quit"), &QAction::triggered, this, [this] { window()->close(); });
+
+    status = new QLabel;
+    statusBar()->addWidget(status, 1);
+}
+
+void MainWindow::chooseFiles(bool folder) {
+    std::vector<std::string> chosen;
+    if (folder) {
+        QString path = QFileDialog::getExistingDirectory(this, "Add folder");
+        if (!path.isEmpty())
+            chosen.push_back(path.toStdString());
+    } else {
+        for (const QString &path : QFileDialog::getOpenFileNames(this, "Add files"))
+            chosen.push_back(path.toStdString());
+    }
+    addInputs(chosen);
+}
+
+std::vector<std::string> MainWindow::addInputs(const std::vector<std::string> &inputs) {
+    if (inputs.empty())
+        return {};
+    BuiltPlaylist built = buildPlaylist(inputs, parts.fileTypes);
+    for (const std::string &entry : built.entries) {
+        parts.playlist.add(entry);
+        addRow(entry);
+    }
+    for (const std::string &problem : built.problems)
+        parts.console.error(problem);
+    return built.problems;
+}
+
+void MainWindow::addRow(const std::string &entry) {
+    SongRow row = parts.describe(localPath(entry));
+    std::string title = titleOf(entry, row);
+    auto *item = new QTreeWidgetItem({QString::fromStdString(title), QString::fromStdString(row.composer),
+                                      QString::fromStdString(lengthText(row.lengthMs))});
+    item->setData(0, ENTRY_ROLE, QString::fromStdString(entry));
+    item->setFlags(item->flags() & ~Qt::ItemIsDropEnabled);
+    if (!row.problem.empty())
+        item->setToolTip(0, QString::fromStdString(row.problem));
+    view->addTopLevelItem(item);
+    rows[entry] = row;
+}
+
+// The host's playlist takes the view's order.
+void MainWindow::syncPlaylist() {
+    while (parts.playlist.count() > 0)
+        parts.playlist.remove(parts.playlist.count() - 1);
+    for (int i = 0; i < view->topLevelItemCount(); i++)
+        parts.playlist.add(view->topLevelItem(i)->data(0, ENTRY_ROLE).toString().toStdString());
+}
+
+void MainWindow::clearPlaylist() {
+    view->clear();
+    syncPlaylist();
+}
+
+void MainWindow::removeSelected() {
+    for (QTreeWidgetItem *item : view->selectedItems())
+        delete item;
+    syncPlaylist();
+}
+
+void MainWindow::refresh(const std::string &output, const std::string &lastError) {
+    int state = parts.core.status();
+    std::string song, format;
+    int lengthMs = -1;
+    if (state != 0) {
+        const char *playing =
+            dispatchCall<const char *>(&parts.core, CoreCode::getCurrentPlaystring, nullptr, int32_t{0});
+        auto found = rows.find(playing != nullptr ? playing : "");
+        if (found != rows.end()) {
+            song = titleOf(found->first, found->second);
+            format = found->second.format;
+            lengthMs = found->second.lengthMs;
+        }
+        for (int i = 0; i < view->topLevelItemCount(); i++) {
+            QTreeWidgetItem *item = view->topLevelItem(i);
+            QFont font = item->font(0);
+            font.setBold(playing != nullptr && item->data(0, ENTRY_ROLE).toString().toStdString() == playing);
+            for (int column = 0; column < 3; column++)
+                item->setFont(column, font);
+        }
+    }
+    position->setEnabled(state != 0 && lengthMs > 0);
+    if (!seeking) {
+        position->setRange(0, lengthMs > 0 ? lengthMs : 0);
+        position->setValue(state != 0 ? parts.core.positionMs() : 0);
+    }
+    std::string text = state == 0 ? "Stopped" : state == 3 ? "Paused: " + song : "Playing: " + song;
+    if (!format.empty())
+        text += "  |  " + format;
+    text += "  |  Output: " + output;
+    std::string port = parts.settingValue("MIDIOutDevName");
+    text += "  |  MIDI: " + (port.empty() ? std::string("none") : port);
+    if (!lastError.empty()) {
+        std::string error = lastError.substr(0, lastError.find_first_of("\r\n"));
+        text += "  |  " + error;
+    }
+    status->setText(QString::fromStdString(text));
+}
+
+QDockWidget *MainWindow::addDock(QWidget *content, const std::string &name, const std::string &objectName,
+                                 std::function<void()> onUserClose) {
+    auto *dock = new ComponentDock(QString::fromStdString(name), this);
+    dock->setObjectName(QString::fromStdString(objectName));
+    dock->onUserClose = std::move(onUserClose);
+    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                      QDockWidget::DockWidgetFloatable);
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new SuggestedSizeHolder(content, content->size()));
+    layout->addStretch(1);
+    dock->setWidget(holder);
+    content->show();
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    resizeDocks({dock}, {content->width()}, Qt::Horizontal);
+    docks[content] = dock;
+    return dock;
+}
+
+void MainWindow::removeDock(QWidget *content) {
+    auto found = docks.find(content);
+    if (found == docks.end())
+        return;
+    QDockWidget *dock = found->second;
+    docks.erase(found);
+    // The container belongs to the host's window list, not to the dock.
+    content->setParent(nullptr);
+    removeDockWidget(dock);
+    delete dock;
+}
+
+} // namespace host

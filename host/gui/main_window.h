@@ -1,0 +1,62 @@
+// The main window's widgets: the playlist view (title, composer, length), the transport buttons,
+// the position and volume sliders, Repeat and Shuffle, the toolbar for the components' icons and
+// the status line. It drives the playback core only through its thread-safe calls.
+#pragma once
+
+#include <QMainWindow>
+#include <QTreeWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/gui/windowed_mode.h"
+
+class QLabel;
+class QSlider;
+class QToolBar;
+class QCheckBox;
+class QDockWidget;
+
+namespace host {
+
+class MainWindow : public QMainWindow {
+  public:
+    MainWindow(WindowedParts &parts, QWidget *parent);
+
+    // Adds files and folders at the end of the playlist; answers the problems found.
+    std::vector<std::string> addInputs(const std::vector<std::string> &inputs);
+    // Empties the playlist.
+    void clearPlaylist();
+    // Refreshes the position, the state and the status line (with the last error shown).
+    void refresh(const std::string &output, const std::string &lastError);
+    QToolBar &iconBar() { return *icons; }
+    QTreeWidget &playlistView() { return *view; }
+    std::function<void()> onPlay;
+
+    // A dock for a component window's container widget.
+    QDockWidget *addDock(QWidget *content, const std::string &name, const std::string &objectName,
+                         std::function<void()> onUserClose);
+    void removeDock(QWidget *content);
+
+  private:
+    void syncPlaylist();
+    void removeSelected();
+    void addRow(const std::string &entry);
+    void chooseFiles(bool folder);
+
+    WindowedParts &parts;
+    QTreeWidget *view;
+    QToolBar *icons;
+    QSlider *position;
+    QSlider *volume;
+    QCheckBox *repeat;
+    QCheckBox *shuffle;
+    QLabel *status;
+    bool seeking = false;
+    std::map<std::string, SongRow> rows; // by entry
+    std::map<QWidget *, QDockWidget *> docks;
+};
+
+} // namespace host

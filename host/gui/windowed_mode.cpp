@@ -1,0 +1,269 @@
+#include "host/gui/windowed_mode.h"
+
+#include <QByteArray>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "host/api/host_service_factory.h"
+#include "host/cli/settings_commands.h"
+#include "host/gui/component_window_host.h"
+#include "host/gui/gui_message_box.h"
+#include "host/gui/instance_handoff.h"
+#include "host/gui/main_window.h"
+#include "host/gui/platform_widget.h"
+#include "host/gui/tooltip_service.h"
+#include "host/kernel/interrupt.h"
+#include "host/playback/batch_render.h"
+#include "platform/surface/surface.h"
+#include "platform/window/event_loop.h"
+
+namespace host {
+
+namespace {
+
+constexpr const char *MAIN_STATE_SETTING = "MainWindowState";
+constexpr const char *MAIN_GEOMETRY_SETTING = "MainWindowGeometry";
+constexpr int REFRESH_MILLISECONDS = 50;
+constexpr int ICON_SPACING = 48;
+
+// Ends the event loop when the main window is closed.
+struct MainFrame : platform::WindowProcedure {
+    void windowEvent(platform::Window &, const platform::WindowEvent &event) override {
+        if (event.type == platform::WindowEventType::closeRequest)
+            platform::quitEventLoop(0);
+    }
+};
+
+class GuiWindowSystem : public WindowSystem {
+  public:
+    GuiWindowSystem(ComponentWindowHost &windows, TooltipService &tooltips, platform::Window &frame)
+        : windows(windows), tooltips(tooltips), frame(frame) {}
+    bool toggleWindow(const GUID &guid) override { return windows.toggle(guid); }
+    void beginTooltip() override {}
+    void endTooltip() override { tooltips.hide(); }
+    void *mainWindowHandle() override { return &frame; }
+
+  private:
+    ComponentWindowHost &windows;
+    TooltipService &tooltips;
+    platform::Window &frame;
+};
+
+platform::Rect rememberedGeometry(SettingsStore &settings) {
+    platform::Rect rect{60, 60, 60 + 960, 60 + 600};
+    std::string text =
+        settings.get(SettingsSection::privateConfiguration, MAIN_GEOMETRY_SETTING).value_or("");
+    int left, top, width, height;
+    if (std::sscanf(text.c_str(), "%d,%d,%d,%d", &left, &top, &width, &height) == 4 && width >= 200 &&
+        height >= 150 && width <= 10000 && height <= 10000)
+        rect = {left, top, left + width, top + height};
+    return rect;
+}
+
+std::string secondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
+// Every open window as a picture: the main window as "studio", the others by their names.
+void writeSnapshots(const std::string &folder, const std::string &at, platform::Window &frame,
+                    const ComponentWindowHost &windows, Console &console) {
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    auto write = [&](const platform::Window &window, const std::string &name) {
+        std::string path = folder + "/" + name + "-" + at + ".png";
+        if (!window.grab().savePng(path))
+            console.error("cannot write " + path);
+    };
+    write(frame, "studio");
+    for (const auto &window : windows.openWindows())
+        write(*window->container, window->name);
+}
+
+} // namespace
+
+bool windowedModeAvailable() {
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char *value = std::getenv(name); value != nullptr && value[0] != 0)
+            return true;
+    return false;
+}
+
+int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
+    if (!platform::initEventLoop()) {
+        parts.console.error("no display for the window (set DISPLAY, or QT_QPA_PLATFORM=offscreen)");
+        return 1;
+    }
+    std::string output = options.output.empty() ? "audio" : options.output;
+    std::string error;
+    std::unique_ptr<AudioSink> sink = makeAudioSink(output, true, error);
+    if (sink == nullptr) {
+        parts.console.error(error);
+        platform::shutdownEventLoop();
+        return 2;
+    }
+    if (options.startMs >= 0 || options.endMs >= 0)
+        sink = makeTrimSink(std::move(sink), options.startMs, options.endMs,
+                            [&parts] { parts.core.pressButton(CoreButton::stop); });
+    ProgressBar progress(parts.console, false);
+    int exitCode = 0;
+    {
+        MainFrame frameProcedure;
+        platform::Window frame({nullptr, "STUDIO", "studio", rememberedGeometry(parts.settings), false},
+                               &frameProcedure);
+        QWidget *frameWidget = widgetOf(frame);
+        auto *layout = new QVBoxLayout(frameWidget);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *main = new MainWindow(parts, frameWidget);
+        layout->addWidget(main);
+        GuiMessageBoxes boxes(frameWidget);
+
+        TooltipService tooltips;
+        HostServiceFactory tooltipFactory(ServiceType::ttip, "Tooltips", INVALID_GUID, &tooltips,
+                                          parts.services);
+        parts.services.registerFactory(&tooltipFactory);
+
+        platform::Window iconStrip({nullptr, "STUDIO.toolbar", "", {0, 0, ICON_SPACING, 36}, false});
+        std::unique_ptr<ComponentWindowHost> windows;
+        ComponentWindowHost::Placement placement;
+        placement.place = [&](platform::Window &container, const std::string &name, const GUID &guid,
+                              platform::Size minimum) {
+            QWidget *content = widgetOf(container);
+            content->setMinimumSize(std::max(minimum.width, 0), std::max(minimum.height, 0));
+            content->resize(container.rect().width(), container.rect().height());
+            main->addDock(content, name, guidText(guid), [&windows, guid] {
+                platform::postToEventLoop([&windows, guid] {
+                    if (windows)
+                        windows->close(guid);
+                });
+            });
+        };
+        placement.remove = [&](platform::Window &container) { main->removeDock(widgetOf(container)); };
+        windows = std::make_unique<ComponentWindowHost>(parts.services, parts.settings, placement);
+        GuiWindowSystem system(*windows, tooltips, frame);
+        parts.api.setWindowSystem(&system);
+
+        std::vector<platform::Window *> icons = windows->makeIcons(iconStrip);
+        for (size_t i = 0; i < icons.size(); i++) {
+            platform::Rect rect = icons[i]->rect();
+            icons[i]->setRect({static_cast<int>(i) * ICON_SPACING + 2, 1,
+                               static_cast<int>(i) * ICON_SPACING + 2 + rect.width(), 1 + rect.height()});
+        }
+        iconStrip.setRect({0, 0, std::max<int>(1, static_cast<int>(icons.size())) * ICON_SPACING, 36});
+        // A platform window has no size hint of its own: the toolbar takes the strip's size.
+        widgetOf(iconStrip)->setFixedSize(iconStrip.rect().width(), iconStrip.rect().height());
+        main->iconBar().addWidget(widgetOf(iconStrip));
+        iconStrip.show();
+
+        main->addInputs(options.inputs);
+        windows->reopenRemembered();
+        for (const std::string &name : options.open)
+            if (!windows->openByName(name))
+                parts.console.error("no window named \"" + name + "\" can be opened");
+        if (auto state = parts.settings.get(SettingsSection::privateConfiguration, MAIN_STATE_SETTING))
+            main->restoreState(QByteArray::fromBase64(QByteArray::fromStdString(*state)));
+        frame.show();
+
+        main->onPlay = [&] {
+            if (parts.core.status() != 0) {
+                parts.core.pressButton(CoreButton::play);
+                return;
+            }
+            parts.core.wait();
+            parts.core.start(*sink, progress);
+        };
+        bool started = false;
+        if (parts.playlist.count() > 0)
+            started = parts.core.start(*sink, progress);
+        // Songs from a second studio join the playlist, or take its place and play, as the
+        // playlist option "Enqueue as default action" says.
+        bool startWhenStopped = false;
+        std::unique_ptr<InstanceListener> listener;
+        if (!options.socketPath.empty())
+            listener =
+                std::make_unique<InstanceListener>(options.socketPath, [&](std::vector<std::string> inputs) {
+                    bool enqueue = parts.settings.get(SettingsSection::settings, "Enqueue as default action")
+                                       .value_or("0") == "1";
+                    if (!enqueue) {
+                        parts.core.stop();
+                        main->clearPlaylist();
+                    }
+                    main->addInputs(inputs);
+                    startWhenStopped = !enqueue || parts.core.status() == 0;
+                });
+
+        std::vector<double> times = options.snapshotAt;
+        std::sort(times.begin(), times.end());
+        size_t nextSnapshot = 0;
+        auto begun = std::chrono::steady_clock::now();
+        // Ctrl+C or a termination request closes the window as its close button does, so the
+        // window's state is kept and the socket taken away.
+        InterruptGuard interrupts;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (interrupted()) {
+                exitCode = 128 + interruptSignal();
+                platform::quitEventLoop(0);
+                return;
+            }
+            main->refresh(output, boxes.lastText());
+            int state = parts.core.status();
+            if (startWhenStopped && state == 0) {
+                startWhenStopped = false;
+                parts.core.wait();
+                started = parts.core.start(*sink, progress) || started;
+                state = parts.core.status();
+            }
+            if (!options.snapshotFolder.empty() && nextSnapshot < times.size()) {
+                // Song time while a song plays; without songs, the time since the start.
+                double now =
+                    started ? parts.core.positionMs() / 1000.0
+                            : std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+                while (nextSnapshot < times.size() && (state != 0 || !started) &&
+                       now >= times[nextSnapshot]) {
+                    writeSnapshots(options.snapshotFolder, secondsText(times[nextSnapshot]), frame, *windows,
+                                   parts.console);
+                    nextSnapshot++;
+                }
+            }
+            if (options.quitAfterSong && state == 0 && (started || nextSnapshot >= times.size()))
+                platform::quitEventLoop(0);
+        });
+        ticker.start(REFRESH_MILLISECONDS);
+        platform::runEventLoop();
+        ticker.stop();
+        listener.reset();
+
+        parts.settings.set(SettingsSection::privateConfiguration, MAIN_STATE_SETTING,
+                           main->saveState().toBase64().toStdString());
+        platform::Rect rect = frame.rect();
+        parts.settings.set(SettingsSection::privateConfiguration, MAIN_GEOMETRY_SETTING,
+                           std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
+                               std::to_string(rect.width()) + "," + std::to_string(rect.height()));
+        // The playback thread may wait for a box on this thread: new boxes go to the console, and
+        // one already asked for is answered while the playback ends.
+        boxes.detach();
+        parts.core.stop();
+        while (parts.core.status() != 0)
+            platform::processEventsFor(20);
+        PlaybackCore::Outcome outcome = parts.core.wait();
+        if (outcome.sinkFailed)
+            exitCode = 1;
+        windows->freezeRemembered();
+        parts.api.setWindowSystem(nullptr);
+        windows.reset();
+        parts.services.deregisterFactory(&tooltipFactory);
+    }
+    platform::processPendingEvents();
+    platform::shutdownEventLoop();
+    return exitCode;
+}
+
+} // namespace host
