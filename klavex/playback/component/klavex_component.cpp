@@ -16,6 +16,7 @@ KlavexComponent::KlavexComponent()
     // preference layouts, the item settings, the window icon creators, the component's window
     // entry, the window content creators and the metadata factory.
     registerService(&converterFactory);
+    registerService(&textFeedFactory);
     registerXmlFile(PIANOCORDER_PREFS_XML);
     for (Attribute *setting : itemSettings)
         registerAttribute(setting);

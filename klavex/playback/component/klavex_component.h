@@ -2,6 +2,7 @@
 // when it is created and destroyed. The library holds exactly one (klavex/module/).
 #pragma once
 
+#include "klavex/accessories/textfeeds/text_feed_service.h"
 #include "klavex/playback/converter/converter_factory.h"
 #include "klavex/playback/songinfo/metadata_service.h"
 #include "runtime/component.h"
@@ -30,11 +31,14 @@ class KlavexComponent : public ComponentClient {
 
     ConverterFactory &getConverterFactory() { return converterFactory; }
     SingleServiceFactory<MetaDataService> &getMetaDataFactory() { return metaDataFactory; }
+    SingleServiceFactory<TextFeedService> &getTextFeedFactory() { return textFeedFactory; }
 
   private:
     void reregisterHostMidiConverter();
     void enableEnqueueAsDefaultAction();
 
     ConverterFactory converterFactory;
+    // Its one service starts the device-list publisher with the factory.
+    SingleServiceFactory<TextFeedService> textFeedFactory{ServiceType::txtf, TEXT_FEED_SERVICE_NAME};
     SingleServiceFactory<MetaDataService> metaDataFactory;
 };

@@ -231,9 +231,10 @@ TEST_F(KlavexComponentTest, ResourcesReachTheHostInOrder) {
     EXPECT_LT(itemRegistration, firstFileType);
     ASSERT_EQ(host.windowEntries.size(), 1u);
     EXPECT_EQ(host.windowEntries[0], "VANTOR Pianocorder Support");
-    ASSERT_EQ(host.registered.size(), 2u);
+    ASSERT_EQ(host.registered.size(), 3u);
     EXPECT_EQ(host.registered[0], &component->getConverterFactory());
-    EXPECT_EQ(host.registered[1], &component->getMetaDataFactory());
+    EXPECT_EQ(host.registered[1], &component->getTextFeedFactory());
+    EXPECT_EQ(host.registered[2], &component->getMetaDataFactory());
 
     const std::pair<std::string, std::string> expectedTypes[] = {
         {"*.kar", "Karaoke MIDI files"},
@@ -440,12 +441,13 @@ TEST_F(KlavexComponentTest, WithoutHostItemsOrConvertersCreationStillCompletes) 
 TEST_F(KlavexComponentTest, DeregistrationWithdrawsFactoriesAndItem) {
     start();
     stop();
-    ASSERT_EQ(host.deregistered.size(), 2u);
+    ASSERT_EQ(host.deregistered.size(), 3u);
     auto withdrawn = [&](Dispatchable *factory) {
         return std::find(host.deregistered.begin(), host.deregistered.end(), factory) !=
                host.deregistered.end();
     };
     EXPECT_TRUE(withdrawn(&component->getConverterFactory()));
+    EXPECT_TRUE(withdrawn(&component->getTextFeedFactory()));
     EXPECT_TRUE(withdrawn(&component->getMetaDataFactory()));
     EXPECT_NE(host.firstIndexOf(HostApiCode::deregisterCfgItem), -1);
     EXPECT_NE(host.firstIndexOf(HostApiCode::deregisterWindowEntry), -1);
