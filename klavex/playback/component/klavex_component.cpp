@@ -35,11 +35,13 @@ void KlavexComponent::onCreate() {
     loadLiveValues();
     rebuildPianoMuted();
     reregisterHostMidiConverter();
+    lyraReader.start();
     enableEnqueueAsDefaultAction();
 }
 
 void KlavexComponent::destroyHook() {
     storeLiveValues();
+    lyraReader.stop();
     // Switch off what X-10 switched on for the songs of this run.
     powerOffAll(currentX10Settings());
 }

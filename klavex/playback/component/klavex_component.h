@@ -2,6 +2,7 @@
 // when it is created and destroyed. The library holds exactly one (klavex/module/).
 #pragma once
 
+#include "klavex/accessories/remote/lyra_reader.h"
 #include "klavex/accessories/textfeeds/text_feed_service.h"
 #include "klavex/playback/converter/converter_factory.h"
 #include "klavex/playback/songinfo/metadata_service.h"
@@ -20,9 +21,10 @@ class KlavexComponent : public ComponentClient {
 
     GUID getGuid() override;
     // Preference pages, live values, the channel mute table, the host's "MIDI Player" converter
-    // moved behind this component's, and the host's "Enqueue as default action" option.
+    // moved behind this component's, the Lyra remote reader, and the host's "Enqueue as default
+    // action" option.
     void onCreate() override;
-    // Stores the live values back into their settings.
+    // Stores the live values back into their settings and stops the Lyra remote reader.
     void destroyHook() override;
     // Registers the file types.
     void registerServicesHook() override;
@@ -32,6 +34,7 @@ class KlavexComponent : public ComponentClient {
     ConverterFactory &getConverterFactory() { return converterFactory; }
     SingleServiceFactory<MetaDataService> &getMetaDataFactory() { return metaDataFactory; }
     SingleServiceFactory<TextFeedService> &getTextFeedFactory() { return textFeedFactory; }
+    LyraReader &getLyraReader() { return lyraReader; }
 
   private:
     void reregisterHostMidiConverter();
@@ -41,4 +44,6 @@ class KlavexComponent : public ComponentClient {
     // Its one service starts the device-list publisher with the factory.
     SingleServiceFactory<TextFeedService> textFeedFactory{ServiceType::txtf, TEXT_FEED_SERVICE_NAME};
     SingleServiceFactory<MetaDataService> metaDataFactory;
+    // Stopped by destroyHook, and by its own destructor if it still runs then.
+    LyraReader lyraReader;
 };

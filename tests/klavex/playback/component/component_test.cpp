@@ -454,3 +454,24 @@ TEST_F(KlavexComponentTest, DeregistrationWithdrawsFactoriesAndItem) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KlavexComponentTest, TheRemoteReaderRunsFromCreationToDestruction) {
+    std::ofstream((folder / "hid-feed.txt").string()) << "";
+    setenv("STUDIO_HID", "virtual", 1);
+    setenv("STUDIO_HID_DEVICES", "069b:3008:6", 1);
+    setenv("STUDIO_HID_FEED", (folder / "hid-feed.txt").c_str(), 1);
+    host.offerCore(); // the reader thread works through the playback core
+    dispatchSend(client, ComponentClientCode::registerServices, static_cast<HostApi *>(&host));
+    EXPECT_FALSE(component->getLyraReader().hasDevice());
+    dispatchSend(client, ComponentClientCode::onCreate);
+    EXPECT_TRUE(component->getLyraReader().isReading());
+    stop();
+    EXPECT_FALSE(component->getLyraReader().isReading());
+    EXPECT_FALSE(component->getLyraReader().hasDevice());
+    for (const char *name : {"STUDIO_HID", "STUDIO_HID_DEVICES", "STUDIO_HID_FEED"})
+        unsetenv(name);
+}
+
+} // namespace
