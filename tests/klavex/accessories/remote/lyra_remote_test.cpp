@@ -294,6 +294,7 @@ TEST_F(LyraRemoteTest, TheQuitKeyStopsPlaybackThenClosesTheHostWindow) {
     // No host window: the key stops playback and nothing else happens.
     press({LyraKey::quit});
     EXPECT_EQ(buttons(), std::vector<int32_t>{3});
+    platform::processPendingEvents(); // the close request finds no window now
 
     ClosingWindow procedure;
     platform::Window other({nullptr, "OTHER", "other", {0, 0, 50, 50}}, &procedure);
