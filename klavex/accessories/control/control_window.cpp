@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "klavex/accessories/quickmove/quickmove.h"
 #include "klavex/accessories/x10/x10_settings.h"
 #include "klavex/settings/settings.h"
 #include "platform/window/event_loop.h"
@@ -49,6 +50,10 @@ void postTempoRangeToControlWindow(int min, int max) {
 
 ControlWindowActions defaultControlWindowActions() {
     ControlWindowActions actions;
+    actions.quickMove = [](int folderNumber, bool showErrors) {
+        ControlWindow *window = ControlWindow::instance;
+        quickMoveFile(window != nullptr ? window->getPlaylists() : nullptr, folderNumber, showErrors);
+    };
     actions.superscanPowerOn = [] { powerSuperscanOnNow(currentX10Settings()); };
     actions.pianoPowerOn = [] { powerPianoOnNow(currentX10Settings()); };
     return actions;

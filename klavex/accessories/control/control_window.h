@@ -28,7 +28,8 @@ struct ControlWindowActions {
     std::function<void()> pianoPowerOn;                               // F12
 };
 
-// The real actions: X-10 power commands with the component's settings; no QuickMove yet.
+// The real actions: QuickMove through the live window's playlist service, and X-10 power
+// commands with the component's settings.
 ControlWindowActions defaultControlWindowActions();
 
 class ControlWindow : public StylePosWnd {

@@ -17,6 +17,7 @@ KlavexComponent::KlavexComponent()
     // preference layouts, the item settings, the window icon creators, the component's window
     // entry, the window content creators and the metadata factory.
     registerService(&converterFactory);
+    registerService(&textFeedFactory);
     registerXmlFile(PIANOCORDER_PREFS_XML);
     for (Attribute *setting : itemSettings)
         registerAttribute(setting);
@@ -42,11 +43,13 @@ void KlavexComponent::onCreate() {
     loadLiveValues();
     rebuildPianoMuted();
     reregisterHostMidiConverter();
+    lyraReader.start();
     enableEnqueueAsDefaultAction();
 }
 
 void KlavexComponent::destroyHook() {
     storeLiveValues();
+    lyraReader.stop();
     // Switch off what X-10 switched on for the songs of this run.
     powerOffAll(currentX10Settings());
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "klavex/accessories/control/window_creator.h"
+#include "klavex/accessories/remote/lyra_reader.h"
+#include "klavex/accessories/textfeeds/text_feed_service.h"
 #include "klavex/playback/converter/converter_factory.h"
 #include "klavex/playback/songinfo/metadata_service.h"
 #include "runtime/component.h"
@@ -20,9 +22,10 @@ class KlavexComponent : public ComponentClient {
 
     GUID getGuid() override;
     // Preference pages, live values, the channel mute table, the host's "MIDI Player" converter
-    // moved behind this component's, and the host's "Enqueue as default action" option.
+    // moved behind this component's, the Lyra remote reader, and the host's "Enqueue as default
+    // action" option.
     void onCreate() override;
-    // Stores the live values back into their settings.
+    // Stores the live values back into their settings and stops the Lyra remote reader.
     void destroyHook() override;
     // Registers the file types.
     void registerServicesHook() override;
@@ -31,22 +34,27 @@ class KlavexComponent : public ComponentClient {
 
     ConverterFactory &getConverterFactory() { return converterFactory; }
     SingleServiceFactory<MetaDataService> &getMetaDataFactory() { return metaDataFactory; }
+    SingleServiceFactory<TextFeedService> &getTextFeedFactory() { return textFeedFactory; }
+    LyraReader &getLyraReader() { return lyraReader; }
 
   private:
     void reregisterHostMidiConverter();
     void enableEnqueueAsDefaultAction();
 
     ConverterFactory converterFactory;
-    // The window creators: a toolbar icon and the content of each of the three windows. The roll
-    // view and the console answer for their GUIDs but make no window until their content exists.
+    // Its one service starts the device-list publisher with the factory.
+    SingleServiceFactory<TextFeedService> textFeedFactory{ServiceType::txtf, TEXT_FEED_SERVICE_NAME};
+    // The window creators: a toolbar icon and the content of each of the three windows.
     SingleServiceFactory<ControlIconCreator> controlIconFactory{ServiceType::wndc, CONTROL_WINDOW.name};
     SingleServiceFactory<PianoRollIconCreator> pianoRollIconFactory{ServiceType::wndc,
                                                                     PIANO_ROLL_WINDOW.name};
     SingleServiceFactory<SuperscanIconCreator> superscanIconFactory{ServiceType::wndc, SUPERSCAN_WINDOW.name};
     SingleServiceFactory<ControlWindowCreator> controlContentFactory{ServiceType::wndc, CONTROL_WINDOW.name};
-    SingleServiceFactory<ContentCreator> pianoRollContentFactory{
-        ServiceType::wndc, PIANO_ROLL_WINDOW.name, new ContentCreator(PIANO_ROLL_WINDOW, nullptr)};
-    SingleServiceFactory<ContentCreator> superscanContentFactory{
-        ServiceType::wndc, SUPERSCAN_WINDOW.name, new ContentCreator(SUPERSCAN_WINDOW, nullptr)};
+    SingleServiceFactory<PianoRollWindowCreator> pianoRollContentFactory{ServiceType::wndc,
+                                                                         PIANO_ROLL_WINDOW.name};
+    SingleServiceFactory<SuperscanWindowCreator> superscanContentFactory{ServiceType::wndc,
+                                                                         SUPERSCAN_WINDOW.name};
     SingleServiceFactory<MetaDataService> metaDataFactory;
+    // Stopped by destroyHook, and by its own destructor if it still runs then.
+    LyraReader lyraReader;
 };

@@ -234,16 +234,17 @@ TEST_F(KlavexComponentTest, ResourcesReachTheHostInOrder) {
     EXPECT_LT(itemRegistration, firstFileType);
     ASSERT_EQ(host.windowEntries.size(), 1u);
     EXPECT_EQ(host.windowEntries[0], "VANTOR Pianocorder Support");
-    // Between the converter and the metadata factory: the three icon creators before the window
+    // Between the text feeds and the metadata factory: the three icon creators before the window
     // entry, the three content creators after it, each trio in the windows' order.
     // The song tools factory of the convert and decode commands comes last.
-    ASSERT_EQ(host.registered.size(), 9u);
+    ASSERT_EQ(host.registered.size(), 10u);
     EXPECT_EQ(host.registered[0], &component->getConverterFactory());
-    EXPECT_EQ(host.registered[7], &component->getMetaDataFactory());
-    EXPECT_EQ(host.registered[8], &songToolsFactory());
+    EXPECT_EQ(host.registered[1], &component->getTextFeedFactory());
+    EXPECT_EQ(host.registered[8], &component->getMetaDataFactory());
+    EXPECT_EQ(host.registered[9], &songToolsFactory());
     const char *windowNames[] = {"Pianocorder Control", "Piano Roll View", "Superscan Display Console"};
     for (int i = 0; i < 6; i++) {
-        Dispatchable *factory = host.registered[1 + i];
+        Dispatchable *factory = host.registered[2 + i];
         EXPECT_EQ(dispatchCall<int32_t>(factory, ServiceFactoryCode::getServiceType, 0), ServiceType::wndc);
         EXPECT_STREQ(dispatchCall<const char *>(factory, ServiceFactoryCode::getServiceName, ""),
                      windowNames[i % 3]);
@@ -252,7 +253,7 @@ TEST_F(KlavexComponentTest, ResourcesReachTheHostInOrder) {
     for (int i = 0; i < windowEntry; i++)
         if (host.codes[i] == HostApiCode::registerService)
             registeredBeforeEntry++;
-    EXPECT_EQ(registeredBeforeEntry, 4); // the converter and the three icon creators
+    EXPECT_EQ(registeredBeforeEntry, 5); // the converter, the text feeds and the three icon creators
 
     const std::pair<std::string, std::string> expectedTypes[] = {
         {"*.kar", "Karaoke MIDI files"},
@@ -459,18 +460,40 @@ TEST_F(KlavexComponentTest, WithoutHostItemsOrConvertersCreationStillCompletes) 
 TEST_F(KlavexComponentTest, DeregistrationWithdrawsFactoriesAndItem) {
     start();
     stop();
-    // The converter, the six window creators, the metadata factory and the song tools factory.
-    ASSERT_EQ(host.deregistered.size(), 9u);
+    // The converter, the text feeds, the six window creators, the metadata and song tools factories.
+    ASSERT_EQ(host.deregistered.size(), 10u);
     auto withdrawn = [&](Dispatchable *factory) {
         return std::find(host.deregistered.begin(), host.deregistered.end(), factory) !=
                host.deregistered.end();
     };
     EXPECT_TRUE(withdrawn(&component->getConverterFactory()));
+    EXPECT_TRUE(withdrawn(&component->getTextFeedFactory()));
     EXPECT_TRUE(withdrawn(&component->getMetaDataFactory()));
     for (Dispatchable *factory : host.registered)
         EXPECT_TRUE(withdrawn(factory));
     EXPECT_NE(host.firstIndexOf(HostApiCode::deregisterCfgItem), -1);
     EXPECT_NE(host.firstIndexOf(HostApiCode::deregisterWindowEntry), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KlavexComponentTest, TheRemoteReaderRunsFromCreationToDestruction) {
+    std::ofstream((folder / "hid-feed.txt").string()) << "";
+    setenv("STUDIO_HID", "virtual", 1);
+    setenv("STUDIO_HID_DEVICES", "069b:3008:6", 1);
+    setenv("STUDIO_HID_FEED", (folder / "hid-feed.txt").c_str(), 1);
+    host.offerCore(); // the reader thread works through the playback core
+    dispatchSend(client, ComponentClientCode::registerServices, static_cast<HostApi *>(&host));
+    EXPECT_FALSE(component->getLyraReader().hasDevice());
+    dispatchSend(client, ComponentClientCode::onCreate);
+    EXPECT_TRUE(component->getLyraReader().isReading());
+    stop();
+    EXPECT_FALSE(component->getLyraReader().isReading());
+    EXPECT_FALSE(component->getLyraReader().hasDevice());
+    for (const char *name : {"STUDIO_HID", "STUDIO_HID_DEVICES", "STUDIO_HID_FEED"})
+        unsetenv(name);
 }
 
 } // namespace
