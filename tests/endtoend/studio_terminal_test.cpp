@@ -157,12 +157,12 @@ TEST(StudioAtATerminal, RenderOutputFitsEightyColumnsAndKeepsMessagesVisible) {
         fs::copy_file(studiorun::examplesFolder() + "/minuet.pc",
                       session.path("rolls/" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1) +
                                    " a Pianocorder roll with a very long name that goes on and on.pc"));
-    TerminalRun run = runOnTerminal(
-        {"--midi-out", "No Such Synth", "-o", session.path("tape/"), session.path("rolls")},
-        {{"STUDIO_PROFILE", session.path("profile")},
-         {"STUDIO_MIDI", "virtual"},
-         {"STUDIO_MIDI_OUTS", "Demo Synth"}},
-        80);
+    TerminalRun run =
+        runOnTerminal({"--midi-out", "No Such Synth", "-o", session.path("tape/"), session.path("rolls")},
+                      {{"STUDIO_PROFILE", session.path("profile")},
+                       {"STUDIO_MIDI", "virtual"},
+                       {"STUDIO_MIDI_OUTS", "Demo Synth"}},
+                      80);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     Screen screen = replay(run.output);
     EXPECT_LE(screen.widest, 80u) << run.output;
