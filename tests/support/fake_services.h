@@ -77,6 +77,7 @@ class FakeTextService : public Dispatchable {
 // answers -1.
 class HostItem : public Dispatchable {
   public:
+    virtual ~HostItem() = default;
     int dispatch(int message, void *result, void **arguments, int argumentCount) override;
     std::map<std::string, std::string> values;
     int setDataCalls = 0;
