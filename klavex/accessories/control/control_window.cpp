@@ -11,7 +11,7 @@
 #include "runtime/servicei.h"
 #include "toolkit/skin.h"
 
-std::atomic<ControlWindow *> ControlWindow::instance{nullptr};
+LiveLink<ControlWindow> ControlWindow::instance;
 
 namespace {
 
@@ -42,17 +42,14 @@ template <class Child> Child *addPlaced(StylePosWnd &layout, Child *child, const
 
 } // namespace
 
-void postTempoRangeToControlWindow(int min, int max) {
-    ControlWindow *window = ControlWindow::instance;
-    if (window != nullptr && window->getOsWindow() != nullptr)
-        window->getOsWindow()->post(TEMPO_RANGE_MESSAGE, (int64_t{min & 0xFFFF} << 16) | (max & 0xFFFF));
-}
-
 ControlWindowActions defaultControlWindowActions() {
     ControlWindowActions actions;
     actions.quickMove = [](int folderNumber, bool showErrors) {
-        ControlWindow *window = ControlWindow::instance;
-        quickMoveFile(window != nullptr ? window->getPlaylists() : nullptr, folderNumber, showErrors);
+        // The move takes a while and talks to the host: it runs outside the link, so that the
+        // window's end never waits for it.
+        Dispatchable *playlists = ControlWindow::instance.withOr<Dispatchable *>(
+            nullptr, [](ControlWindow &window) { return window.getPlaylists(); });
+        quickMoveFile(playlists, folderNumber, showErrors);
     };
     actions.superscanPowerOn = [] { powerSuperscanOnNow(currentX10Settings()); };
     actions.pianoPowerOn = [] { powerPianoOnNow(currentX10Settings()); };
@@ -105,13 +102,14 @@ ControlWindow::ControlWindow(ControlWindowActions windowActions) : actions(std::
 
     if (api != nullptr)
         playlists = takeServiceInstance(api->getServiceByGuid(HOST_PLAYLISTS_SERVICE_GUID));
-    instance = this;
+    instance.set(this);
+    currentControlWindow.set(this);
     setTempoRange(10, 200);
 }
 
 ControlWindow::~ControlWindow() {
-    ControlWindow *self = this;
-    instance.compare_exchange_strong(self, nullptr);
+    currentControlWindow.clearAndWait(this);
+    instance.clearAndWait(this);
     if (playlists != nullptr && api != nullptr)
         api->releaseService(playlists);
 }
@@ -337,6 +335,11 @@ int ControlWindow::onChar(char32_t character) {
     }
     StylePosWnd::onChar(character);
     return 1;
+}
+
+void ControlWindow::postMessage(int32_t message, intptr_t firstParameter, intptr_t secondParameter) {
+    if (getOsWindow() != nullptr)
+        getOsWindow()->post(message, firstParameter, secondParameter);
 }
 
 int ControlWindow::onPostedMessage(int message, int64_t param1, int64_t param2) {

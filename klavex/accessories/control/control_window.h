@@ -11,15 +11,14 @@
 #include <cstdint>
 #include <functional>
 
+#include "klavex/playback/converter/display_links.h"
+#include "runtime/live_link.h"
 #include "toolkit/slider.h"
 #include "toolkit/styleposwnd.h"
 #include "toolkit/textbar.h"
 
 // Posted to the control window with (min << 16) | max: the tempo range of the song that opened.
-inline constexpr int TEMPO_RANGE_MESSAGE = 5745;
-
-// Posts the tempo range to the live control window, if there is one. Safe from any thread.
-void postTempoRangeToControlWindow(int min, int max);
+inline constexpr int TEMPO_RANGE_MESSAGE = CONTROL_WINDOW_TEMPO_RANGE_MESSAGE;
 
 // What the keys F1-F4, F11 and F12 do outside the window.
 struct ControlWindowActions {
@@ -32,7 +31,7 @@ struct ControlWindowActions {
 // commands with the component's settings.
 ControlWindowActions defaultControlWindowActions();
 
-class ControlWindow : public StylePosWnd {
+class ControlWindow : public StylePosWnd, public ControlWindowLink {
   public:
     static constexpr int TEMPO_SLIDER_ID = 0;
     static constexpr int VOLUME_SLIDER_ID = 1;
@@ -40,8 +39,9 @@ class ControlWindow : public StylePosWnd {
     static constexpr int VOLUME_LIMIT = 32;
     static constexpr int TRANSPOSE_LIMIT = 12;
 
-    // The live control window, or null.
-    static std::atomic<ControlWindow *> instance;
+    // The live control window; the remote and QuickMove reach it only through this link, and the
+    // converter through currentControlWindow, both cleared before the window goes.
+    static LiveLink<ControlWindow> instance;
 
     explicit ControlWindow(ControlWindowActions actions = defaultControlWindowActions());
     ~ControlWindow() override;
@@ -52,6 +52,9 @@ class ControlWindow : public StylePosWnd {
     void resetAdjustments();
     void setTempoRange(int min, int max);
     void quickMove(int folderNumber, bool showErrors);
+    std::function<void(int, bool)> quickMoveAction() const { return actions.quickMove; }
+    // A window message posted from any thread (the converter's tempo range).
+    void postMessage(int32_t message, intptr_t firstParameter, intptr_t secondParameter) override;
 
     int getTempoMin() const { return tempoMin; }
     int getTempoMax() const { return tempoMax; }

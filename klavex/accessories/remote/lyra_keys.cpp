@@ -1,6 +1,7 @@
 #include "klavex/accessories/remote/lyra_keys.h"
 
 #include <cstdlib>
+#include <functional>
 
 #include "klavex/accessories/control/control_window.h"
 #include "klavex/playback/converter/display_links.h"
@@ -100,42 +101,46 @@ bool LyraKeys::pressTransport(int32_t code) {
 }
 
 bool LyraKeys::pressControlWindow(int32_t code) {
-    ControlWindow *window = ControlWindow::instance;
-    if (window == nullptr)
-        return false;
-    for (int number = 1; number <= 10; number++)
-        if (code == LyraKey::NUMBER_KEYS[number - 1]) {
-            repeat = number;
-            return true;
-        }
     for (int folder = 1; folder <= 4; folder++)
         if (code == LyraKey::QUICKMOVE_KEYS[folder - 1]) {
-            window->quickMove(folder, false); // the remote shows no error boxes
+            // The move runs outside the window's link, so that the window's end never waits for it.
+            auto move = ControlWindow::instance.withOr<std::function<void(int, bool)>>(
+                {}, [](ControlWindow &window) { return window.quickMoveAction(); });
+            if (!move)
+                return false;
+            move(folder, false); // the remote shows no error boxes
             return true;
         }
-    switch (code) {
-    case LyraKey::tempoUp:
-        window->changeTempo(+repeat);
-        return true;
-    case LyraKey::tempoDown:
-        window->changeTempo(-repeat);
-        return true;
-    case LyraKey::volumeUp:
-        window->changeVolume(+repeat);
-        return true;
-    case LyraKey::volumeDown:
-        window->changeVolume(-repeat);
-        return true;
-    case LyraKey::transposeUp:
-        window->changeTranspose(+1);
-        return true;
-    case LyraKey::transposeDown:
-        window->changeTranspose(-1);
-        return true;
-    case LyraKey::reset:
-        window->resetAdjustments();
-        return true;
-    default:
-        return false;
-    }
+    return ControlWindow::instance.withOr(false, [&](ControlWindow &window) {
+        for (int number = 1; number <= 10; number++)
+            if (code == LyraKey::NUMBER_KEYS[number - 1]) {
+                repeat = number;
+                return true;
+            }
+        switch (code) {
+        case LyraKey::tempoUp:
+            window.changeTempo(+repeat);
+            return true;
+        case LyraKey::tempoDown:
+            window.changeTempo(-repeat);
+            return true;
+        case LyraKey::volumeUp:
+            window.changeVolume(+repeat);
+            return true;
+        case LyraKey::volumeDown:
+            window.changeVolume(-repeat);
+            return true;
+        case LyraKey::transposeUp:
+            window.changeTranspose(+1);
+            return true;
+        case LyraKey::transposeDown:
+            window.changeTranspose(-1);
+            return true;
+        case LyraKey::reset:
+            window.resetAdjustments();
+            return true;
+        default:
+            return false;
+        }
+    });
 }

@@ -215,7 +215,12 @@ TEST_F(ControlWindowTest, KeysTypedIntoASliderReachTheWindow) {
 
 TEST_F(ControlWindowTest, TempoRangeMessageRewritesLabelsAndPositions) {
     liveTempoPercent = 65;
-    std::thread converter([] { postTempoRangeToControlWindow(50, 80); });
+    // The converter reaches the window through its own link, as it does when a song opens.
+    std::thread converter([] {
+        EXPECT_TRUE(currentControlWindow.with([](ControlWindowLink &link) {
+            link.postMessage(CONTROL_WINDOW_TEMPO_RANGE_MESSAGE, (intptr_t{50} << 16) | 80, 0);
+        }));
+    });
     converter.join();
     platform::processPendingEvents();
     EXPECT_EQ(window->getTempoMin(), 50);
@@ -262,9 +267,9 @@ TEST_F(ControlWindowTest, AdjustmentsFromAnotherThreadShowOnTheWindowThread) {
 }
 
 TEST_F(ControlWindowTest, ProcessWidePointerNamesTheLiveWindow) {
-    EXPECT_EQ(ControlWindow::instance.load(), window.get());
+    EXPECT_TRUE(ControlWindow::instance.names(window.get()));
     window.reset();
-    EXPECT_EQ(ControlWindow::instance.load(), nullptr);
+    EXPECT_FALSE(ControlWindow::instance.isSet());
 }
 
 TEST_F(ToolkitTest, PlaylistServiceIsTakenAndGivenBack) {

@@ -44,11 +44,11 @@ TEST_F(WindowCreators, ContentCreatorMakesTheControlWindowForItsGuidOnly) {
         dispatchCall<Dispatchable *>(&creator, WindowCreatorCode::createByGuid, nullptr, CONTROL_WINDOW.guid,
                                      static_cast<Dispatchable *>(nullptr));
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(ControlWindow::instance.load(), dynamic_cast<ControlWindow *>(window));
+    EXPECT_TRUE(ControlWindow::instance.names(dynamic_cast<ControlWindow *>(window)));
     EXPECT_EQ(windowCount(creator), 1);
     EXPECT_EQ(dispatchCall<int32_t>(&creator, WindowCreatorCode::destroyWindow, 0, window), 1);
     EXPECT_EQ(windowCount(creator), 0);
-    EXPECT_EQ(ControlWindow::instance.load(), nullptr);
+    EXPECT_FALSE(ControlWindow::instance.isSet());
     EXPECT_TRUE(assertions.assertions().empty());
 }
 
@@ -64,7 +64,9 @@ TEST_F(WindowCreators, ContentCreatorAssertsOnUnbalancedDestruction) {
         assertions.clear();
         dispatchCall<Dispatchable *>(&creator, WindowCreatorCode::createByGuid, nullptr, CONTROL_WINDOW.guid,
                                      static_cast<Dispatchable *>(nullptr));
-        delete ControlWindow::instance.load(); // gone without the creator hearing of it
+        ControlWindow *live = ControlWindow::instance.withOr<ControlWindow *>(
+            nullptr, [](ControlWindow &window) { return &window; });
+        delete live; // gone without the creator hearing of it
     }
     ASSERT_EQ(assertions.assertions().size(), 1u);
     EXPECT_NE(assertions.assertions()[0].find(
