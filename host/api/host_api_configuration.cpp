@@ -42,7 +42,7 @@ int HostApiObject::configuration(int message, void *result, void **arguments, in
             !parts.settings.set(section, name,
                                 textOf(dispatchArgument<const char *>(arguments, argumentCount, 1))) &&
             parts.settings.failureToReport())
-            parts.console.error("settings cannot be kept: " + parts.settings.lastError());
+            parts.console.error("settings cannot be kept: " + parts.settings.error());
         return 1;
     case HostApiCode::readSettingText:
     case HostApiCode::getPrivateString: {

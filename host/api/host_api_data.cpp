@@ -28,7 +28,7 @@ int HostApiObject::data(int message, void *result, void **arguments, int argumen
         int32_t type = dispatchArgument<int32_t>(arguments, argumentCount, 4);
         if (item != nullptr && field != nullptr && !parts.metadata.set(item, field, value, size, type))
             parts.console.error("cannot keep song data " + std::string(field) + " of " + item + ": " +
-                                parts.metadata.lastError());
+                                parts.metadata.error());
         return 1;
     }
     case HostApiCode::loadXmlFile: {

@@ -424,7 +424,7 @@ void dropBadStoredValues(Host &host, const SettingChecker &checker) {
         host.console.error("the settings file " + host.settings.filePath() + " holds an unusable value (" +
                            why + "); the default is used");
         if (!host.settings.discard(name))
-            host.console.error(host.settings.lastError());
+            host.console.error(host.settings.error());
     }
 }
 
@@ -454,7 +454,7 @@ int changeSettings(Host &host, const SettingChecker &checker,
     if (exitCode != EXIT_OK)
         return exitCode;
     if (!host.settings.flush()) {
-        host.console.error("the settings were not changed: " + host.settings.lastError());
+        host.console.error("the settings were not changed: " + host.settings.error());
         return EXIT_FAILED;
     }
     for (const auto &[name, value] : changes)
@@ -517,7 +517,7 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
     Host host(console, profile, identity.dataFolder);
     std::string notice;
     if (!host.settings.load(notice)) {
-        console.error(host.settings.lastError());
+        console.error(host.settings.error());
         return EXIT_FAILED;
     }
     if (!notice.empty())
@@ -528,7 +528,7 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
     // Song data is kept only by runs that play or describe songs; a listing leaves the profile as
     // it is.
     if (options.command != Command::listSettings && !host.metadata.open(profile + "/songs.sqlite"))
-        console.error(host.metadata.lastError() + "; song data will not be kept");
+        console.error(host.metadata.error() + "; song data will not be kept");
 
     // Nothing reaches the file before the command is known: a listing never writes the profile,
     // and every --set of this run is one change.
@@ -571,7 +571,7 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
             } else if (windowed) {
                 host.settings.holdWrites(false);
                 if (!host.settings.flush() && host.settings.failureToReport())
-                    console.error("settings cannot be kept: " + host.settings.lastError());
+                    console.error("settings cannot be kept: " + host.settings.error());
                 exitCode = playWindowed(host, options, profile);
             } else if (!options.inputs.empty() && handsOverToWindow(options) &&
                        handToRunningInstance(instanceSocketPath(profile), options.inputs)) {
@@ -580,7 +580,7 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
                 // From here on each change is written as it is made.
                 host.settings.holdWrites(false);
                 if (!host.settings.flush() && host.settings.failureToReport())
-                    console.error("settings cannot be kept: " + host.settings.lastError());
+                    console.error("settings cannot be kept: " + host.settings.error());
                 exitCode = play(host, options);
             }
             break;

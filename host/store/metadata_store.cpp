@@ -22,7 +22,7 @@ MetadataStore::~MetadataStore() {
 }
 
 bool MetadataStore::fail(const char *what) {
-    error = std::string(what) + ": " + (database != nullptr ? sqlite3_errmsg(database) : "no database");
+    errorText = std::string(what) + ": " + (database != nullptr ? sqlite3_errmsg(database) : "no database");
     return false;
 }
 
@@ -121,9 +121,9 @@ std::vector<MetadataStore::Entry> MetadataStore::entries(const std::string &item
     return result;
 }
 
-std::string MetadataStore::lastError() {
+std::string MetadataStore::error() {
     std::lock_guard<std::mutex> guard(lock);
-    return error;
+    return errorText;
 }
 
 } // namespace host

@@ -16,7 +16,7 @@ class MetadataStore {
     MetadataStore(const MetadataStore &) = delete;
     MetadataStore &operator=(const MetadataStore &) = delete;
 
-    // Opens or creates the database; false (see lastError) when it cannot be used.
+    // Opens or creates the database; false (see error()) when it cannot be used.
     bool open(const std::string &path);
 
     // Copies at most `size` bytes of the stored value into buffer; false when nothing is stored.
@@ -30,14 +30,14 @@ class MetadataStore {
     };
     std::vector<Entry> entries(const std::string &item);
 
-    std::string lastError();
+    std::string error();
 
   private:
     bool fail(const char *what);
 
     std::mutex lock;
     sqlite3 *database = nullptr;
-    std::string error;
+    std::string errorText;
 };
 
 } // namespace host

@@ -137,7 +137,7 @@ bool SettingsStore::load(std::string &notice) {
         return true;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
+        errorText = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
     std::stringstream content;
@@ -160,7 +160,7 @@ bool SettingsStore::load(std::string &notice) {
     std::error_code code;
     std::filesystem::rename(path, aside, code);
     if (code) {
-        error = "the settings file " + path + " is damaged (line " + std::to_string(badLine) +
+        errorText = "the settings file " + path + " is damaged (line " + std::to_string(badLine) +
                 ") and cannot be moved aside: " + code.message();
         return false;
     }
@@ -228,15 +228,15 @@ bool SettingsStore::flush() {
 
 bool SettingsStore::failureToReport() {
     std::unique_lock guard(valuesLock);
-    if (error.empty() || failureReported)
+    if (errorText.empty() || failureReported)
         return false;
     failureReported = true;
     return true;
 }
 
-std::string SettingsStore::lastError() const {
+std::string SettingsStore::error() const {
     std::shared_lock guard(valuesLock);
-    return error;
+    return errorText;
 }
 
 namespace {
@@ -295,7 +295,7 @@ bool SettingsStore::mergeAndReplace() {
     FolderLock folderLock(folder);
     if (!folderLock.error().empty()) {
         std::unique_lock guard(valuesLock);
-        error = folderLock.error();
+        errorText = folderLock.error();
         return false;
     }
     // The file as other programs left it, with this program's changes put in. A file that cannot
@@ -332,7 +332,7 @@ bool SettingsStore::mergeAndReplace() {
         std::string reason = std::string(what) + " " + temporary + ": " + std::strerror(errno);
         ::unlink(temporary.c_str());
         std::unique_lock guard(valuesLock);
-        error = reason;
+        errorText = reason;
         return false;
     };
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);

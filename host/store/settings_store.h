@@ -26,7 +26,7 @@ class SettingsStore {
 
     std::optional<std::string> get(SettingsSection section, const std::string &name) const;
     // Stores the text and, unless writes are held, writes it to the file at once; false (see
-    // lastError) when the file could not be written. The value is kept in memory either way.
+    // error()) when the file could not be written. The value is kept in memory either way.
     // Writing merges: under a lock on the profile folder the file is read again, only the names
     // this program changed since its last write are put in, and the file is replaced at once, so
     // programs sharing a profile keep each other's changes.
@@ -39,11 +39,11 @@ class SettingsStore {
     // While held, changes stay in memory until flush(), so several make one write (or, never
     // flushed, none).
     void holdWrites(bool hold);
-    // Writes the changes not yet written; false (see lastError) when that failed.
+    // Writes the changes not yet written; false (see error()) when that failed.
     bool flush();
     std::vector<std::pair<std::string, std::string>> entries(SettingsSection section) const;
 
-    std::string lastError() const;
+    std::string error() const;
     // True the first time it is asked after a write failed, so a profile that cannot be written
     // is reported once a run rather than once for every setting a component keeps.
     bool failureToReport();
@@ -74,7 +74,7 @@ class SettingsStore {
     std::set<std::string> discardedSettings;
     bool writesHeld = false;
     bool failureReported = false;
-    std::string error;
+    std::string errorText;
     RunOverrides overrides;
 };
 

@@ -15,7 +15,7 @@ TEST(MetadataStore, ValuesOutliveReopeningAndKeyTextsAreData) {
     const std::string hostile = "file:/songs/it's \"x\"'); DROP TABLE metadata; --.pc";
     {
         MetadataStore store;
-        ASSERT_TRUE(store.open(path)) << store.lastError();
+        ASSERT_TRUE(store.open(path)) << store.error();
         int32_t tempo = 120, transpose = -3;
         ASSERT_TRUE(store.set(hostile, "TempoPercent", &tempo, 4, 2));
         ASSERT_TRUE(store.set(hostile, "TransposeOffset", &transpose, 4, 2));
@@ -60,12 +60,12 @@ TEST(MetadataStore, AnUnusableDatabaseIsReportedAndLeftAlone) {
     }
     MetadataStore damagedStore;
     EXPECT_FALSE(damagedStore.open(damaged));
-    EXPECT_NE(damagedStore.lastError(), "");
+    EXPECT_NE(damagedStore.error(), "");
     EXPECT_EQ(hosttest::readText(damaged), garbage);
 
     MetadataStore store;
     EXPECT_FALSE(store.open((folder.work / "no" / "such" / "folder.sqlite").string()));
-    EXPECT_NE(store.lastError(), "");
+    EXPECT_NE(store.error(), "");
     int32_t value = 1;
     EXPECT_FALSE(store.set("song", "TempoPercent", &value, 4, 2));
     EXPECT_FALSE(store.get("song", "TempoPercent", &value, 4, 2));

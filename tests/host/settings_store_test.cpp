@@ -31,7 +31,7 @@ TEST(SettingsStore, ValuesOutliveTheStoreAndKeepAwkwardText) {
         std::string notice;
         ASSERT_TRUE(store.load(notice));
         for (const auto &[name, value] : values)
-            ASSERT_TRUE(store.set(SettingsSection::settings, name, value)) << store.lastError();
+            ASSERT_TRUE(store.set(SettingsSection::settings, name, value)) << store.error();
         ASSERT_TRUE(store.set(SettingsSection::privateConfiguration, "Plain", "private"));
     }
     SettingsStore reopened(path);
@@ -112,7 +112,7 @@ TEST(SettingsStore, TwoProgramsWritingOneProfileEachLeaveAWholeFile) {
     std::thread one(writer, std::ref(first), "First"), two(writer, std::ref(second), "Second");
     one.join();
     two.join();
-    EXPECT_EQ(failedWrites, 0) << first.lastError() << second.lastError();
+    EXPECT_EQ(failedWrites, 0) << first.error() << second.error();
     SettingsStore::Values settings, privateValues;
     int badLine = 0;
     EXPECT_TRUE(SettingsStore::parse(hosttest::readText(path), settings, privateValues, badLine));
@@ -127,7 +127,7 @@ TEST(SettingsStore, AFileThatCannotBeWrittenIsReportedButTheValueKept) {
     std::string notice;
     ASSERT_TRUE(store.load(notice));
     EXPECT_FALSE(store.set(SettingsSection::settings, "A", "1"));
-    EXPECT_THAT(store.lastError(), HasSubstr("cannot create"));
+    EXPECT_THAT(store.error(), HasSubstr("cannot create"));
     EXPECT_EQ(store.get(SettingsSection::settings, "A"), "1");
 }
 

@@ -34,8 +34,8 @@ uint32_t channelDataBytes(uint8_t status) {
 } // namespace
 
 EseqFileReader::EseqFileReader()
-    : info(nullptr), infoSize(0), events(nullptr), eventSize(0), duration(0), isOpen(false), position(0),
-      playing(false), sectionsDone(0), sectionCount(0), startBpm(120), decoderBpm(120), signatureNumerator(4),
+    : infoSize(0), eventSize(0), duration(0), isOpen(false), position(0), playing(false), sectionsDone(0),
+      sectionCount(0), startBpm(120), decoderBpm(120), signatureNumerator(4),
       signatureExponent(2), messageBuffer{0, 0}, currentBpm(120), currentTicksPerBeat(384), maxDeltaTicks(0),
       damaged(false), ended(true) {}
 
@@ -44,10 +44,8 @@ EseqFileReader::~EseqFileReader() {
 }
 
 void EseqFileReader::close() {
-    delete[] info;
-    delete[] events;
-    info = nullptr;
-    events = nullptr;
+    info.reset();
+    events.reset();
     infoSize = 0;
     eventSize = 0;
     titleText.clear();
@@ -98,21 +96,21 @@ ReaderResult EseqFileReader::open(const char *path) {
         return READER_DAMAGED;
     uint32_t dataSize = size - HEADER_SIZE - blockSize;
 
-    info = new (std::nothrow) uint8_t[size_t(blockSize) + 1];
-    events = new (std::nothrow) uint8_t[dataSize];
+    info.reset(new (std::nothrow) uint8_t[size_t(blockSize) + 1]);
+    events.reset(new (std::nothrow) uint8_t[dataSize]);
     if (!info || !events) {
         close();
         return READER_OUT_OF_MEMORY;
     }
     infoSize = blockSize;
     eventSize = dataSize;
-    if (!file.read(info, infoSize) || !file.read(events, eventSize)) {
+    if (!file.read(info.get(), infoSize) || !file.read(events.get(), eventSize)) {
         close();
         return READER_DAMAGED;
     }
     if (infoSize == TITLED_INFO_SIZE) {
         startBpm = tempoFromCode(info[12]);
-        titleText = repairTitle(info + TITLE_OFFSET);
+        titleText = repairTitle(info.get() + TITLE_OFFSET);
     }
     resetDecoder();
     file.close();
@@ -181,7 +179,7 @@ EseqFileReader::Step EseqFileReader::decodeEvent(SongEvent &event, uint64_t &del
             position = eventSize; // the bytes read stay consumed
             return Step::Error;
         }
-        std::memcpy(messageBuffer, events + position, count);
+        std::memcpy(messageBuffer, events.get() + position, count);
         position += count;
         event.kind = SONG_EVENT_CHANNEL;
         event.status = status;
@@ -204,7 +202,7 @@ EseqFileReader::Step EseqFileReader::decodeEvent(SongEvent &event, uint64_t &del
             return channelMessage(byte);
         switch (byte) {
         case 0xF0: {
-            const uint8_t *start = events + position;
+            const uint8_t *start = events.get() + position;
             const void *terminator = std::memchr(start, 0xF7, eventSize - position);
             if (!terminator) {
                 position = eventSize;

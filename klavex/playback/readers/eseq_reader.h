@@ -4,6 +4,7 @@
 #include "klavex/playback/readers/song_reader.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class EseqFileReader : public SongReader {
@@ -32,9 +33,9 @@ class EseqFileReader : public SongReader {
     void resetDecoder();
     void recomputeTiming();
 
-    uint8_t *info;
+    std::unique_ptr<uint8_t[]> info;
     uint32_t infoSize;
-    uint8_t *events;
+    std::unique_ptr<uint8_t[]> events;
     uint32_t eventSize;
     std::string titleText;
     uint32_t duration;

@@ -57,27 +57,24 @@ Quantity readQuantity(const uint8_t *image, uint32_t &position, uint32_t end, ui
 } // namespace
 
 MidiFileReader::MidiFileReader()
-    : image(nullptr), imageSize(0), fileFormat(0), tracks(0), division(0), cursors(nullptr),
-      tournament(nullptr), leafCount(0), timeBase(0), songTicks(0), hasTitle(false), duration(0),
-      totalTrackBytes(0), consumedBytes(0), maxDeltaTicks(0), fastAdvanceLimit(0), currentBpm(120),
-      currentTempoMicros(500000), damaged(false), damageAhead(false), ended(true) {}
+    : imageSize(0), fileFormat(0), tracks(0), division(0), leafCount(0), timeBase(0), songTicks(0),
+      hasTitle(false), duration(0), totalTrackBytes(0), consumedBytes(0), maxDeltaTicks(0),
+      fastAdvanceLimit(0), currentBpm(120), currentTempoMicros(500000), damaged(false), damageAhead(false),
+      ended(true) {}
 
 MidiFileReader::~MidiFileReader() {
     close();
 }
 
 void MidiFileReader::freeCursors() {
-    delete[] cursors;
-    delete[] tournament;
-    cursors = nullptr;
-    tournament = nullptr;
+    cursors.reset();
+    tournament.reset();
     leafCount = 0;
 }
 
 void MidiFileReader::close() {
     freeCursors();
-    delete[] image;
-    image = nullptr;
+    image.reset();
     imageSize = 0;
     tracks = 0;
     titleText.clear();
@@ -114,11 +111,11 @@ ReaderResult MidiFileReader::open(const char *path) {
     uint32_t dataSize = size - HEADER_SIZE;
     // Zeroed spare bytes after the image let a short message's data bytes be loaded before the
     // count is known; what is beyond its chunk is never delivered.
-    image = new (std::nothrow) uint8_t[size_t(dataSize) + IMAGE_PADDING];
+    image.reset(new (std::nothrow) uint8_t[size_t(dataSize) + IMAGE_PADDING]);
     if (!image)
         return READER_OUT_OF_MEMORY;
-    std::memset(image + dataSize, 0, IMAGE_PADDING);
-    if (!file.read(image, dataSize)) {
+    std::memset(image.get() + dataSize, 0, IMAGE_PADDING);
+    if (!file.read(image.get(), dataSize)) {
         close();
         return READER_CANNOT_READ;
     }
@@ -130,17 +127,17 @@ ReaderResult MidiFileReader::open(const char *path) {
     }
     if (headerExtra > 0) {
         imageSize -= headerExtra;
-        std::memmove(image, image + headerExtra, imageSize);
-        std::memset(image + imageSize, 0, IMAGE_PADDING);
+        std::memmove(image.get(), image.get() + headerExtra, imageSize);
+        std::memset(image.get() + imageSize, 0, IMAGE_PADDING);
     }
 
     uint64_t walked = 0;
     for (uint32_t track = 0; track < trackTotal; ++track) {
-        if (walked + CHUNK_HEAD_SIZE > imageSize || std::memcmp(image + walked, "MTrk", 4) != 0) {
+        if (walked + CHUNK_HEAD_SIZE > imageSize || std::memcmp(image.get() + walked, "MTrk", 4) != 0) {
             close();
             return READER_DAMAGED;
         }
-        walked += uint64_t(bigEndian32(image + walked + 4)) + CHUNK_HEAD_SIZE;
+        walked += uint64_t(bigEndian32(image.get() + walked + 4)) + CHUNK_HEAD_SIZE;
         if (walked > imageSize) {
             close();
             return READER_DAMAGED;
@@ -284,10 +281,10 @@ bool MidiFileReader::quickScan() {
     try {
         for (uint32_t track = 0; track < tracks; ++track) {
             const uint32_t chunkStart = chunk + CHUNK_HEAD_SIZE;
-            const uint32_t chunkEnd = chunkStart + bigEndian32(image + chunk + 4);
+            const uint32_t chunkEnd = chunkStart + bigEndian32(image.get() + chunk + 4);
             chunk = chunkEnd;
             uint64_t trackEnd = 0;
-            bool whole = walkTrack(image, chunkStart, chunkEnd, [&](const WalkedEvent &event) {
+            bool whole = walkTrack(image.get(), chunkStart, chunkEnd, [&](const WalkedEvent &event) {
                 largestDelta = std::max(largestDelta, event.delta);
                 trackEnd = event.ticks;
                 if (event.meta && event.type == META_SET_TEMPO && event.length >= 3) {
@@ -375,12 +372,11 @@ ReaderResult MidiFileReader::rewind() {
     leafCount = 1;
     while (leafCount < tracks)
         leafCount <<= 1;
-    cursors = new (std::nothrow) TrackCursor[tracks];
-    tournament = new (std::nothrow) uint64_t[leafCount];
+    cursors.reset(new (std::nothrow) TrackCursor[tracks]);
+    tournament.reset(new (std::nothrow) uint64_t[leafCount]);
     // Winners of the matches while the tree is built: entry leafCount + i is leaf i.
-    uint64_t *winners = new (std::nothrow) uint64_t[size_t(leafCount) * 2];
+    std::unique_ptr<uint64_t[]> winners(new (std::nothrow) uint64_t[size_t(leafCount) * 2]);
     if (!cursors || !tournament || !winners) {
-        delete[] winners;
         close();
         return READER_OUT_OF_MEMORY;
     }
@@ -390,7 +386,7 @@ ReaderResult MidiFileReader::rewind() {
             winners[leafCount + track] = endedKey(track);
             continue;
         }
-        uint32_t length = bigEndian32(image + chunk + 4);
+        uint32_t length = bigEndian32(image.get() + chunk + 4);
         TrackCursor &cursor = cursors[track];
         cursor.chunkStart = chunk + CHUNK_HEAD_SIZE;
         cursor.chunkEnd = cursor.chunkStart + length;
@@ -410,14 +406,13 @@ ReaderResult MidiFileReader::rewind() {
         tournament[node] = std::max(left, right);
     }
     tournament[0] = winners[1];
-    delete[] winners;
     return READER_OK;
 }
 
 inline void MidiFileReader::replay(uint32_t track, uint64_t key) {
     if (key >> 32 == ENDED_OFFSET)
         cursors[track].ended = true;
-    uint64_t *const tree = tournament;
+    uint64_t *const tree = tournament.get();
     // The smaller key goes on up, the larger stays as the match's loser. Masks rather than
     // branches: who wins a match is unpredictable.
     for (uint32_t node = (leafCount + track) >> 1; node > 0; node >>= 1) {
@@ -434,7 +429,7 @@ uint64_t MidiFileReader::peekDelta(uint32_t track) {
     TrackCursor &cursor = cursors[track];
     uint32_t position = cursor.position;
     uint32_t delta = 0;
-    switch (readQuantity(image, position, cursor.chunkEnd, delta)) {
+    switch (readQuantity(image.get(), position, cursor.chunkEnd, delta)) {
     case Quantity::Ok:
         cursor.deltaEnd = position;
         return keyFor(track, songTicks + delta);
@@ -535,7 +530,7 @@ __attribute__((noinline)) ReaderResult MidiFileReader::nextEventGeneral(SongEven
     if (ended)
         return READER_END;
     // Locals throughout: byte stores may alias any field, so fields are written once at the end.
-    const uint8_t *const bytes = image;
+    const uint8_t *const bytes = image.get();
     const uint64_t none = std::numeric_limits<uint64_t>::max();
     uint64_t carried = 0;
     for (;;) {

@@ -4,6 +4,7 @@
 #include "klavex/playback/readers/song_reader.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class MidiFileReader final : public SongReader {
@@ -67,12 +68,12 @@ class MidiFileReader final : public SongReader {
 
     static constexpr uint32_t ENDED_OFFSET = 0xFFFFFFFFu;
 
-    uint8_t *image;
+    std::unique_ptr<uint8_t[]> image;
     uint32_t imageSize;
     uint16_t fileFormat;
     uint16_t tracks;
     uint16_t division;
-    TrackCursor *cursors;
+    std::unique_ptr<TrackCursor[]> cursors;
     // A loser tree over the tracks' next events. A key is the event's time as an offset from
     // timeBase in the high half and the track in the low half, so the smallest key is the earliest
     // event and ties go to the lowest track; an ended track's offset is ENDED_OFFSET. Entry 0 holds
@@ -82,7 +83,7 @@ class MidiFileReader final : public SongReader {
     // songTicks minus its last event's time, so the earliest next event is the one with the
     // smallest delta minus pending ticks. Offsets stay below 2^31: a delta is below 2^28 and
     // timeBase follows songTicks.
-    uint64_t *tournament;
+    std::unique_ptr<uint64_t[]> tournament;
     uint32_t leafCount;
     uint64_t timeBase;
     uint64_t songTicks; // absolute tick of the last event taken from any track
