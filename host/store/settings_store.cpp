@@ -161,7 +161,7 @@ bool SettingsStore::load(std::string &notice) {
     std::filesystem::rename(path, aside, code);
     if (code) {
         errorText = "the settings file " + path + " is damaged (line " + std::to_string(badLine) +
-                ") and cannot be moved aside: " + code.message();
+                    ") and cannot be moved aside: " + code.message();
         return false;
     }
     notice = "the settings file " + path + " is damaged (line " + std::to_string(badLine) +
