@@ -4,6 +4,8 @@
 // program, so the figures include loading the host and the components.
 #include "tests/endtoend/studio_run.h"
 
+#include "bench/studio_bench_main.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
@@ -82,12 +84,5 @@ BENCHMARK(renderOneHourPeakMemory)->UseManualTime()->Iterations(1)->Unit(benchma
 } // namespace
 
 int main(int argc, char **argv) {
-    // Run from the build tree, the program is the one beside the benchmark.
-    setenv("STUDIO_BIN_DIR", STUDIO_BUILD_BIN_DIR, 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runStudioBenchmarks(argc, argv, STUDIO_BUILD_BIN_DIR);
 }

@@ -3,6 +3,8 @@
 // figure includes starting the program and loading the host and the components.
 #include "tests/endtoend/studio_run.h"
 
+#include "bench/studio_bench_main.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
@@ -44,12 +46,5 @@ BENCHMARK(renderFolderToSongFiles)->Arg(4)->UseManualTime()->Unit(benchmark::kMi
 } // namespace
 
 int main(int argc, char **argv) {
-    // Run from the build tree, the program is the one beside the benchmark.
-    setenv("STUDIO_BIN_DIR", STUDIO_BUILD_BIN_DIR, 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runStudioBenchmarks(argc, argv, STUDIO_BUILD_BIN_DIR);
 }

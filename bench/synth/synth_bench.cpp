@@ -8,6 +8,8 @@
 #include "tests/endtoend/band_song.h"
 #include "tests/endtoend/studio_run.h"
 
+#include "bench/studio_bench_main.h"
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
@@ -120,12 +122,5 @@ BENCHMARK_CAPTURE(playLive, no_midi, false)->UseManualTime()->Iterations(1)->Uni
 } // namespace
 
 int main(int argc, char **argv) {
-    // Run from the build tree, the program is the one beside the benchmark.
-    setenv("STUDIO_BIN_DIR", STUDIO_BUILD_BIN_DIR, 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runStudioBenchmarks(argc, argv, STUDIO_BUILD_BIN_DIR);
 }
