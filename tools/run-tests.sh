@@ -2,7 +2,7 @@
 # Builds and runs every test: the source format, the normal build (with every header compiled on
 # its own and the include rules), the sanitizer build (AddressSanitizer and
 # UndefinedBehaviorSanitizer), the threaded tests under ThreadSanitizer, then each fuzz target for
-# a bounded time.
+# a bounded time, as many at once as there are cores.
 # FUZZ_SECONDS sets the time per fuzz target (default 30; 0 skips fuzzing).
 set -e
 cd "$(dirname "$0")/.."
@@ -28,19 +28,7 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(pwd)/tools/c
 if [ "$fuzz_seconds" -gt 0 ]; then
     cmake --preset fuzz >/dev/null
     cmake --build --preset fuzz -j "$jobs" --target fuzzers
-    for fuzzer in build-fuzz/fuzz-bin/*; do
-        [ -x "$fuzzer" ] || continue
-        name=$(basename "$fuzzer")
-        corpus=build-fuzz/corpus/$name
-        mkdir -p "$corpus"
-        seeds=tools/fuzz/${name%_fuzzer}/seeds
-        echo "fuzzing $name for ${fuzz_seconds}s"
-        if [ -d "$seeds" ]; then
-            "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" "$seeds" 2>build-fuzz/$name.log \
-                || { tail -50 build-fuzz/$name.log; exit 1; }
-        else
-            "$fuzzer" -max_total_time="$fuzz_seconds" "$corpus" 2>build-fuzz/$name.log \
-                || { tail -50 build-fuzz/$name.log; exit 1; }
-        fi
-    done
+    # As many targets at once as there are cores; xargs fails if any target does.
+    find build-fuzz/fuzz-bin -maxdepth 1 -type f -perm -u+x | sort \
+        | xargs -P "$jobs" -n 1 tools/fuzz/run_one.sh "$fuzz_seconds"
 fi
