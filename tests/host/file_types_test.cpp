@@ -24,8 +24,10 @@ TEST(FileTypes, MatchesRegisteredPatternsIgnoringCase) {
     for (const Case &c : {Case{"/a/song.PC", true}, Case{"x.esq", true}, Case{"/a.pc/readme.txt", false},
                           Case{"song.pcm", false}, Case{"evt", false}, Case{"/r/song.evt", true}})
         EXPECT_EQ(types.matches(c.path), c.matches) << c.path;
-    std::string expected = std::string("Yamaha ESEQ files (*.fil;*.esq;*.evt)") + '\0' + "*.fil;*.esq;*.evt" +
-                           '\0' + "Pianocorder files (*.pc)" + '\0' + "*.pc" + '\0' + '\0';
+    // Pairs of caption and patterns, each ended by a NUL, and one more NUL after the last pair.
+    const char listing[] = "Yamaha ESEQ files (*.fil;*.esq;*.evt)\0*.fil;*.esq;*.evt\0"
+                           "Pianocorder files (*.pc)\0*.pc\0\0";
+    const std::string expected(listing, sizeof listing - 1);
     EXPECT_EQ(types.filterList(), expected);
     EXPECT_TRUE(wildcardMatch("a?c*", "abcdef"));
     EXPECT_FALSE(wildcardMatch("a?c", "ac"));

@@ -143,7 +143,7 @@ TEST_F(X10PowerTest, APortThatDoesNotOpenIsReportedAndChangesNoFlag) {
     settings.enableSuperscanX10 = true;
     settings.portNumber = 20; // COM21 is beyond the ports the transmitter may use
     powerOnForSong(settings, true, timing());
-    EXPECT_EQ(readWholeFile(boxLog), std::string(PORT_BOX) + PORT_BOX);
+    EXPECT_EQ(readWholeFile(boxLog), std::string(PORT_BOX).append(PORT_BOX));
     EXPECT_FALSE(pianoOn());
     EXPECT_FALSE(superscanOn());
     EXPECT_TRUE(waits.empty());
