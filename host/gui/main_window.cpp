@@ -21,6 +21,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "host/gui/playlist_context_menu.h"
+#include "host/gui/playlist_view_sync.h"
 #include "host/playback/playlist_builder.h"
 #include "runtime/dispatchcall.h"
 #include "runtime/host_codes.h"
@@ -214,6 +216,8 @@ MainWindow::MainWindow(WindowedParts &parts, QWidget *parent) : QMainWindow(pare
     connect(file->addAction("&Remove selected"), &QAction::triggered, this, [this] { removeSelected(); });
     file->addSeparator();
     connect(file->addAction("&Quit"), &QAction::triggered, this, [this] { window()->close(); });
+    installPlaylistContextMenu(*view, ENTRY_ROLE, *menuBar()->addMenu("&Song"), parts.services,
+                               [this] { showHostPlaylist(); });
 
     status = new QLabel;
     statusBar()->addWidget(status, 1);
@@ -264,6 +268,13 @@ void MainWindow::syncPlaylist() {
         parts.playlist.remove(parts.playlist.count() - 1);
     for (int i = 0; i < view->topLevelItemCount(); i++)
         parts.playlist.add(view->topLevelItem(i)->data(0, ENTRY_ROLE).toString().toStdString());
+}
+
+void MainWindow::showHostPlaylist() {
+    std::vector<std::string> entries;
+    for (int i = 0; i < parts.playlist.count(); i++)
+        entries.push_back(parts.playlist.entry(i).value_or(""));
+    followEntries(*view, ENTRY_ROLE, entries, [this](const std::string &entry) { addRow(entry); });
 }
 
 void MainWindow::clearPlaylist() {

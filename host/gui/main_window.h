@@ -42,6 +42,8 @@ class MainWindow : public QMainWindow {
 
   private:
     void syncPlaylist();
+    // The view follows the host's playlist after a context command changed it.
+    void showHostPlaylist();
     void removeSelected();
     void addRow(const std::string &entry);
     void chooseFiles(bool folder);

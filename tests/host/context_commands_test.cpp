@@ -101,4 +101,30 @@ TEST_F(ContextCommands, WhatIsMissingIsToldApart) {
     EXPECT_EQ(registry.outstandingInstances(), 0);
 }
 
+// A listed entry runs only while its service still offers it: a menu left open while the
+// service's entries changed never runs another command in its place.
+TEST_F(ContextCommands, AListedEntryRunsOnlyWhileStillOffered) {
+    RecordingCommand serves(true, {"Copy to...", "~~~SEP~~~", "Delete file"}, {1, 1, 1});
+    offer(serves);
+    std::vector<host::ContextCommandEntry> entries = host::listContextCommands(registry, {"file:/a.pc"});
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_TRUE(entries[1].separator);
+    EXPECT_EQ(entries[2].text, "Delete file");
+    EXPECT_EQ(entries[2].index, 2);
+
+    serves.texts[2] = "Move to...";
+    EXPECT_FALSE(host::runContextCommand(registry, {"file:/a.pc"}, entries[2]));
+    serves.texts[2] = "Delete file";
+    serves.enabled[2] = 0;
+    EXPECT_FALSE(host::runContextCommand(registry, {"file:/a.pc"}, entries[2]));
+    EXPECT_FALSE(host::runContextCommand(registry, {"file:/a.pc"}, entries[1]));
+    EXPECT_TRUE(serves.ran.empty());
+    serves.enabled[2] = 1;
+    EXPECT_TRUE(host::runContextCommand(registry, {"file:/a.pc"}, entries[2]));
+    EXPECT_EQ(serves.ran, std::vector<int32_t>{2});
+    registry.deregisterFactory(factories.back().get());
+    EXPECT_FALSE(host::runContextCommand(registry, {"file:/a.pc"}, entries[2]));
+    EXPECT_EQ(registry.outstandingInstances(), 0);
+}
+
 } // namespace
