@@ -46,7 +46,7 @@ PreferencesWindow::PreferencesWindow(PreferencesParts partsGiven, QWidget *paren
       feeds(std::make_unique<FeedSubscriptions>(parts.services, this)) {
     setObjectName(WINDOW_NAME);
     setWindowTitle(WINDOW_NAME);
-    resize(760, 560);
+    resize(980, 600);
     access->value = [this](const std::string &setting) { return currentSetting(parts.items, setting); };
     access->store = [this](const std::string &setting, const std::string &value) {
         return store(setting, value);
@@ -56,7 +56,7 @@ PreferencesWindow::PreferencesWindow(PreferencesParts partsGiven, QWidget *paren
     tree->setObjectName("pages");
     tree->setHeaderHidden(true);
     tree->setMinimumWidth(190);
-    tree->setMaximumWidth(240);
+    tree->setMaximumWidth(220);
     heading = new QLabel;
     QFont headingFont = heading->font();
     headingFont.setBold(true);
@@ -128,7 +128,7 @@ QWidget *PreferencesWindow::makePage(const PrefsPage &page) {
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
     auto *form = new QFormLayout(content);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     std::optional<PageLayout> layout = findPageLayout(parts.documents, page.id);
     if (!layout || layout->controls.empty()) {
         form->addRow(new QLabel("This page has no settings."));

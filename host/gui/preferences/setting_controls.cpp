@@ -31,6 +31,11 @@ namespace {
 constexpr int TYPED_LIMIT = 999999999;
 constexpr size_t CHECK_BOX_COLUMNS = 4;
 
+// A number of the layout as a widget takes it.
+int widgetNumber(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, -TYPED_LIMIT, TYPED_LIMIT));
+}
+
 QString qText(const std::string &text) {
     return QString::fromStdString(text);
 }
@@ -57,12 +62,20 @@ bool sameValue(const std::string &left, const std::string &right) {
 
 class SteppedSpinBox : public QSpinBox {
   public:
-    SteppedSpinBox(long long minimum, long long maximum) : minimum(minimum), maximum(maximum) {
+    SteppedSpinBox(long long minimum, long long maximum)
+        : minimum(widgetNumber(minimum)), maximum(widgetNumber(maximum)) {
+        // As wide as the numbers of the range need, not every number that may be typed.
+        QSpinBox probe;
+        probe.setRange(this->minimum, this->maximum);
+        rangeHint = probe.sizeHint();
         setRange(-TYPED_LIMIT, TYPED_LIMIT);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
+    QSize sizeHint() const override { return rangeHint; }
+    QSize minimumSizeHint() const override { return rangeHint; }
     void stepBy(int steps) override {
         long long next = static_cast<long long>(value()) + static_cast<long long>(steps) * singleStep();
-        setValue(static_cast<int>(std::clamp(next, minimum, maximum)));
+        setValue(widgetNumber(std::clamp<long long>(next, minimum, maximum)));
         selectAll();
     }
 
@@ -77,7 +90,8 @@ class SteppedSpinBox : public QSpinBox {
     }
 
   private:
-    long long minimum, maximum;
+    int minimum, maximum;
+    QSize rangeHint;
 };
 
 // The parts every control shares: the access to its setting and the refusal taken back.
@@ -127,7 +141,7 @@ class SpinControl : public BoundControl {
   public:
     SpinControl(const ControlLayout &layout, SettingAccess &access)
         : BoundControl(layout, access), spin(new SteppedSpinBox(layout.minimum, layout.maximum)) {
-        spin->setSingleStep(static_cast<int>(std::min<long long>(layout.step, TYPED_LIMIT)));
+        spin->setSingleStep(widgetNumber(layout.step));
         spin->setKeyboardTracking(false);
         spin->setToolTip(qText(std::to_string(layout.minimum) + " to " + std::to_string(layout.maximum)));
         QObject::connect(spin, &QSpinBox::valueChanged, spin,
@@ -138,8 +152,7 @@ class SpinControl : public BoundControl {
   protected:
     void show(const std::string &value) override {
         QSignalBlocker blocker(spin);
-        spin->setValue(static_cast<int>(
-            std::clamp<long long>(wholeNumber(value).value_or(layout.minimum), -TYPED_LIMIT, TYPED_LIMIT)));
+        spin->setValue(widgetNumber(wholeNumber(value).value_or(layout.minimum)));
     }
 
   private:
@@ -157,9 +170,9 @@ class SliderControl : public BoundControl {
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(slider, 1);
         line->addWidget(number);
-        slider->setRange(static_cast<int>(layout.minimum), static_cast<int>(layout.maximum));
-        slider->setSingleStep(static_cast<int>(layout.step));
-        slider->setPageStep(static_cast<int>(layout.step * 10));
+        slider->setRange(widgetNumber(layout.minimum), widgetNumber(layout.maximum));
+        slider->setSingleStep(widgetNumber(layout.step));
+        slider->setPageStep(widgetNumber(layout.step * 10));
         slider->setTracking(false);
         number->setMinimumWidth(
             number->fontMetrics().horizontalAdvance(qText(std::to_string(layout.maximum))) + 4);
@@ -169,6 +182,7 @@ class SliderControl : public BoundControl {
             change(std::to_string(value));
         });
         row->setObjectName(qText(layout.setting));
+        row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
     QWidget *widget() const override { return row; }
     QSlider *thumb() const { return slider; }
@@ -176,7 +190,7 @@ class SliderControl : public BoundControl {
   protected:
     void show(const std::string &value) override {
         QSignalBlocker blocker(slider);
-        slider->setValue(static_cast<int>(wholeNumber(value).value_or(layout.minimum)));
+        slider->setValue(widgetNumber(wholeNumber(value).value_or(layout.minimum)));
         number->setNum(slider->value());
     }
 
@@ -194,6 +208,9 @@ class ComboControl : public BoundControl {
         combo->setEditable(layout.editable);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        // A name may be typed: the field takes the row's width.
+        if (layout.editable)
+            combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         for (const ControlOption &option : layout.options)
             combo->addItem(qText(option.label), qText(option.value));
         QObject::connect(combo, &QComboBox::activated, combo,
@@ -327,6 +344,7 @@ class FolderControl : public EditControl {
             }
         });
         row->setObjectName(qText(layout.setting));
+        row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
     QWidget *widget() const override { return row; }
 
@@ -420,6 +438,7 @@ std::vector<std::unique_ptr<SettingControl>> addControls(const std::vector<Contr
         if (layout.kind == ControlKind::group) {
             auto *box = new QGroupBox(qText(layout.label));
             auto *inner = new QFormLayout(box);
+            inner->setFieldGrowthPolicy(form.fieldGrowthPolicy());
             for (auto &control : addControls(layout.children, *inner, access))
                 made.push_back(std::move(control));
             form.addRow(box);

@@ -140,6 +140,10 @@ class PreferencesWindowTest : public testing::Test {
         auto *page = window->findChild<QScrollArea *>(QString::fromStdString(window->shownPage()));
         return page != nullptr ? page->findChild<Widget *>(QString::fromStdString(setting)) : nullptr;
     }
+    // A click on a check box's or radio button's mark: the row may be wider than what a click hits.
+    static void clickMark(QAbstractButton *button) {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    }
     void typeInto(QWidget *widget, const std::string &text) {
         widget->setFocus();
         QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
@@ -212,7 +216,7 @@ TEST_F(PreferencesWindowTest, EveryRegisteredPageOpensWithItsControlsShowingTheS
 TEST_F(PreferencesWindowTest, AChangedControlIsStoredAndReachesTheRunningComponent) {
     clickPage("MIDI Settings");
     ASSERT_FALSE(pianoMuted[2]);
-    QTest::mouseClick(control<QCheckBox>("mutech3"), Qt::LeftButton);
+    clickMark(control<QCheckBox>("mutech3"));
     EXPECT_EQ(stored("mutech3"), "1");
     EXPECT_TRUE(pianoMuted[2]);
 
@@ -242,8 +246,7 @@ TEST_F(PreferencesWindowTest, AChangedControlIsStoredAndReachesTheRunningCompone
     clickPage("Superscan Settings");
     for (QRadioButton *button : control("SuperscanMode")->findChildren<QRadioButton *>())
         if (button->text() == "Keyboard display")
-            // On its round mark: the row is wider than the text a click hits.
-            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+            clickMark(button);
     EXPECT_EQ(stored("SuperscanMode"), "2");
     typeInto(control("SuperscanUserMsg"), "Welcome");
     EXPECT_EQ(std::string(SuperscanUserMsg.getValue()), "Welcome");
