@@ -184,8 +184,13 @@ bool PreferencesWindow::store(const std::string &setting, const std::string &val
 }
 
 PreferencesWindow *preferencesWindowOf(QWidget *owner) {
-    return owner != nullptr ? owner->findChild<PreferencesWindow *>(WINDOW_NAME, Qt::FindDirectChildrenOnly)
-                            : nullptr;
+    if (owner == nullptr)
+        return nullptr;
+    // The class has no meta-object of its own, so Qt's typed lookups cannot tell it from a widget.
+    for (QObject *child : owner->children())
+        if (auto *window = dynamic_cast<PreferencesWindow *>(child))
+            return window;
+    return nullptr;
 }
 
 PreferencesWindow *openPreferencesWindow(WindowedParts &parts, QWidget *owner) {

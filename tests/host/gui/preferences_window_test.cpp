@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -23,6 +24,8 @@
 #include <thread>
 
 #include "host/api/host_cfg_item.h"
+#include "host/gui/main_window.h"
+#include "host/playback/playback_core.h"
 #include "klavex/accessories/textfeeds/text_feed_service.h"
 #include "klavex/playback/component/klavex_component.h"
 #include "klavex/settings/settings.h"
@@ -331,6 +334,36 @@ TEST_F(PreferencesWindowTest, DeviceChoicesFollowTheFeedsWhileTheWindowIsOpen) {
     EXPECT_EQ(outputs->currentText().toStdString(), "USB Piano");
     EXPECT_EQ(stored("MIDIOutDevName"), "USB Piano");
     EXPECT_EQ(std::string(MIDIOutDevName.getValue()), "USB Piano");
+}
+
+TEST_F(PreferencesWindowTest, TheMainWindowsMenuOpensTheWindowOnce) {
+    host::Playlist playlist;
+    host::PlaybackCore core{{services, playlist, fileTypes, texts, settings, console, nullptr}};
+    host::WindowedParts parts{services, hostApi, core,    playlist, fileTypes,
+                              settings, console, nullptr, nullptr,  &checker};
+    host::MainWindow main(parts, nullptr);
+    main.show();
+    QAction *entry = nullptr;
+    for (QAction *menu : main.menuBar()->actions())
+        for (QAction *action : menu->menu()->actions())
+            if (action->text() == "&Preferences...")
+                entry = action;
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    host::PreferencesWindow *opened = host::preferencesWindowOf(&main);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->isVisible());
+    EXPECT_EQ(opened->windowTitle().toStdString(), "Preferences");
+    EXPECT_EQ(opened->shownPage(), "vantor.preferences.pianocorder");
+    entry->trigger();
+    int windows = 0;
+    for (QObject *child : main.children())
+        windows += dynamic_cast<host::PreferencesWindow *>(child) != nullptr ? 1 : 0;
+    EXPECT_EQ(windows, 1);
+    // The window closed is gone, and the next one opens anew.
+    opened->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(host::preferencesWindowOf(&main), nullptr);
 }
 
 } // namespace
