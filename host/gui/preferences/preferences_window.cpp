@@ -77,14 +77,22 @@ PreferencesWindow::PreferencesWindow(PreferencesParts partsGiven, QWidget *paren
         pageIds.push_back(page.id);
         stack->addWidget(makePage(page));
     }
-    for (size_t index = 0; index < parts.pages.size(); index++) {
-        QTreeWidgetItem *parentItem = nullptr;
+    const size_t count = parts.pages.size();
+    auto parentOf = [&](size_t index) {
         if (parts.pages[index].parentGuid != INVALID_GUID)
-            for (size_t other = 0; other < parts.pages.size() && parentItem == nullptr; other++)
+            for (size_t other = 0; other < count; other++)
                 if (other != index && parts.pages[other].guid == parts.pages[index].parentGuid)
-                    parentItem = items[other];
-        if (parentItem != nullptr)
-            parentItem->addChild(items[index]);
+                    return other;
+        return count;
+    };
+    for (size_t index = 0; index < count; index++) {
+        // Pages that name each other as parents would make a loop: such a page stays at the top.
+        size_t parent = parentOf(index);
+        size_t ancestor = parent;
+        for (size_t steps = 0; ancestor != count && ancestor != index && steps < count; steps++)
+            ancestor = parentOf(ancestor);
+        if (parent != count && ancestor == count)
+            items[parent]->addChild(items[index]);
         else
             tree->addTopLevelItem(items[index]);
     }
@@ -118,7 +126,7 @@ PreferencesWindow::~PreferencesWindow() {
     feeds.reset();
     QObject::disconnect(tree, nullptr, this, nullptr);
     delete stack;
-    controls.clear();
+    pageControls.clear();
 }
 
 QWidget *PreferencesWindow::makePage(const PrefsPage &page) {
@@ -130,6 +138,7 @@ QWidget *PreferencesWindow::makePage(const PrefsPage &page) {
     auto *form = new QFormLayout(content);
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     std::optional<PageLayout> layout = findPageLayout(parts.documents, page.id);
+    std::vector<std::unique_ptr<SettingControl>> &controls = pageControls.emplace_back();
     if (!layout || layout->controls.empty()) {
         form->addRow(new QLabel("This page has no settings."));
     } else {
@@ -149,6 +158,9 @@ bool PreferencesWindow::showPage(const std::string &id) {
     for (size_t index = 0; index < pageIds.size(); index++) {
         if (pageIds[index] != id)
             continue;
+        // A value may have changed elsewhere since the page was last shown.
+        for (auto &control : pageControls[index])
+            control->refresh();
         stack->setCurrentIndex(static_cast<int>(index));
         heading->setText(qText(parts.pages[index].title));
         QTreeWidgetItemIterator item(tree);

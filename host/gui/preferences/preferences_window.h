@@ -57,7 +57,7 @@ class PreferencesWindow : public QWidget {
     PreferencesParts parts;
     std::unique_ptr<SettingAccess> access;
     std::unique_ptr<FeedSubscriptions> feeds;
-    std::vector<std::unique_ptr<SettingControl>> controls;
+    std::vector<std::vector<std::unique_ptr<SettingControl>>> pageControls; // by stack index
     QTreeWidget *tree;
     QLabel *heading;
     QStackedWidget *stack;

@@ -216,8 +216,12 @@ class ComboControl : public BoundControl {
         QObject::connect(combo, &QComboBox::activated, combo,
                          [this](int index) { change(combo->itemData(index).toString().toStdString()); });
         if (combo->lineEdit() != nullptr)
-            QObject::connect(combo->lineEdit(), &QLineEdit::editingFinished, combo,
-                             [this] { change(combo->currentText().toStdString()); });
+            QObject::connect(combo->lineEdit(), &QLineEdit::editingFinished, combo, [this] {
+                if (!combo->lineEdit()->isModified())
+                    return;
+                combo->lineEdit()->setModified(false);
+                change(combo->currentText().toStdString());
+            });
     }
     QWidget *widget() const override { return combo; }
 
@@ -307,8 +311,13 @@ class EditControl : public BoundControl {
   public:
     EditControl(const ControlLayout &layout, SettingAccess &access)
         : BoundControl(layout, access), edit(new QLineEdit) {
-        QObject::connect(edit, &QLineEdit::editingFinished, edit,
-                         [this] { change(edit->text().toStdString()); });
+        QObject::connect(edit, &QLineEdit::editingFinished, edit, [this] {
+            // Leaving the field unchanged stores nothing, so a value changed elsewhere stays.
+            if (!edit->isModified())
+                return;
+            edit->setModified(false);
+            change(edit->text().toStdString());
+        });
     }
     QWidget *widget() const override { return edit; }
 

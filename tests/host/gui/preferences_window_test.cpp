@@ -305,6 +305,21 @@ TEST_F(PreferencesWindowTest, AValueOutsideTheRangeIsRefusedWithAMessageAndNotSt
     EXPECT_EQ(window->refusal(), "");
 }
 
+TEST_F(PreferencesWindowTest, AValueChangedElsewhereIsShownAgainAndNeverWrittenBack) {
+    clickPage("MIDI Devices");
+    QComboBox *outputs = control<QComboBox>("MIDIOutDevName");
+    // The component changes the setting while its page is shown (as the feed publisher renames an
+    // old synthesizer name); passing through the field without typing keeps the new value.
+    MIDIOutDevName.setData("FLUID Synth");
+    outputs->lineEdit()->setFocus();
+    control("SynthSoundFont")->setFocus();
+    platform::processPendingEvents();
+    EXPECT_EQ(stored("MIDIOutDevName"), "FLUID Synth");
+    clickPage("Sync Settings");
+    clickPage("MIDI Devices");
+    EXPECT_EQ(shownValue(outputs), "FLUID Synth");
+}
+
 TEST_F(PreferencesWindowTest, DeviceChoicesFollowTheFeedsWhileTheWindowIsOpen) {
     clickPage("MIDI Devices");
     QComboBox *outputs = control<QComboBox>("MIDIOutDevName");
