@@ -21,6 +21,7 @@
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 #include <thread>
 
 #include "host/api/host_cfg_item.h"
@@ -349,6 +350,40 @@ TEST_F(PreferencesWindowTest, DeviceChoicesFollowTheFeedsWhileTheWindowIsOpen) {
     EXPECT_EQ(outputs->currentText().toStdString(), "USB Piano");
     EXPECT_EQ(stored("MIDIOutDevName"), "USB Piano");
     EXPECT_EQ(std::string(MIDIOutDevName.getValue()), "USB Piano");
+}
+
+TEST_F(PreferencesWindowTest, PagesWithoutALayoutOrWithUnknownSettingsStillOpen) {
+    pugi::xml_document extra;
+    ASSERT_TRUE(extra.load_string(R"(<preferences><page id="extra">
+        <checkbox setting="NoSuchSetting" label="Nobody has this"/>
+        <dial setting="Datarate"/>
+        <spin label="No setting named"/>
+        <edit setting="SuperscanUserMsg" label="Message"/>
+      </page></preferences>)"));
+    std::vector<host::PrefsPage> pages = hostApi.prefsPages();
+    pages.push_back({"extra", "Extra", INVALID_GUID, INVALID_GUID});
+    pages.push_back({"empty", "Empty", INVALID_GUID, INVALID_GUID});
+    window = std::make_unique<host::PreferencesWindow>(
+        host::PreferencesParts{pages, {&extra}, cfgItems, checker, services}, nullptr);
+    window->show();
+    EXPECT_EQ(window->pageTree().topLevelItemCount(), 3);
+
+    clickPage("Extra");
+    EXPECT_EQ(window->shownPage(), "extra");
+    auto *unknown = control<QCheckBox>("NoSuchSetting");
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_FALSE(unknown->isEnabled());
+    // The unknown element and the control without a setting are left out.
+    auto *page = window->findChild<QScrollArea *>("extra");
+    EXPECT_EQ(page->findChildren<QCheckBox *>().size(), 1);
+    EXPECT_TRUE(page->findChildren<QSpinBox *>().isEmpty());
+    typeInto(control("SuperscanUserMsg"), "From the extra page");
+    EXPECT_EQ(stored("SuperscanUserMsg"), "From the extra page");
+
+    clickPage("Empty");
+    page = window->findChild<QScrollArea *>("empty");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->findChild<QLabel *>()->text().toStdString(), "This page has no settings.");
 }
 
 TEST_F(PreferencesWindowTest, TheMainWindowsMenuOpensTheWindowOnce) {
