@@ -410,8 +410,9 @@ TEST_F(PreferencesWindowTest, TheMainWindowsMenuOpensTheWindowOnce) {
     for (QObject *child : main.children())
         windows += dynamic_cast<host::PreferencesWindow *>(child) != nullptr ? 1 : 0;
     EXPECT_EQ(windows, 1);
-    // The window closed is gone, and the next one opens anew.
-    opened->close();
+    // Escape closes the window, and it is gone.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(opened));
+    QTest::keyClick(&opened->pageTree(), Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(host::preferencesWindowOf(&main), nullptr);
 }
