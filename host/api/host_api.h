@@ -69,6 +69,9 @@ class HostApiObject final : public HostApi {
     std::vector<PrefsPage> prefsPages() const;
     std::map<int32_t, WindowEntry> windowEntries() const;
     int modalDepth() const;
+    // The registered configuration items and the loaded XML files, for the preferences window.
+    CfgRegistry &cfgRegistry() { return parts.cfgItems; }
+    const XmlFiles &xmlFiles() const { return parts.xmlFiles; }
 
     // The windowed mode's windows (null: none); set before the event loop runs, cleared after.
     void setWindowSystem(WindowSystem *system);

@@ -44,6 +44,14 @@ const pugi::xml_document *XmlFiles::document(int32_t handle) const {
     return found != documents.end() ? found->second.get() : nullptr;
 }
 
+std::vector<const pugi::xml_document *> XmlFiles::loadedDocuments() const {
+    std::lock_guard<std::mutex> guard(lock);
+    std::vector<const pugi::xml_document *> loaded;
+    for (const auto &[handle, document] : documents)
+        loaded.push_back(document.get());
+    return loaded;
+}
+
 size_t XmlFiles::loadedCount() const {
     std::lock_guard<std::mutex> guard(lock);
     return documents.size();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace pugi {
 class xml_document;
@@ -24,6 +25,8 @@ class XmlFiles {
 
     // The parsed document, nullptr for an unknown handle.
     const pugi::xml_document *document(int32_t handle) const;
+    // Every loaded document, in the order of their handles (the order they were loaded).
+    std::vector<const pugi::xml_document *> loadedDocuments() const;
     size_t loadedCount() const;
 
   private:

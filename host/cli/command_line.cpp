@@ -68,6 +68,7 @@ struct OptionSpec {
     Takes takes;
 };
 
+// clang-format off
 const OptionSpec OPTION_SPECS[] = {
     {"--help", 'h', Takes::nothing},     {"--version", 0, Takes::nothing},
     {"--settings", 0, Takes::nothing},   {"--info", 0, Takes::nothing},
@@ -86,7 +87,9 @@ const OptionSpec OPTION_SPECS[] = {
     {"--delete", 0, Takes::nothing},     {"--gui", 0, Takes::nothing},
     {"--open", 0, Takes::value},         {"--snapshot", 0, Takes::value},
     {"--snapshot-at", 0, Takes::value},  {"--quit-after-song", 0, Takes::nothing},
+    {"--preferences", 0, Takes::nothing},
 };
+// clang-format on
 
 const OptionSpec *findLong(const std::string &name) {
     for (const OptionSpec &spec : OPTION_SPECS)
@@ -213,6 +216,8 @@ class Parser {
             readSnapshotTimes(value);
         } else if (name == "--quit-after-song") {
             options.quitAfterSong = true;
+        } else if (name == "--preferences") {
+            options.preferences = true;
         }
     }
 
@@ -272,9 +277,9 @@ class Parser {
                 error = "--end must come after --start";
         }
         bool windowOptions = !options.openWindows.empty() || !options.snapshotFolder.empty() ||
-                             !options.snapshotAt.empty() || options.quitAfterSong;
+                             !options.snapshotAt.empty() || options.quitAfterSong || options.preferences;
         if (error.empty() && windowOptions && !options.gui)
-            error = "--open, --snapshot, --snapshot-at and --quit-after-song need --gui";
+            error = "--open, --preferences, --snapshot, --snapshot-at and --quit-after-song need --gui";
         else if (error.empty() && options.snapshotFolder.empty() != options.snapshotAt.empty())
             error = "--snapshot and --snapshot-at go together";
         else if (error.empty() && options.gui && !playing)
@@ -495,6 +500,7 @@ std::string usageText() {
            "                      when a display is there)\n"
            "      --open NAME     open a component window at start, such as\n"
            "                      \"Pianocorder Control\"\n"
+           "      --preferences   open the preferences window at start\n"
            "      --snapshot DIR  write every open window to DIR/<window name>-<T>.png ...\n"
            "      --snapshot-at T1,T2,...  ... at these song times in seconds\n"
            "      --quit-after-song  end the program when the playlist ends\n"

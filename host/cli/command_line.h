@@ -40,6 +40,7 @@ struct Options {
     std::string snapshotFolder;
     std::vector<double> snapshotAt;
     bool quitAfterSong = false;
+    bool preferences = false; // --preferences: the preferences window opens at start
     bool quiet = false;
     bool verbose = false;
 };

@@ -23,6 +23,7 @@
 
 #include "host/gui/playlist_context_menu.h"
 #include "host/gui/playlist_view_sync.h"
+#include "host/gui/preferences/preferences_window.h"
 #include "host/playback/playlist_builder.h"
 #include "runtime/dispatchcall.h"
 #include "runtime/host_codes.h"
@@ -214,6 +215,9 @@ MainWindow::MainWindow(WindowedParts &parts, QWidget *parent) : QMainWindow(pare
     connect(file->addAction("Add &files..."), &QAction::triggered, this, [this] { chooseFiles(false); });
     connect(file->addAction("Add f&older..."), &QAction::triggered, this, [this] { chooseFiles(true); });
     connect(file->addAction("&Remove selected"), &QAction::triggered, this, [this] { removeSelected(); });
+    file->addSeparator();
+    connect(file->addAction("&Preferences..."), &QAction::triggered, this,
+            [this] { openPreferencesWindow(this->parts, window()); });
     file->addSeparator();
     connect(file->addAction("&Quit"), &QAction::triggered, this, [this] { window()->close(); });
     installPlaylistContextMenu(*view, ENTRY_ROLE, *menuBar()->addMenu("&Song"), parts.services,

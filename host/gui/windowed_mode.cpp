@@ -1,6 +1,7 @@
 #include "host/gui/windowed_mode.h"
 
 #include <QByteArray>
+#include <QPixmap>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@
 #include "host/gui/instance_handoff.h"
 #include "host/gui/main_window.h"
 #include "host/gui/platform_widget.h"
+#include "host/gui/preferences/preferences_window.h"
 #include "host/gui/tooltip_service.h"
 #include "host/kernel/interrupt.h"
 #include "host/playback/batch_render.h"
@@ -85,6 +87,10 @@ void writeSnapshots(const std::string &folder, const std::string &at, platform::
     write(frame, "studio");
     for (const auto &window : windows.openWindows())
         write(*window->container, window->name);
+    if (QWidget *preferences = preferencesWindowOf(widgetOf(frame)))
+        if (std::string path = folder + "/preferences-" + at + ".png";
+            !preferences->grab().save(QString::fromStdString(path)))
+            console.error("cannot write " + path);
 }
 
 } // namespace
@@ -170,6 +176,8 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         if (auto state = parts.settings.get(SettingsSection::privateConfiguration, MAIN_STATE_SETTING))
             main->restoreState(QByteArray::fromBase64(QByteArray::fromStdString(*state)));
         frame.show();
+        if (options.preferences)
+            openPreferencesWindow(parts, frameWidget);
 
         main->onPlay = [&] {
             if (parts.core.status() != 0) {

@@ -13,6 +13,7 @@
 #include "host/cli/console.h"
 #include "host/playback/playback_core.h"
 #include "host/playback/playlist.h"
+#include "host/store/setting_checker.h"
 #include "host/store/settings_store.h"
 
 namespace host {
@@ -34,6 +35,7 @@ struct WindowedParts {
     Console &console;
     std::function<SongRow(const std::string &path)> describe;
     std::function<std::string(const char *setting)> settingValue;
+    const SettingChecker *checker = nullptr; // what the preferences window refuses; null: host rules
 };
 
 struct WindowedOptions {
@@ -45,6 +47,7 @@ struct WindowedOptions {
     bool quitAfterSong = false;      // end when the playlist ends
     long startMs = -1, endMs = -1;   // --start and --end: the part of the song played
     std::string socketPath;          // where a second studio hands over its songs; empty: nowhere
+    bool preferences = false;        // --preferences: the preferences window opens at start
 };
 
 // True when windows can be shown (a display, or QT_QPA_PLATFORM).

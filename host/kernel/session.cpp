@@ -366,7 +366,8 @@ bool handsOverToWindow(const Options &options) {
 }
 
 // The windowed mode with the host's parts: the playlist starts with the command line's songs.
-int playWindowed(Host &host, const Options &options, const std::string &profile) {
+int playWindowed(Host &host, const Options &options, const std::string &profile,
+                 const SettingChecker &checker) {
     auto value = [&host](const char *name) { return settingValue(host, name); };
     WindowedParts parts{
         host.services,
@@ -380,7 +381,8 @@ int playWindowed(Host &host, const Options &options, const std::string &profile)
             SongDescription song = describeSong(host, path);
             return SongRow{song.title, song.composer, song.format, song.lengthMs, song.problem};
         },
-        value};
+        value,
+        &checker};
     WindowedOptions windowed;
     windowed.inputs = options.inputs;
     windowed.output =
@@ -392,6 +394,7 @@ int playWindowed(Host &host, const Options &options, const std::string &profile)
     windowed.startMs = options.startMs;
     windowed.endMs = options.endMs;
     windowed.socketPath = instanceSocketPath(profile);
+    windowed.preferences = options.preferences;
     return runWindowedMode(parts, windowed);
 }
 
@@ -572,7 +575,7 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
                 host.settings.holdWrites(false);
                 if (!host.settings.flush() && host.settings.failureToReport())
                     console.error("settings cannot be kept: " + host.settings.error());
-                exitCode = playWindowed(host, options, profile);
+                exitCode = playWindowed(host, options, profile, checker);
             } else if (!options.inputs.empty() && handsOverToWindow(options) &&
                        handToRunningInstance(instanceSocketPath(profile), options.inputs)) {
                 console.note("The songs went to the open studio window.");

@@ -1,6 +1,6 @@
 // Checks a setting's value before it is stored: its type and the range the preference pages give
 // its control, narrowed to what the playback can carry. One checker for every place a value is
-// set (--set, the settings file as it is read, later the preferences window).
+// set (--set, the settings file as it is read, the preferences window).
 #pragma once
 
 #include <functional>

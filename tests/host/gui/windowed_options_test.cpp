@@ -6,9 +6,9 @@
 namespace {
 
 TEST(WindowedOptions, AreReadWithTheirValues) {
-    host::ParseResult parsed = host::parseOptions({"--gui", "--open", "Pianocorder Control", "--open",
-                                                   "Piano Roll View", "--snapshot", "shots", "--snapshot-at",
-                                                   "0.5,2,10", "--quit-after-song", "song.pc"});
+    host::ParseResult parsed = host::parseOptions(
+        {"--gui", "--open", "Pianocorder Control", "--open", "Piano Roll View", "--snapshot", "shots",
+         "--snapshot-at", "0.5,2,10", "--quit-after-song", "--preferences", "song.pc"});
     ASSERT_EQ(parsed.error, "");
     const host::Options &options = parsed.options;
     EXPECT_TRUE(options.gui);
@@ -16,6 +16,7 @@ TEST(WindowedOptions, AreReadWithTheirValues) {
     EXPECT_EQ(options.snapshotFolder, "shots");
     EXPECT_EQ(options.snapshotAt, (std::vector<double>{0.5, 2, 10}));
     EXPECT_TRUE(options.quitAfterSong);
+    EXPECT_TRUE(options.preferences);
     EXPECT_EQ(options.inputs, (std::vector<std::string>{"song.pc"}));
 }
 
@@ -35,6 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedWindowedOptions,
     testing::Values(Refused{{"--open", "Pianocorder Control", "a.pc"}, "need --gui"},
                     Refused{{"--quit-after-song", "a.pc"}, "need --gui"},
+                    Refused{{"--preferences"}, "need --gui"},
                     Refused{{"--gui", "--snapshot", "shots"}, "go together"},
                     Refused{{"--gui", "--snapshot-at", "1"}, "go together"},
                     Refused{{"--gui", "--snapshot", "s", "--snapshot-at", "1,,2"}, "song times in seconds"},
