@@ -100,6 +100,12 @@ TEST(KeyDecoder, ReadsKeysAndArrowSequences) {
              {"\x1b[A\x1b[B\x1b[C\x1b[D",
               {LiveKey::previousSong, LiveKey::nextSong, LiveKey::seekForward, LiveKey::seekBack}},
              {"\x1bOC", {LiveKey::seekForward}},
+             {"mMnN><.,`~",
+              {LiveKey::tempoUp, LiveKey::tempoUp, LiveKey::tempoDown, LiveKey::tempoDown,
+               LiveKey::transposeUp, LiveKey::transposeDown, LiveKey::volumeUp, LiveKey::volumeDown,
+               LiveKey::resetAdjustments, LiveKey::resetAdjustments}},
+             // Delete, Page Up and Ctrl+Right: their digits, ';' and '~' are no keys of their own.
+             {"\x1b[3~\x1b[5~\x1b[1;5C", {LiveKey::seekForward}},
              {"\x1b[Zq", {LiveKey::quit}}, // an unknown sequence is dropped whole
              {"\x1bq", {}},                // ESC and the byte after it are one sequence
              {"xyz", {}}}) {
