@@ -161,10 +161,14 @@ TEST(SampleVolume, SixteenBitScalingFollowsTheVolume) {
     for (int volume : {230, 51, 230, 0, 254}) {
         int16_t samples[] = {-32768, -256, -1, 0, 1, 255, 32767};
         const int16_t original[] = {-32768, -256, -1, 0, 1, 255, 32767};
+        int16_t copied[std::size(samples)] = {};
+        applyVolume({48000, 16, 1}, original, copied, sizeof original, volume); // into another buffer
         applyVolume({48000, 16, 1}, samples, sizeof samples, volume);
-        for (size_t i = 0; i < std::size(samples); i++)
+        for (size_t i = 0; i < std::size(samples); i++) {
             EXPECT_EQ(samples[i], static_cast<int16_t>(original[i] * volume / 255))
                 << volume << " " << original[i];
+            EXPECT_EQ(copied[i], samples[i]) << volume << " " << original[i];
+        }
     }
 }
 
