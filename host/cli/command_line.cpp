@@ -1,6 +1,8 @@
 // Command-line splitting and option parsing.
 #include "host/cli/command_line.h"
 
+#include "runtime/live_adjustment_codes.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <strings.h>
@@ -156,13 +158,15 @@ class Parser {
         } else if (name == "--verbose") {
             options.verbose = true;
         } else if (name == "--tempo") {
-            if (rangedValue(given, value, 10, 200, "a percentage", number, error))
+            if (rangedValue(given, value, LIVE_TEMPO_MIN, LIVE_TEMPO_MAX, "a percentage", number, error))
                 runValue("TempoPercent", std::to_string(number));
         } else if (name == "--transpose") {
-            if (rangedValue(given, value, -12, 12, "half steps", number, error))
+            if (rangedValue(given, value, -LIVE_TRANSPOSE_LIMIT, LIVE_TRANSPOSE_LIMIT, "half steps", number,
+                            error))
                 runValue("TransposeOffset", std::to_string(number));
         } else if (name == "--volume") {
-            if (rangedValue(given, value, -32, 32, "a volume offset", number, error))
+            if (rangedValue(given, value, -LIVE_VOLUME_LIMIT, LIVE_VOLUME_LIMIT, "a volume offset", number,
+                            error))
                 runValue("VolumeOffset", std::to_string(number));
         } else if (name == "--midi-out") {
             if (value.empty())
@@ -528,7 +532,11 @@ std::string usageText() {
            "Keys while playing to the sound card or the interface:\n"
            "  space  pause / resume       left, right  back, forward 5 s\n"
            "  up     previous song        down         next song\n"
+           "  m, n   tempo up, down 1 %   >, <         transpose up, down a half step\n"
+           "  ., ,   volume up, down 1    `, ~         tempo 100 %, transpose, volume 0\n"
            "  q      stop and quit\n"
+           "The tempo, transposition and volume the keys set are kept for the next run,\n"
+           "as the control window's are, unless this run gave them (--tempo ...).\n"
            "\n"
            "Environment:\n"
            "  STUDIO_PROFILE      the profile folder (else $XDG_CONFIG_HOME/studio,\n"

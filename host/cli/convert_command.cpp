@@ -115,20 +115,9 @@ std::string convertUsageText() {
            "  -q, -v, --profile DIR, --set NAME=VALUE as for playing\n";
 }
 
-SongTools::SongTools(ServiceRegistry &services) : services(services) {
-    Dispatchable *factory = services.enumerate(SONG_TOOLS_SERVICE_TYPE, 0);
-    if (factory != nullptr)
-        instance = services.takeInstance(factory);
-}
-
-SongTools::~SongTools() {
-    if (instance != nullptr)
-        services.releaseInstance(instance);
-}
-
 std::string SongTools::resultText() const {
     const char *text =
-        dispatchCall<const char *>(instance, SongToolsCode::resultText, static_cast<const char *>(nullptr));
+        dispatchCall<const char *>(service(), SongToolsCode::resultText, static_cast<const char *>(nullptr));
     return text != nullptr ? text : "";
 }
 

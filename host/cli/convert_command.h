@@ -5,6 +5,7 @@
 
 #include "host/api/service_registry.h"
 #include "host/cli/console.h"
+#include "host/cli/taken_service.h"
 #include "runtime/song_tool_codes.h"
 
 #include <functional>
@@ -34,18 +35,14 @@ int runConvertCommand(ServiceRegistry &services, Console &console, const Convert
 // The song tools service of a loaded component, taken for one call and given back afterwards.
 class SongTools {
   public:
-    explicit SongTools(ServiceRegistry &services);
-    ~SongTools();
-    SongTools(const SongTools &) = delete;
-    SongTools &operator=(const SongTools &) = delete;
+    explicit SongTools(ServiceRegistry &services) : taken(services, SONG_TOOLS_SERVICE_TYPE) {}
 
-    Dispatchable *service() const { return instance; }
+    Dispatchable *service() const { return taken.get(); }
     // The service's summary of its last call, or why it failed.
     std::string resultText() const;
 
   private:
-    ServiceRegistry &services;
-    Dispatchable *instance = nullptr;
+    TakenService taken;
 };
 
 // The steps both commands share: the usage text on --help; else the service found, call made with

@@ -7,38 +7,76 @@
 
 namespace host {
 
-LiveKey KeyDecoder::feed(unsigned char byte) {
-    if (state == 1) {
-        state = byte == '[' || byte == 'O' ? 2 : 0;
-        return LiveKey::none;
-    }
-    if (state == 2) {
-        state = 0;
-        switch (byte) {
-        case 'A':
-            return LiveKey::previousSong;
-        case 'B':
-            return LiveKey::nextSong;
-        case 'C':
-            return LiveKey::seekForward;
-        case 'D':
-            return LiveKey::seekBack;
-        default:
-            return LiveKey::none;
-        }
-    }
+namespace {
+
+LiveKey arrowKey(unsigned char byte) {
     switch (byte) {
-    case 0x1B:
-        state = 1;
+    case 'A':
+        return LiveKey::previousSong;
+    case 'B':
+        return LiveKey::nextSong;
+    case 'C':
+        return LiveKey::seekForward;
+    case 'D':
+        return LiveKey::seekBack;
+    default:
         return LiveKey::none;
+    }
+}
+
+LiveKey plainKey(unsigned char byte) {
+    switch (byte) {
     case ' ':
         return LiveKey::pauseOrResume;
     case 'q':
     case 'Q':
         return LiveKey::quit;
+    case 'm':
+    case 'M':
+        return LiveKey::tempoUp;
+    case 'n':
+    case 'N':
+        return LiveKey::tempoDown;
+    case '>':
+        return LiveKey::transposeUp;
+    case '<':
+        return LiveKey::transposeDown;
+    case '.':
+        return LiveKey::volumeUp;
+    case ',':
+        return LiveKey::volumeDown;
+    case '`':
+    case '~':
+        return LiveKey::resetAdjustments;
     default:
         return LiveKey::none;
     }
+}
+
+} // namespace
+
+LiveKey KeyDecoder::feed(unsigned char byte) {
+    switch (state) {
+    case State::escape:
+        state = byte == '[' ? State::controlSequence : byte == 'O' ? State::singleShift : State::plain;
+        return LiveKey::none;
+    case State::singleShift:
+        state = State::plain;
+        return arrowKey(byte);
+    case State::controlSequence:
+        // Parameter and intermediate bytes (0x20-0x3F) go on; a final byte (0x40-0x7E) ends it.
+        if (byte >= 0x20 && byte <= 0x3F)
+            return LiveKey::none;
+        state = State::plain;
+        return arrowKey(byte);
+    case State::plain:
+        break;
+    }
+    if (byte == 0x1B) {
+        state = State::escape;
+        return LiveKey::none;
+    }
+    return plainKey(byte);
 }
 
 namespace {

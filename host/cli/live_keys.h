@@ -1,7 +1,9 @@
 // Keys at the terminal while songs play to the sound card or the interface: space pauses and
 // resumes, the left and right arrows seek by 5 s, the up and down arrows go to the previous and
-// next song, q stops. The terminal is in raw mode only while the keys are read, and is put back
-// on every way out, signals included. A status line shows the song and the values in force.
+// next song, q stops; the control window's keys step the tempo (m up, n down), the transposition
+// (< >) and the volume (, .), and ` or ~ puts them back. The terminal is in raw mode only while
+// the keys are read, and is put back on every way out, signals included. A status line shows the
+// song and the values in force.
 #pragma once
 
 #include "host/cli/console.h"
@@ -14,16 +16,33 @@
 
 namespace host {
 
-enum class LiveKey { none, pauseOrResume, quit, seekBack, seekForward, previousSong, nextSong };
+enum class LiveKey {
+    none,
+    pauseOrResume,
+    quit,
+    seekBack,
+    seekForward,
+    previousSong,
+    nextSong,
+    tempoUp,
+    tempoDown,
+    transposeUp,
+    transposeDown,
+    volumeUp,
+    volumeDown,
+    resetAdjustments,
+};
 
 // Turns the bytes of a terminal's input into keys: one key per call once it is complete (arrows
 // come as ESC [ A .. D or ESC O A .. D), none while a sequence is still incomplete or unknown.
+// Other escape sequences (Delete is ESC [ 3 ~) are swallowed whole, so their bytes are no keys.
 class KeyDecoder {
   public:
     LiveKey feed(unsigned char byte);
 
   private:
-    int state = 0; // 0 plain, 1 after ESC, 2 after ESC [ or ESC O
+    enum class State { plain, escape, controlSequence, singleShift };
+    State state = State::plain;
 };
 
 // Raw mode (no echo, no line buffering; Ctrl-C still interrupts) for a terminal descriptor while

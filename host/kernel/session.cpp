@@ -17,6 +17,7 @@
 #include "host/cli/convert_command.h"
 #include "host/cli/decode_command.h"
 #include "host/cli/info_listing.h"
+#include "host/cli/live_adjustments.h"
 #include "host/cli/live_keys.h"
 #include "host/cli/port_listing.h"
 #include "host/cli/progress_bar.h"
@@ -44,6 +45,7 @@
 #include "runtime/host_codes.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -149,22 +151,26 @@ std::string clockText(long ms) {
     return text;
 }
 
-// The keys at the terminal while playing, and the status line: song, position / length and the
-// values in force for the run.
+// The keys at the terminal while playing, and the status line: song, position / length, the live
+// tempo, transposition and volume offset as the keys change them, and the MIDI port.
 std::unique_ptr<LiveKeys> startLiveKeys(Host &host, const std::vector<std::string> &entries) {
     auto songs = std::make_shared<std::map<std::string, SongDescription>>();
     for (const std::string &entry : entries)
         (*songs)[entry] = describeSong(host, localPath(entry));
-    auto kept = [&host](const char *name, const char *fallback) {
-        return host.settings.get(SettingsSection::settings, name).value_or(fallback);
+    auto kept = [&host](const char *name, int32_t fallback) {
+        std::optional<std::string> value = host.settings.get(SettingsSection::settings, name);
+        return value ? static_cast<int32_t>(std::atoi(value->c_str())) : fallback;
     };
+    // What the settings hold, shown when no component offers the live values.
+    LiveValues keptValues{kept("TempoPercent", 100), kept("TransposeOffset", 0), kept("VolumeOffset", 0)};
+    auto adjustments = std::make_shared<LiveAdjustments>(host.services);
     std::string port = settingValue(host, "MIDIOutDevName");
-    std::string values = "  tempo " + kept("TempoPercent", "100") + "%  transpose " +
-                         kept("TransposeOffset", "0") + "  volume " + kept("VolumeOffset", "0") + "  MIDI " +
-                         (port.empty() ? std::string("off") : terminalSafe(port));
+    std::string portText = "  MIDI " + (port.empty() ? std::string("off") : terminalSafe(port));
     PlaybackCore &core = *host.core;
     LiveKeys::Actions actions;
-    actions.onKey = [&core](LiveKey key) {
+    actions.onKey = [&core, adjustments](LiveKey key) {
+        if (adjustments->apply(key))
+            return;
         switch (key) {
         case LiveKey::pauseOrResume:
             core.pressButton(core.status() == 3 ? CoreButton::play : CoreButton::pause);
@@ -186,7 +192,7 @@ std::unique_ptr<LiveKeys> startLiveKeys(Host &host, const std::vector<std::strin
             break;
         }
     };
-    actions.statusLine = [&core, songs, values]() -> std::string {
+    actions.statusLine = [&core, songs, adjustments, keptValues, portText]() -> std::string {
         const char *playing = dispatchCall<const char *>(static_cast<Dispatchable *>(&core),
                                                          CoreCode::getCurrentPlaystring, nullptr, int32_t{0});
         if (playing == nullptr)
@@ -197,7 +203,8 @@ std::unique_ptr<LiveKeys> startLiveKeys(Host &host, const std::vector<std::strin
         const SongDescription &song = found->second;
         std::string line = std::string(core.status() == 3 ? "[paused] " : "") +
                            terminalSafe(shownName(song)) + "  " + clockText(core.positionMs()) + " / " +
-                           clockText(song.lengthMs) + values;
+                           clockText(song.lengthMs) + "  " + liveValuesText(adjustments->values(keptValues)) +
+                           portText;
         size_t width = static_cast<size_t>(std::max(terminalColumns() - 1, 10));
         if (line.size() > width)
             line.resize(width);

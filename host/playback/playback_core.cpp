@@ -273,9 +273,8 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
             const void *data = chunk.data;
             int level = volumeLevel;
             if (level < 255) {
-                scaled.assign(static_cast<const unsigned char *>(chunk.data),
-                              static_cast<const unsigned char *>(chunk.data) + bytes);
-                applyVolume(chunk.format, scaled.data(), bytes, level);
+                scaled.resize(bytes);
+                applyVolume(chunk.format, chunk.data, scaled.data(), bytes, level);
                 data = scaled.data();
             }
             if (!sink.write(chunk.format, data, bytes)) {

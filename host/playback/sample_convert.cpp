@@ -74,14 +74,20 @@ void fromInt32(const int32_t *samples, size_t count, int bitsPerSample, std::vec
 }
 
 void applyVolume(const AudioFormat &format, void *data, size_t bytes, int volume) {
-    if (volume >= 255)
+    applyVolume(format, data, data, bytes, volume);
+}
+
+void applyVolume(const AudioFormat &format, const void *from, void *to, size_t bytes, int volume) {
+    int sampleBytes = (format.bitsPerSample + 7) / 8;
+    if (volume >= 255 || sampleBytes == 0) {
+        if (from != to)
+            std::memmove(to, from, bytes);
         return;
+    }
     if (volume < 0)
         volume = 0;
-    int sampleBytes = (format.bitsPerSample + 7) / 8;
-    if (sampleBytes == 0)
-        return;
-    auto *p = static_cast<unsigned char *>(data);
+    const auto *in = static_cast<const unsigned char *>(from);
+    auto *out = static_cast<unsigned char *>(to);
     size_t count = bytes / static_cast<size_t>(sampleBytes);
     if (format.bitsPerSample == 16) {
         // Every 16-bit sample scaled at this volume, looked up instead of divided (the volume
@@ -98,14 +104,16 @@ void applyVolume(const AudioFormat &format, void *data, size_t bytes, int volume
         const int16_t *scaled = scaledSamples.data() + 32768;
         for (size_t i = 0; i < count; i++) {
             int16_t sample;
-            std::memcpy(&sample, p + i * 2, 2);
+            std::memcpy(&sample, in + i * 2, 2);
             sample = scaled[sample];
-            std::memcpy(p + i * 2, &sample, 2);
+            std::memcpy(out + i * 2, &sample, 2);
         }
         return;
     }
+    if (from != to)
+        std::memmove(to, from, bytes);
     for (size_t i = 0; i < count; i++) {
-        unsigned char *at = p + i * static_cast<size_t>(sampleBytes);
+        unsigned char *at = out + i * static_cast<size_t>(sampleBytes);
         int64_t scaled = static_cast<int64_t>(readSample(at, format.bitsPerSample)) * volume / 255;
         writeSample(static_cast<int32_t>(scaled), format.bitsPerSample, at);
     }

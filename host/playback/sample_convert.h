@@ -20,5 +20,7 @@ void fromInt32(const int32_t *samples, size_t count, int bitsPerSample, std::vec
 
 // Scales samples of the format in place by volume/255 (255 leaves them as they are).
 void applyVolume(const AudioFormat &format, void *data, size_t bytes, int volume);
+// The same from one buffer into another of at least bytes, in one pass over the samples.
+void applyVolume(const AudioFormat &format, const void *from, void *to, size_t bytes, int volume);
 
 } // namespace host

@@ -1,5 +1,7 @@
 // WAV and FLAC output through libsndfile. The first block fixes the file's format; later blocks
-// of another width or channel count are converted, a different sample rate is refused.
+// of another width or channel count are converted, a different sample rate is refused. Blocks in
+// the file's own layout are gathered and written a few hundred kilobytes at a time, so a render
+// does not make one system call per converter block.
 #include "host/playback/audio_sink.h"
 #include "host/playback/sample_convert.h"
 
@@ -18,8 +20,10 @@ class SoundFileSink : public AudioSink {
     SoundFileSink(std::string path, bool flac, uint64_t maxWavAudioBytes)
         : path(std::move(path)), flac(flac), maxWavAudioBytes(maxWavAudioBytes) {}
     ~SoundFileSink() override {
-        if (file != nullptr)
+        if (file != nullptr) {
+            writePending();
             sf_close(file);
+        }
     }
 
     bool showsProgress() const override { return true; }
@@ -53,11 +57,12 @@ class SoundFileSink : public AudioSink {
         if (!flac && format == fileFormat) {
             // The block is already in the file's own sample layout.
             size_t length = frames * static_cast<size_t>(format.frameBytes());
-            errno = 0;
-            if (sf_write_raw(file, data, static_cast<sf_count_t>(length)) != static_cast<sf_count_t>(length))
-                return failed();
-            return true;
+            const auto *block = static_cast<const unsigned char *>(data);
+            pending.insert(pending.end(), block, block + length);
+            return pending.size() < PENDING_BYTES || writePending();
         }
+        if (!writePending())
+            return false;
         toInt32(format, data, bytes, fileFormat.channels, samples);
         errno = 0;
         if (sf_writef_int(file, samples.data(), static_cast<sf_count_t>(frames)) !=
@@ -69,6 +74,11 @@ class SoundFileSink : public AudioSink {
     bool finish() override {
         if (file == nullptr)
             return true;
+        if (!writePending()) {
+            sf_close(file);
+            file = nullptr;
+            return false;
+        }
         int status = sf_close(file);
         file = nullptr;
         if (status != 0) {
@@ -121,6 +131,17 @@ class SoundFileSink : public AudioSink {
         return true;
     }
 
+    // Writes the gathered blocks.
+    bool writePending() {
+        if (pending.empty())
+            return true;
+        errno = 0;
+        auto length = static_cast<sf_count_t>(pending.size());
+        bool written = sf_write_raw(file, pending.data(), length) == length;
+        pending.clear();
+        return written || failed();
+    }
+
     bool failed() {
         int reason = errno;
         errorText = "cannot write " + path + ": " + (reason != 0 ? std::strerror(reason) : sf_strerror(file));
@@ -134,6 +155,8 @@ class SoundFileSink : public AudioSink {
     uint64_t framesWritten = 0; // audio frames written so far
     AudioFormat fileFormat;
     std::vector<int32_t> samples;
+    static constexpr size_t PENDING_BYTES = 256 * 1024;
+    std::vector<unsigned char> pending; // blocks in the file's layout not yet written
 };
 
 } // namespace

@@ -1,10 +1,14 @@
 // studio at a terminal of 80 columns (a pseudo-terminal): the progress line of a render stays
-// within the width, and messages printed during the render keep a line of their own.
+// within the width, and messages printed during the render keep a line of their own; the keys
+// while playing, and what they change.
 #include "tests/endtoend/studio_run.h"
+#include "tests/support/song_bytes.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -12,6 +16,7 @@
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -229,6 +234,126 @@ TEST_F(LiveKeysAtATerminal, SignalsPutTheTerminalBack) {
         EXPECT_EQ(exitCode, 128 + signal) << studio->output; // as the shell reports a program ended by it
         EXPECT_FALSE(rawMode(studio->mode())) << "the terminal was left in raw mode";
     }
+}
+
+} // namespace
+
+namespace {
+
+// Two minutes of steady notes, one every 200 ms at 100 % (480 ticks a beat at 120 beats a
+// minute), each held 125 ms, on four keys in turn.
+support::Bytes steadyNotes() {
+    using support::operator+;
+    support::Bytes events;
+    for (int i = 0; i < 600; i++) {
+        auto key = static_cast<uint8_t>(60 + i % 4 * 4);
+        events = events + support::shortEvent(i == 0 ? 0 : 72, {0x90, key, 0x50}) +
+                 support::shortEvent(120, {0x80, key, 0x00});
+    }
+    return support::midiSong(events);
+}
+
+// The note-ons the virtual port has received so far.
+size_t noteOnsLogged(const std::string &log) {
+    size_t count = 0;
+    for (const std::string &line : studiorun::readLines(log)) {
+        // "<port>\t9c kk vv": a note-on, unless its velocity is 0 (a line still being written is
+        // shorter).
+        size_t bytes = line.find('\t');
+        if (bytes != std::string::npos && line.size() == bytes + 9 && line[bytes + 1] == '9' &&
+            line.compare(bytes + 7, 2, "00") != 0)
+            count++;
+    }
+    return count;
+}
+
+class LiveAdjustmentKeys : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(studiorun::binFolder().empty()) << "STUDIO_BIN_DIR is not set";
+        std::ofstream(song, std::ios::binary)
+            .write(reinterpret_cast<const char *>(steadyNotes().data()),
+                   static_cast<std::streamsize>(steadyNotes().size()));
+    }
+
+    std::unique_ptr<TerminalSession> start(std::vector<std::string> options) {
+        // The piano's part goes to MIDI too (PCMIDIOut), so the port hears the frames' timing.
+        for (const char *argument :
+             {"--midi-out", "Test Synth", "--set", "PCMIDIOut=1", "--realtime", "-o", "null"})
+            options.push_back(argument);
+        options.push_back(song);
+        return std::make_unique<TerminalSession>(
+            options,
+            std::vector<std::pair<std::string, std::string>>{{"STUDIO_PROFILE", session.path("profile")},
+                                                             {"STUDIO_MIDI", "virtual"},
+                                                             {"STUDIO_MIDI_OUTS", "Test Synth"},
+                                                             {"STUDIO_MIDI_LOG", log}},
+            120);
+    }
+
+    // Note-ons the port receives in three seconds of playing.
+    size_t noteOnsInThreeSeconds() const {
+        size_t before = noteOnsLogged(log);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        return noteOnsLogged(log) - before;
+    }
+
+    std::string keptSettings() const { return studiorun::readText(session.path("profile/settings.txt")); }
+
+    studiorun::StudioSession session; // for its folder
+    std::string song = session.path("steady.mid");
+    std::string log = session.path("midi.log");
+};
+
+TEST_F(LiveAdjustmentKeys, ControlWindowKeysChangeTheStatusAndTheMusicAndAreKept) {
+    auto studio = start({});
+    ASSERT_TRUE(studio->started());
+    ASSERT_TRUE(studio->readUntil("tempo 100%  transpose 0  volume 0  MIDI Test Synth")) << studio->output;
+    std::this_thread::sleep_for(std::chrono::seconds(3)); // the MIDI starts after its sync delay
+    size_t atNormalTempo = noteOnsInThreeSeconds();
+
+    studio->type(std::string(100, 'm')); // a hundred steps up: 200 %, the end of the range
+    ASSERT_TRUE(studio->readUntil("tempo 200%  transpose 0")) << studio->output;
+    std::this_thread::sleep_for(std::chrono::seconds(3)); // the frames in the delay rings go out first
+    size_t atDoubleTempo = noteOnsInThreeSeconds();
+    // About 15 and 30.
+    EXPECT_GE(atNormalTempo, 12u);
+    EXPECT_GT(atDoubleTempo, atNormalTempo * 3 / 2) << "at 100 %: " << atNormalTempo;
+
+    const std::pair<std::string, std::string> keys[] = {
+        {"m", "tempo 200%  transpose 0  volume 0"},        // the maximum holds
+        {"n", "tempo 199%  transpose 0  volume 0"},        // tempo down
+        {">>", "tempo 199%  transpose +2  volume 0"},      // transposition up
+        {"<", "tempo 199%  transpose +1  volume 0"},       // and down
+        {",,,", "tempo 199%  transpose +1  volume -3"},    // volume down
+        {".", "tempo 199%  transpose +1  volume -2"},      // and up
+        {"`", "tempo 100%  transpose 0  volume 0"},        // reset
+        {"NMM>.~n,", "tempo 99%  transpose 0  volume -1"}, // capitals, and ~ resets too
+    };
+    for (const auto &[typed, shown] : keys) {
+        SCOPED_TRACE(typed);
+        studio->type(typed);
+        ASSERT_TRUE(studio->readUntil(shown + "  MIDI Test Synth")) << studio->output;
+    }
+    studio->type("q");
+    EXPECT_EQ(studio->wait(), 0) << studio->output;
+    // Kept as the component keeps the control window's values.
+    std::string kept = keptSettings();
+    EXPECT_THAT(kept, testing::HasSubstr("TempoPercent=99"));
+    EXPECT_THAT(kept, testing::HasSubstr("VolumeOffset=-1"));
+}
+
+TEST_F(LiveAdjustmentKeys, KeysStartFromTheOneRunValuesWhichAreNotKept) {
+    auto studio = start({"--tempo", "150", "--transpose", "-12", "--volume", "32"});
+    ASSERT_TRUE(studio->started());
+    ASSERT_TRUE(studio->readUntil("tempo 150%  transpose -12  volume +32")) << studio->output;
+    studio->type("m<.");
+    ASSERT_TRUE(studio->readUntil("tempo 151%  transpose -12  volume +32")) << studio->output;
+    studio->type(">q");
+    EXPECT_EQ(studio->wait(), 0) << studio->output;
+    std::string kept = keptSettings();
+    for (const char *value : {"TempoPercent", "TransposeOffset", "VolumeOffset"})
+        EXPECT_THAT(kept, testing::Not(testing::HasSubstr(value)));
 }
 
 } // namespace

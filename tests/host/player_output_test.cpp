@@ -100,6 +100,12 @@ TEST(KeyDecoder, ReadsKeysAndArrowSequences) {
              {"\x1b[A\x1b[B\x1b[C\x1b[D",
               {LiveKey::previousSong, LiveKey::nextSong, LiveKey::seekForward, LiveKey::seekBack}},
              {"\x1bOC", {LiveKey::seekForward}},
+             {"mMnN><.,`~",
+              {LiveKey::tempoUp, LiveKey::tempoUp, LiveKey::tempoDown, LiveKey::tempoDown,
+               LiveKey::transposeUp, LiveKey::transposeDown, LiveKey::volumeUp, LiveKey::volumeDown,
+               LiveKey::resetAdjustments, LiveKey::resetAdjustments}},
+             // Delete, Page Up and Ctrl+Right: their digits, ';' and '~' are no keys of their own.
+             {"\x1b[3~\x1b[5~\x1b[1;5C", {LiveKey::seekForward}},
              {"\x1b[Zq", {LiveKey::quit}}, // an unknown sequence is dropped whole
              {"\x1bq", {}},                // ESC and the byte after it are one sequence
              {"xyz", {}}}) {
@@ -155,10 +161,14 @@ TEST(SampleVolume, SixteenBitScalingFollowsTheVolume) {
     for (int volume : {230, 51, 230, 0, 254}) {
         int16_t samples[] = {-32768, -256, -1, 0, 1, 255, 32767};
         const int16_t original[] = {-32768, -256, -1, 0, 1, 255, 32767};
+        int16_t copied[std::size(samples)] = {};
+        applyVolume({48000, 16, 1}, original, copied, sizeof original, volume); // into another buffer
         applyVolume({48000, 16, 1}, samples, sizeof samples, volume);
-        for (size_t i = 0; i < std::size(samples); i++)
+        for (size_t i = 0; i < std::size(samples); i++) {
             EXPECT_EQ(samples[i], static_cast<int16_t>(original[i] * volume / 255))
                 << volume << " " << original[i];
+            EXPECT_EQ(copied[i], samples[i]) << volume << " " << original[i];
+        }
     }
 }
 

@@ -2,10 +2,12 @@
 #include "host/playback/song_file_check.h"
 #include "tests/host/host_fixture.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +67,25 @@ TEST(SongErrors, AFlacFileOnAFullDeviceSaysTheDeviceIsFull) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.err, HasSubstr("full.flac: No space left on device"));
     EXPECT_THAT(run.err, Not(HasSubstr("initialization")));
+}
+
+// WAV blocks are gathered before they are written; a write that fails later in the song (here at
+// the size limit of the process) still fails the song.
+TEST(SongErrors, AWavFileThatCannotGrowFailsTheSong) {
+    HostFolder folder;
+    std::string output = (folder.work / "limited.wav").string();
+    std::string song = folder.writeSong("tone.sine", {{"length_ms", "5000"}});
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limited = previous;
+    limited.rlim_cur = 300 * 1024; // less than the song's five seconds of audio
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    RunResult run = runKernel(folder.data, {"--profile", folder.profile.string(), "-o", output, song});
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.err, HasSubstr("cannot write " + output));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "klavex/accessories/control/live_adjustments.h"
 #include "klavex/accessories/quickmove/quickmove.h"
 #include "klavex/accessories/x10/x10_settings.h"
 #include "klavex/settings/settings.h"
@@ -104,7 +105,7 @@ ControlWindow::ControlWindow(ControlWindowActions windowActions) : actions(std::
         playlists = takeServiceInstance(api->getServiceByGuid(HOST_PLAYLISTS_SERVICE_GUID));
     instance.set(this);
     currentControlWindow.set(this);
-    setTempoRange(10, 200);
+    setTempoRange(LIVE_TEMPO_MIN, LIVE_TEMPO_MAX);
 }
 
 ControlWindow::~ControlWindow() {
@@ -194,26 +195,22 @@ String ControlWindow::transposeCaption(int transpose) {
 // --- Adjustments ------------------------------------------------------------------------
 
 void ControlWindow::changeTempo(int delta) {
-    int min = tempoMin;
-    int max = std::max(min, tempoMax.load());
-    liveTempoPercent = std::clamp(liveTempoPercent + delta, min, max);
+    stepLiveTempo(delta, tempoMin, tempoMax);
     refreshOnWindowThread(Refresh::tempo);
 }
 
 void ControlWindow::changeVolume(int delta) {
-    liveVolumeOffset = std::clamp(liveVolumeOffset + delta, -VOLUME_LIMIT, VOLUME_LIMIT);
+    stepLiveVolume(delta);
     refreshOnWindowThread(Refresh::volume);
 }
 
 void ControlWindow::changeTranspose(int delta) {
-    liveTransposeOffset = std::clamp(liveTransposeOffset + delta, -TRANSPOSE_LIMIT, TRANSPOSE_LIMIT);
+    stepLiveTranspose(delta);
     refreshOnWindowThread(Refresh::transpose);
 }
 
 void ControlWindow::resetAdjustments() {
-    liveVolumeOffset = 0;
-    liveTransposeOffset = 0;
-    liveTempoPercent = 100;
+    resetLiveValues();
     refreshOnWindowThread(Refresh::all);
 }
 

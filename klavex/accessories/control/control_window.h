@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "klavex/playback/converter/display_links.h"
+#include "runtime/live_adjustment_codes.h"
 #include "runtime/live_link.h"
 #include "toolkit/slider.h"
 #include "toolkit/styleposwnd.h"
@@ -36,8 +37,8 @@ class ControlWindow : public StylePosWnd, public ControlWindowLink {
     static constexpr int TEMPO_SLIDER_ID = 0;
     static constexpr int VOLUME_SLIDER_ID = 1;
     static constexpr int TRANSPOSE_SLIDER_ID = 2;
-    static constexpr int VOLUME_LIMIT = 32;
-    static constexpr int TRANSPOSE_LIMIT = 12;
+    static constexpr int VOLUME_LIMIT = LIVE_VOLUME_LIMIT;
+    static constexpr int TRANSPOSE_LIMIT = LIVE_TRANSPOSE_LIMIT;
 
     // The live control window; the remote and QuickMove reach it only through this link, and the
     // converter through currentControlWindow, both cleared before the window goes.
@@ -108,8 +109,8 @@ class ControlWindow : public StylePosWnd, public ControlWindowLink {
     SliderWnd *volumeSlider;
     SliderWnd *transposeSlider;
     // Read by the adjust operations on other threads.
-    std::atomic<int> tempoMin{10};
-    std::atomic<int> tempoMax{200};
-    std::atomic<int> tempoMid{100};
+    std::atomic<int> tempoMin{LIVE_TEMPO_MIN};
+    std::atomic<int> tempoMax{LIVE_TEMPO_MAX};
+    std::atomic<int> tempoMid{LIVE_TEMPO_NORMAL};
     Dispatchable *playlists = nullptr;
 };

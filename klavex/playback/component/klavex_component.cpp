@@ -6,6 +6,7 @@
 
 #include "klavex/accessories/x10/x10_settings.h"
 #include "klavex/playback/component/identity.h"
+#include "klavex/playback/component/live_adjustments_service.h"
 #include "klavex/playback/component/preference_pages.h"
 #include "klavex/playback/conversion/song_tools_service.h"
 #include "klavex/settings/settings.h"
@@ -15,7 +16,8 @@ KlavexComponent::KlavexComponent()
       metaDataFactory(MetaDataService::getServiceType(), MetaDataService::getServiceName()) {
     // The host sees the resources in this order: the converter and text-feed factories, the
     // preference layouts, the item settings, the window icon creators, the component's window
-    // entry, the window content creators and the metadata factory.
+    // entry, the window content creators and the metadata factory; then the services of the host's
+    // commands and keys.
     registerService(&converterFactory);
     registerService(&textFeedFactory);
     registerXmlFile(PIANOCORDER_PREFS_XML);
@@ -30,6 +32,7 @@ KlavexComponent::KlavexComponent()
     registerService(&superscanContentFactory);
     registerService(&metaDataFactory);
     registerService(&songToolsFactory());
+    registerService(&liveAdjustmentsFactory());
 }
 
 KlavexComponent::~KlavexComponent() = default;

@@ -20,17 +20,23 @@ class TapeSignal {
     int polarity() const { return tapePolarity; }
 
   private:
-    // sin(pi x k / n) for k = 0 .. 2n - 1: the sines of a frame of n sample frames. A frame length
-    // met twice in a row gets a table (at a steady rate the length alternates between two values,
-    // so two are kept); while the rate moves, the sines are computed sample by sample.
-    struct SineTable {
+    // The stereo sample frames of a frame of n sample frames for each of the four waves a bit can
+    // have (a full period up or down, a half period up or down), each with the signal on the right
+    // and on the left channel: wave w of layout l starts at (2 w + l) x 2 n, two samples a sample
+    // frame. A bit's samples are then copied from its wave. A frame length met twice in a row gets
+    // a table (at a steady rate the length alternates between two values, so two are kept); while
+    // the rate moves, the samples are computed one by one.
+    struct WaveTable {
         int64_t n = 0;
-        std::vector<double> values;
+        std::vector<int16_t> samples;
     };
-    const double *sineTableFor(int64_t n);
+    const int16_t *waveTableFor(int64_t n);
+    void writeFromTable(const PianocorderFrame &frame, const int16_t *waves, int16_t *block, int64_t n,
+                        int signalChannel);
 
     int tapePolarity = 0;
-    SineTable tables[2];
+    WaveTable tables[2];
     int nextTable = 0;
     int64_t previousLength = 0;
+    std::vector<double> sines; // scratch for building a table
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "klavex/accessories/control/control_window.h"
+#include "klavex/playback/component/live_adjustments_service.h"
 #include "klavex/settings/settings.h"
 #include "platform/window/input_simulation.h"
 #include "runtime/host_codes.h"
@@ -232,6 +233,30 @@ TEST_F(ControlWindowTest, TempoRangeMessageRewritesLabelsAndPositions) {
     EXPECT_EQ(caption(window->tempoCaptionBar()), "Tempo : 65%");
     type("m");
     EXPECT_EQ(liveTempoPercent, 66);
+}
+
+// The host's keys step the values through the live adjustments service: while the window is open
+// its tempo range holds and its captions follow, as for its own keys.
+TEST_F(ControlWindowTest, LiveAdjustmentsServiceStepsThroughTheOpenWindow) {
+    window->setTempoRange(50, 80);
+    liveTempoPercent = 79;
+    LiveAdjustmentsService service;
+    std::thread keys([&service] {
+        EXPECT_EQ(service.changeTempo(+1), 80);
+        EXPECT_EQ(service.changeTempo(+1), 80); // the song's maximum, not 200
+        EXPECT_EQ(service.changeVolume(-2), -2);
+    });
+    keys.join();
+    platform::processPendingEvents();
+    EXPECT_EQ(caption(window->tempoCaptionBar()), "Tempo : 80%");
+    EXPECT_EQ(caption(window->volumeCaptionBar()), "Volume : -2");
+    service.reset();
+    EXPECT_EQ(caption(window->tempoCaptionBar()), "Tempo : 100%");
+    EXPECT_EQ(caption(window->volumeCaptionBar()), "Volume : 0");
+    // Without a window the steps use the whole range.
+    window.reset();
+    liveTempoPercent = 199;
+    EXPECT_EQ(service.changeTempo(+5), 200);
 }
 
 TEST_F(ControlWindowTest, DraggingASliderSetsTheLiveValueAndCaption) {

@@ -12,9 +12,11 @@
 
 #include "klavex/playback/component/identity.h"
 #include "klavex/playback/component/klavex_component.h"
+#include "klavex/playback/component/live_adjustments_service.h"
 #include "klavex/playback/conversion/song_tools_service.h"
 #include "klavex/settings/settings.h"
 #include "runtime/cfgitemi.h"
+#include "runtime/live_adjustment_codes.h"
 #include "tests/klavex/playback/component/recording_host.h"
 
 namespace {
@@ -236,12 +238,14 @@ TEST_F(KlavexComponentTest, ResourcesReachTheHostInOrder) {
     EXPECT_EQ(host.windowEntries[0], "VANTOR Pianocorder Support");
     // Between the text feeds and the metadata factory: the three icon creators before the window
     // entry, the three content creators after it, each trio in the windows' order.
-    // The song tools factory of the convert and decode commands comes last.
-    ASSERT_EQ(host.registered.size(), 10u);
+    // The song tools factory of the convert and decode commands, then the live adjustments of the
+    // host's keys, come last.
+    ASSERT_EQ(host.registered.size(), 11u);
     EXPECT_EQ(host.registered[0], &component->getConverterFactory());
     EXPECT_EQ(host.registered[1], &component->getTextFeedFactory());
     EXPECT_EQ(host.registered[8], &component->getMetaDataFactory());
     EXPECT_EQ(host.registered[9], &songToolsFactory());
+    EXPECT_EQ(host.registered[10], &liveAdjustmentsFactory());
     const char *windowNames[] = {"Pianocorder Control", "Piano Roll View", "Superscan Display Console"};
     for (int i = 0; i < 6; i++) {
         Dispatchable *factory = host.registered[2 + i];
@@ -294,6 +298,67 @@ TEST_F(KlavexComponentTest, PreferencePagesAtCreation) {
         EXPECT_EQ(host.prefsPages[i].page, i == 0 ? KLAVEX_COMPONENT_GUID : INVALID_GUID);
         EXPECT_EQ(host.prefsPages[i].parent, i == 0 ? INVALID_GUID : KLAVEX_COMPONENT_GUID);
     }
+}
+
+// The live adjustments service as the host finds it, by its type: each message steps its value
+// as the control window's key does and answers the value now in force, the ends of the ranges
+// hold, the reset puts all three back, and what the steps leave is stored at destruction.
+TEST_F(KlavexComponentTest, LiveAdjustmentsServiceStepsClampsAndResets) {
+    host.settings["TempoPercent"] = "198";
+    host.settings["VolumeOffset"] = "-31";
+    host.settings["TransposeOffset"] = "11";
+    start();
+    Dispatchable *factory = nullptr;
+    for (Dispatchable *registered : host.registered)
+        if (dispatchCall<int32_t>(registered, ServiceFactoryCode::getServiceType, 0) ==
+            LIVE_ADJUSTMENTS_SERVICE_TYPE)
+            factory = registered;
+    ASSERT_NE(factory, nullptr);
+    auto *service = dispatchCall<Dispatchable *>(factory, ServiceFactoryCode::getInterface, nullptr);
+    ASSERT_NE(service, nullptr);
+
+    const struct Step {
+        int message;
+        int32_t steps;
+        int32_t tempo, transpose, volume; // in force afterwards
+    } steps[] = {
+        {LiveAdjustmentCode::changeTempo, +1, 199, 11, -31},     // m
+        {LiveAdjustmentCode::changeTempo, +1, 200, 11, -31},     // m
+        {LiveAdjustmentCode::changeTempo, +1, 200, 11, -31},     // m at the maximum
+        {LiveAdjustmentCode::changeTempo, -1, 199, 11, -31},     // n
+        {LiveAdjustmentCode::changeTranspose, +1, 199, 12, -31}, // >
+        {LiveAdjustmentCode::changeTranspose, +1, 199, 12, -31}, // > at +12
+        {LiveAdjustmentCode::changeTranspose, -1, 199, 11, -31}, // <
+        {LiveAdjustmentCode::changeVolume, -1, 199, 11, -32},    // ,
+        {LiveAdjustmentCode::changeVolume, -1, 199, 11, -32},    // , at -32
+        {LiveAdjustmentCode::changeVolume, +1, 199, 11, -31},    // .
+        {LiveAdjustmentCode::reset, 0, 100, 0, 0},               // ` or ~
+        {LiveAdjustmentCode::changeTempo, -1, 99, 0, 0},         // n
+        {LiveAdjustmentCode::changeTempo, -500, 10, 0, 0},       // many steps stop at the minimum
+        {LiveAdjustmentCode::changeTranspose, -30, 10, -12, 0},
+        {LiveAdjustmentCode::changeVolume, +40, 10, -12, 32},
+    };
+    int index = 0;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(index++);
+        int32_t answer = dispatchCall<int32_t>(service, step.message, -999, step.steps);
+        // Each change answers the value it moved.
+        int32_t moved = step.message == LiveAdjustmentCode::changeTempo       ? step.tempo
+                        : step.message == LiveAdjustmentCode::changeTranspose ? step.transpose
+                                                                              : step.volume;
+        if (step.message != LiveAdjustmentCode::reset) {
+            EXPECT_EQ(answer, moved);
+        }
+        EXPECT_EQ(dispatchCall<int32_t>(service, LiveAdjustmentCode::tempoPercent, -999), step.tempo);
+        EXPECT_EQ(dispatchCall<int32_t>(service, LiveAdjustmentCode::transposeOffset, -999), step.transpose);
+        EXPECT_EQ(dispatchCall<int32_t>(service, LiveAdjustmentCode::volumeOffset, -999), step.volume);
+    }
+    EXPECT_EQ(dispatchCall<int32_t>(service, 999, -1), -1) << "an unknown message is not answered";
+    dispatchCall<int32_t>(factory, ServiceFactoryCode::releaseInterface, 0, service);
+    stop();
+    EXPECT_EQ(host.settings["TempoPercent"], "10");
+    EXPECT_EQ(host.settings["TransposeOffset"], "-12");
+    EXPECT_EQ(host.settings["VolumeOffset"], "32");
 }
 
 TEST_F(KlavexComponentTest, LiveValuesLoadedAtCreationAndStoredAtDestruction) {
@@ -460,8 +525,9 @@ TEST_F(KlavexComponentTest, WithoutHostItemsOrConvertersCreationStillCompletes) 
 TEST_F(KlavexComponentTest, DeregistrationWithdrawsFactoriesAndItem) {
     start();
     stop();
-    // The converter, the text feeds, the six window creators, the metadata and song tools factories.
-    ASSERT_EQ(host.deregistered.size(), 10u);
+    // The converter, the text feeds, the six window creators, the metadata, song tools and live
+    // adjustments factories.
+    ASSERT_EQ(host.deregistered.size(), 11u);
     auto withdrawn = [&](Dispatchable *factory) {
         return std::find(host.deregistered.begin(), host.deregistered.end(), factory) !=
                host.deregistered.end();

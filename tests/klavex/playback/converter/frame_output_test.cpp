@@ -129,6 +129,33 @@ TEST(TapeSignal, RepeatedLengthsGiveTheSameSamples) {
     EXPECT_EQ(signal.polarity(), 0);
 }
 
+TEST(TapeSignal, TablesHoldTheSamplesComputedSineBySine) {
+    // The table writer meets the same length again and again; the reference never does (an
+    // all-ones frame of another length before each frame leaves its polarity alone), so it
+    // computes every sample. Odd counts of 0 bits carry either polarity into the next frame, and
+    // the frames hold all four waves.
+    const uint8_t patterns[][2] = {{0x5A, 0x00}, {0x80, 0x00}, {0xFF, 0x0F}, {0x01, 0x33}, {0x00, 0x00}};
+    PianocorderFrame ones = PianocorderFrame::blank();
+    std::memset(ones.bytes, 0xFF, sizeof ones.bytes);
+    for (bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped);
+        TapeSignal tables, reference;
+        std::vector<int16_t> fromTables(2 * SAMPLES_AT_4500), computed(2 * SAMPLES_AT_4500);
+        std::vector<int16_t> spacer(2 * (SAMPLES_AT_4500 + 1));
+        for (int round = 0; round < 3; round++)
+            for (const auto &pattern : patterns) {
+                PianocorderFrame frame = PianocorderFrame::blank();
+                frame.bytes[3] = pattern[0];
+                frame.bytes[11] = pattern[1];
+                tables.write(frame, fromTables.data(), SAMPLES_AT_4500, swapped);
+                reference.write(ones, spacer.data(), SAMPLES_AT_4500 + 1, swapped);
+                reference.write(frame, computed.data(), SAMPLES_AT_4500, swapped);
+                ASSERT_EQ(fromTables, computed) << "round " << round << ", byte 3 " << int(pattern[0]);
+                ASSERT_EQ(tables.polarity(), reference.polarity());
+            }
+    }
+}
+
 TEST(FrameAdjust, TranspositionShiftsTheEightyKeys) {
     PianocorderFrame frame = PianocorderFrame::blank();
     for (int note : {25, 64, 92, 93, 104})
