@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -56,6 +57,9 @@ constexpr const char *EXTENSIONS[] = {".pc", ".mid", ".esq", ".fil", ".evt"};
 constexpr const char *MIDI_OUT_NAMES[] = {"Synth", "FLUID Synth", "Missing Port", ""};
 
 std::unique_ptr<support::TemporaryProfile> profile;
+// The scratch files, one song file per kind and the interface device, named once.
+std::string songPaths[std::size(EXTENSIONS)];
+std::string devicePath;
 int boxesShown = 0;
 
 int countBox(const char *, const char *, unsigned flags, void *) {
@@ -146,7 +150,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     ::setenv("STUDIO_MIDI_INS", "Keys", 1);
     ::unsetenv("STUDIO_MIDI_LOG");
     ::unsetenv("STUDIO_MIDI_FEED");
-    ::setenv("STUDIO_PIANOCORDER_DEVICE", fuzz::scratchPath("device.bin").c_str(), 1);
+    for (size_t kind = 0; kind < std::size(EXTENSIONS); kind++)
+        songPaths[kind] = fuzz::scratchPath(std::string("song") + EXTENSIONS[kind]);
+    devicePath = fuzz::scratchPath("device.bin");
+    ::setenv("STUDIO_PIANOCORDER_DEVICE", devicePath.c_str(), 1);
     ::unsetenv("STUDIO_PIANOCORDER_RATE_LOG");
     ::unsetenv("STUDIO_MESSAGEBOX_LOG");
     platform::setMessageBoxHandler(countBox, nullptr);
@@ -157,10 +164,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < HEADER_SIZE)
         return 0;
     const Header header(data);
-    const std::string songPath = fuzz::scratchPath(std::string("song") + EXTENSIONS[header.kind]);
+    const std::string &songPath = songPaths[header.kind];
     fuzz::writeScratchFile(songPath, data + HEADER_SIZE, std::min(size - HEADER_SIZE, MAX_SONG_SIZE));
     if (header.flag(0))
-        fuzz::writeScratchFile(fuzz::scratchPath("device.bin"), nullptr, 0);
+        fuzz::writeScratchFile(devicePath, nullptr, 0);
 
     static platform::FakeClock clock(0, 1767225600);
     support::FakeHost host;

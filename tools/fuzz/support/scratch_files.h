@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -47,11 +48,17 @@ inline std::string scratchPath(const std::string &name) {
 
 // Replaces the file's content with the bytes; false when it cannot be written.
 inline bool writeScratchFile(const std::string &path, const uint8_t *data, size_t size) {
-    FILE *file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file < 0)
         return false;
-    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
+    size_t written = 0;
+    while (written < size) {
+        const ssize_t count = ::write(file, data + written, size - written);
+        if (count <= 0)
+            break;
+        written += static_cast<size_t>(count);
+    }
+    return ::close(file) == 0 && written == size;
 }
 
 } // namespace fuzz
