@@ -16,12 +16,16 @@
 //   5      VolumeOffset, -32..32
 //   6-7    Datarate, signed 16 bits
 //   8-10   seek position in ms
-//   11-12  the call before which the seek arrives (modulo MAX_CALLS)
+//   11     the outputs' delays: 0 keeps the settings' own; otherwise DisplaySyncOffset (bits 0-3) and
+//          MIDISyncOffset (bits 4-7) in steps of SYNC_STEP_MS, so that the song's frames and MIDI
+//          reach the outputs within the few calls played
+//   12     the call before which the seek arrives (modulo MAX_CALLS)
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -36,6 +40,7 @@
 #include "tests/support/fake_host.h"
 #include "tests/support/fake_playback.h"
 #include "tests/support/temporary_folder.h"
+#include "tools/fuzz/support/scratch_files.h"
 
 #include <sanitizer/asan_interface.h>
 
@@ -47,11 +52,14 @@ constexpr size_t HEADER_SIZE = 13;
 // seek and the settings are all reached within them.
 constexpr int MAX_CALLS = 16;
 constexpr size_t MAX_SONG_SIZE = 2048;
+constexpr int SYNC_STEP_MS = 40;
 constexpr const char *EXTENSIONS[] = {".pc", ".mid", ".esq", ".fil", ".evt"};
 constexpr const char *MIDI_OUT_NAMES[] = {"Synth", "FLUID Synth", "Missing Port", ""};
 
-std::unique_ptr<support::TemporaryFolder> scratchFolder;
 std::unique_ptr<support::TemporaryProfile> profile;
+// The scratch files, one song file per kind and the interface device, named once.
+std::string songPaths[std::size(EXTENSIONS)];
+std::string devicePath;
 int boxesShown = 0;
 
 int countBox(const char *, const char *, unsigned flags, void *) {
@@ -59,13 +67,8 @@ int countBox(const char *, const char *, unsigned flags, void *) {
     return platform::defaultMessageBoxAnswer(flags);
 }
 
-void removeScratchFolder() {
+void removeProfile() {
     profile.reset();
-    scratchFolder.reset();
-}
-
-std::string scratchPath(const std::string &name) {
-    return scratchFolder->path(name);
 }
 
 // Checks that every block lies inside memory the converter owns (AddressSanitizer's shadow) and
@@ -102,13 +105,15 @@ struct Header {
     int volumeOffset;
     int dataRate;
     int32_t seekMs;
+    uint8_t syncOffsets;
     int seekCall;
 
     explicit Header(const uint8_t *data)
         : kind(data[0] % 5), flags(data[1]), modes(data[2]), transpose(static_cast<int8_t>(data[3]) % 25),
           tempo(data[4]), volumeOffset(static_cast<int8_t>(data[5]) % 33),
           dataRate(static_cast<int16_t>(data[6] << 8 | data[7])),
-          seekMs(data[8] << 16 | data[9] << 8 | data[10]), seekCall((data[11] << 8 | data[12]) % MAX_CALLS) {}
+          seekMs(data[8] << 16 | data[9] << 8 | data[10]), syncOffsets(data[11]),
+          seekCall(data[12] % MAX_CALLS) {}
     bool flag(int bit) const { return (flags >> bit) & 1; }
 };
 
@@ -128,13 +133,16 @@ void setSettings(support::FakeHost &host, const Header &header) {
     host.settings["TempoPercent"] = std::to_string(header.tempo);
     host.settings["VolumeOffset"] = std::to_string(header.volumeOffset);
     host.settings["Datarate"] = std::to_string(header.dataRate);
+    if (header.syncOffsets != 0) {
+        host.settings["DisplaySyncOffset"] = std::to_string((header.syncOffsets & 15) * SYNC_STEP_MS);
+        host.settings["MIDISyncOffset"] = std::to_string((header.syncOffsets >> 4) * SYNC_STEP_MS);
+    }
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    scratchFolder = std::make_unique<support::TemporaryFolder>("converter-fuzz");
-    std::atexit(removeScratchFolder);
+    std::atexit(removeProfile);
     // The MIDI system and the interface device read these once, on first use.
     profile = std::make_unique<support::TemporaryProfile>();
     ::setenv("STUDIO_MIDI", "virtual", 1);
@@ -142,7 +150,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     ::setenv("STUDIO_MIDI_INS", "Keys", 1);
     ::unsetenv("STUDIO_MIDI_LOG");
     ::unsetenv("STUDIO_MIDI_FEED");
-    ::setenv("STUDIO_PIANOCORDER_DEVICE", scratchPath("device.bin").c_str(), 1);
+    for (size_t kind = 0; kind < std::size(EXTENSIONS); kind++)
+        songPaths[kind] = fuzz::scratchPath(std::string("song") + EXTENSIONS[kind]);
+    devicePath = fuzz::scratchPath("device.bin");
+    ::setenv("STUDIO_PIANOCORDER_DEVICE", devicePath.c_str(), 1);
     ::unsetenv("STUDIO_PIANOCORDER_RATE_LOG");
     ::unsetenv("STUDIO_MESSAGEBOX_LOG");
     platform::setMessageBoxHandler(countBox, nullptr);
@@ -153,10 +164,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < HEADER_SIZE)
         return 0;
     const Header header(data);
-    const std::string songPath = scratchPath(std::string("song") + EXTENSIONS[header.kind]);
-    support::writeBytes(songPath, data + HEADER_SIZE, std::min(size - HEADER_SIZE, MAX_SONG_SIZE));
+    const std::string &songPath = songPaths[header.kind];
+    fuzz::writeScratchFile(songPath, data + HEADER_SIZE, std::min(size - HEADER_SIZE, MAX_SONG_SIZE));
     if (header.flag(0))
-        support::writeBytes(scratchPath("device.bin"), nullptr, 0);
+        fuzz::writeScratchFile(devicePath, nullptr, 0);
 
     static platform::FakeClock clock(0, 1767225600);
     support::FakeHost host;

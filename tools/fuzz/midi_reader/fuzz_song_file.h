@@ -1,27 +1,15 @@
-// Hands a fuzz input to a reader that opens files: the bytes go to one scratch file per process.
+// Hands a fuzz input to a reader that opens files: the bytes go to one scratch file in memory.
 #pragma once
 
 #include "klavex/playback/readers/song_event.h"
+#include "tools/fuzz/support/scratch_files.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 
 inline const char *writeFuzzSongFile(const uint8_t *data, size_t size) {
-    // Removed again when the fuzzer exits.
-    static const struct ScratchPath {
-        std::string path = "/tmp/fuzz-song-" + std::to_string(getpid());
-        ~ScratchPath() { std::remove(path.c_str()); }
-    } scratch;
-    const std::string &path = scratch.path;
-    FILE *file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return nullptr;
-    if (size > 0)
-        std::fwrite(data, 1, size, file);
-    std::fclose(file);
-    return path.c_str();
+    static const std::string path = fuzz::scratchPath("song");
+    return fuzz::writeScratchFile(path, data, size) ? path.c_str() : nullptr;
 }
 
 // Reads every byte an event points to, so that a read past the image shows under AddressSanitizer.

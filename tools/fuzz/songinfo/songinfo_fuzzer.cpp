@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "klavex/playback/songinfo/boundary_text.h"
 #include "klavex/playback/songinfo/companion_text.h"
 #include "klavex/playback/songinfo/title_rules.h"
+#include "tools/fuzz/support/scratch_files.h"
 
 namespace {
 
@@ -131,19 +131,12 @@ void checkTitle(const std::string &raw, const std::string &playstring) {
 }
 
 void checkCompanionFile(const uint8_t *data, size_t size, uint64_t line) {
-    static const struct ScratchPath {
-        std::string path = "/tmp/fuzz-companion-" + std::to_string(getpid()) + ".txt";
-        ~ScratchPath() { std::remove(path.c_str()); }
-    } scratch;
-    FILE *file = std::fopen(scratch.path.c_str(), "wb");
-    if (file == nullptr)
+    static const std::string path = fuzz::scratchPath("companion.txt");
+    if (!fuzz::writeScratchFile(path, data, size))
         return;
-    if (size > 0)
-        std::fwrite(data, 1, size, file);
-    std::fclose(file);
     std::string text;
     // The file opens, so false means the line is missing, and then nothing of another line is given.
-    bool found = readCompanionLine(scratch.path, line, text);
+    bool found = readCompanionLine(path, line, text);
     require(found || text.empty(), "readCompanionLine gave text for a missing line");
     require(text.size() <= 1023, "readCompanionLine read more than 1023 bytes");
     checkCompanionLine(text, (line & 1) != 0);

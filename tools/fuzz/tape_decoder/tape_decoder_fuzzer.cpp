@@ -1,10 +1,17 @@
 // Fuzzes the tape decoder over arbitrary recordings: the first byte picks the channel count and the
-// sample rate, the rest are 16-bit samples, interleaved.
+// sample rate, the rest are 16-bit samples, interleaved. Only the first MAX_SECONDS of each channel
+// are decoded, a little more than the shortest signal stretch the decoder reads, so that no input
+// costs more than a short recording; most seeds are such recordings at the lower rates.
 #include "klavex/playback/tapedecoder/tape_decoder.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+namespace {
+constexpr double MAX_SECONDS = 0.35;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1)
@@ -12,17 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const double RATES[4] = {8000, 22050, 44100, 48000};
     const size_t channelCount = 1 + (data[0] & 1);
     const double rate = RATES[(data[0] >> 1) & 3];
-    const size_t length = (size - 1) / 2 / channelCount;
+    const size_t length = std::min((size - 1) / 2 / channelCount, static_cast<size_t>(rate * MAX_SECONDS));
     std::vector<std::vector<float>> channels(channelCount, std::vector<float>(length));
-    for (size_t i = 0; i < length; i++)
-        for (size_t c = 0; c < channelCount; c++) {
-            size_t at = 1 + 2 * (i * channelCount + c);
-            auto sample = static_cast<int16_t>(data[at] | data[at + 1] << 8);
-            channels[c][i] = sample / 32768.0f;
-        }
     std::vector<const float *> pointers;
-    for (const std::vector<float> &channel : channels)
-        pointers.push_back(channel.data());
+    for (size_t c = 0; c < channelCount; c++) {
+        float *samples = channels[c].data();
+        const uint8_t *bytes = data + 1 + 2 * c;
+        for (size_t i = 0; i < length; i++, bytes += 2 * channelCount)
+            samples[i] = static_cast<int16_t>(bytes[0] | bytes[1] << 8) / 32768.0f;
+        pointers.push_back(samples);
+    }
     volatile size_t sink = 0;
     TapeDecoding decoding =
         TapeDecoder().decode(pointers, length, rate, [&sink](int percent) { sink = sink + percent; });
