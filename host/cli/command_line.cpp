@@ -533,7 +533,7 @@ std::string usageText() {
            "  space  pause / resume       left, right  back, forward 5 s\n"
            "  up     previous song        down         next song\n"
            "  m, n   tempo up, down 1 %   >, <         transpose up, down a half step\n"
-           "  ., ,   volume up, down 1    `, ~         tempo 100 %, transpose, volume 0\n"
+           "  ., ,   volume up, down 1    `, ~         reset tempo, transpose, volume\n"
            "  q      stop and quit\n"
            "The tempo, transposition and volume the keys set are kept for the next run,\n"
            "as the control window's are, unless this run gave them (--tempo ...).\n"
