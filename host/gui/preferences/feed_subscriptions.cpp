@@ -19,7 +19,7 @@ class FeedSubscriptions::Viewer final : public Dispatchable {
     virtual ~Viewer() = default;
 
     int dispatch(int message, void *, void **arguments, int argumentCount) override {
-        if (message != TextFeedServiceCode::viewerText)
+        if (message != TextFeedCode::viewerText)
             return 0;
         const char *text = dispatchArgument<const char *>(arguments, argumentCount, 0);
         std::string copy = text != nullptr ? text : "";
@@ -45,7 +45,7 @@ FeedSubscriptions::~FeedSubscriptions() {
     retry.stop();
     for (Subscription &subscription : subscriptions)
         if (subscription.service != nullptr)
-            dispatchCall<int32_t>(subscription.service, TextFeedServiceCode::unregisterViewer, 0,
+            dispatchCall<int32_t>(subscription.service, TextFeedCode::unregisterViewer, 0,
                                   subscription.feed.c_str(),
                                   static_cast<Dispatchable *>(subscription.viewer.get()));
     instances.clear();
@@ -71,12 +71,11 @@ void FeedSubscriptions::connect(Subscription &subscription) {
         }
     }
     for (const ServiceInstance &instance : instances) {
-        if (dispatchCall<int32_t>(instance.get(), TextFeedServiceCode::hasFeed, 0,
-                                  subscription.feed.c_str()) == 0)
+        if (dispatchCall<int32_t>(instance.get(), TextFeedCode::hasFeed, 0, subscription.feed.c_str()) == 0)
             continue;
         subscription.service = instance.get();
         // The service tells the new viewer the feed's text at once.
-        dispatchSend(instance.get(), TextFeedServiceCode::registerViewer, subscription.feed.c_str(),
+        dispatchSend(instance.get(), TextFeedCode::registerViewer, subscription.feed.c_str(),
                      static_cast<Dispatchable *>(subscription.viewer.get()));
         return;
     }

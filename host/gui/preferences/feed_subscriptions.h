@@ -13,14 +13,9 @@
 
 #include "host/api/service_instance.h"
 #include "host/api/service_registry.h"
+#include "runtime/text_feed_codes.h"
 
 namespace host {
-
-// Messages of a text-feed service, and the one message its viewers receive.
-namespace TextFeedServiceCode {
-enum : int { hasFeed = 10, registerViewer = 20, unregisterViewer = 30 };
-inline constexpr int viewerText = 10; // the feed's text
-} // namespace TextFeedServiceCode
 
 class FeedSubscriptions {
   public:

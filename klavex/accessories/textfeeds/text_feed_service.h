@@ -14,18 +14,10 @@
 #include "klavex/accessories/textfeeds/stop_signal.h"
 #include "platform/midi/midi_ports.h"
 #include "runtime/dispatchable.h"
+#include "runtime/text_feed_codes.h"
 
 inline constexpr const char *TEXT_FEED_SERVICE_NAME = "klavex textfeed service";
-inline constexpr const char *VERSION_FEED = "RUPO:VERSION";
-inline constexpr const char *MIDI_IN_LIST_FEED = "RUPO:MIDIINDEVLIST";
-inline constexpr const char *MIDI_OUT_LIST_FEED = "RUPO:MIDIOUTDEVLIST";
 inline constexpr const char *VERSION_TEXT = "Version 1.32 (September 19, 2025)";
-
-// Messages of the service, and the one message a viewer receives (the feed's text).
-namespace TextFeedCode {
-enum : int { hasFeed = 10, registerViewer = 20, unregisterViewer = 30 };
-inline constexpr int viewerText = 10;
-} // namespace TextFeedCode
 
 // The joined device lists are built in a text of this size (terminator included).
 inline constexpr size_t DEVICE_LIST_TEXT_SIZE = 1024;
