@@ -4,23 +4,19 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDockWidget>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "host/gui/playlist_view.h"
 #include "host/playback/playlist_builder.h"
 #include "runtime/dispatchcall.h"
 #include "runtime/host_codes.h"
@@ -47,50 +43,6 @@ std::string titleOf(const std::string &entry, const SongRow &row) {
     std::string path = localPath(entry);
     return path.substr(path.find_last_of('/') + 1);
 }
-
-// Files dropped from outside join the playlist; rows dragged inside it reorder it.
-class PlaylistView : public QTreeWidget {
-  public:
-    std::function<void(const std::vector<std::string> &)> onFilesDropped;
-    std::function<void()> onReordered;
-    std::function<void()> onDelete;
-
-  protected:
-    void dragEnterEvent(QDragEnterEvent *event) override {
-        if (event->mimeData()->hasUrls())
-            event->acceptProposedAction();
-        else
-            QTreeWidget::dragEnterEvent(event);
-    }
-    void dragMoveEvent(QDragMoveEvent *event) override {
-        if (event->mimeData()->hasUrls())
-            event->acceptProposedAction();
-        else
-            QTreeWidget::dragMoveEvent(event);
-    }
-    void dropEvent(QDropEvent *event) override {
-        if (event->mimeData()->hasUrls()) {
-            std::vector<std::string> paths;
-            for (const QUrl &url : event->mimeData()->urls())
-                if (url.isLocalFile())
-                    paths.push_back(url.toLocalFile().toStdString());
-            event->acceptProposedAction();
-            if (onFilesDropped)
-                onFilesDropped(paths);
-            return;
-        }
-        QTreeWidget::dropEvent(event);
-        if (onReordered)
-            onReordered();
-    }
-    void keyPressEvent(QKeyEvent *event) override {
-        if (event->key() == Qt::Key_Delete && onDelete) {
-            onDelete();
-            return;
-        }
-        QTreeWidget::keyPressEvent(event);
-    }
-};
 
 // Holds a component window at its suggested size; the dock gives any extra height to the space
 // below it, so the window keeps the proportions it was laid out for.
@@ -127,19 +79,14 @@ MainWindow::MainWindow(WindowedParts &parts, QWidget *parent) : QMainWindow(pare
     setWindowFlags(Qt::Widget);
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
 
-    auto *playlistView = new PlaylistView;
-    view = playlistView;
-    view->setColumnCount(3);
-    view->setHeaderLabels({"Title", "Composer", "Length"});
-    view->setRootIsDecorated(false);
-    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view->setDragDropMode(QAbstractItemView::InternalMove);
-    view->setAcceptDrops(true);
-    view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    view->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-    playlistView->onFilesDropped = [this](const std::vector<std::string> &paths) { addInputs(paths); };
-    playlistView->onReordered = [this] { syncPlaylist(); };
-    playlistView->onDelete = [this] { removeSelected(); };
+    view = new PlaylistView;
+    view->onFilesDropped = [this](const std::vector<std::string> &paths) { addInputs(paths); };
+    view->onRowsMoved = [this](const std::vector<int> &order) { this->parts.playlist.reorder(order); };
+    view->onDelete = [this] { removeSelected(); };
+    view->onPlayRow = [this](int row) {
+        if (onPlayEntry)
+            onPlayEntry(row);
+    };
 
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
@@ -258,29 +205,30 @@ void MainWindow::addRow(const std::string &entry) {
     rows[entry] = row;
 }
 
-// The host's playlist takes the view's order.
-void MainWindow::syncPlaylist() {
-    while (parts.playlist.count() > 0)
-        parts.playlist.remove(parts.playlist.count() - 1);
-    for (int i = 0; i < view->topLevelItemCount(); i++)
-        parts.playlist.add(view->topLevelItem(i)->data(0, ENTRY_ROLE).toString().toStdString());
-}
-
 void MainWindow::clearPlaylist() {
     view->clear();
-    syncPlaylist();
+    while (parts.playlist.count() > 0)
+        parts.playlist.remove(parts.playlist.count() - 1);
 }
 
+// From the last row up, so each row's number still names its entry in the host's playlist.
 void MainWindow::removeSelected() {
+    std::vector<int> selected;
     for (QTreeWidgetItem *item : view->selectedItems())
-        delete item;
-    syncPlaylist();
+        selected.push_back(view->indexOfTopLevelItem(item));
+    std::sort(selected.rbegin(), selected.rend());
+    for (int row : selected) {
+        delete view->takeTopLevelItem(row);
+        parts.playlist.remove(row);
+    }
 }
 
 void MainWindow::refresh(const std::string &output, const std::string &lastError) {
     int state = parts.core.status();
     std::string song, format;
     int lengthMs = -1;
+    // The row of the playing entry; the same song may stand in the playlist more than once.
+    int playingRow = -1;
     if (state != 0) {
         const char *playing =
             dispatchCall<const char *>(&parts.core, CoreCode::getCurrentPlaystring, nullptr, int32_t{0});
@@ -290,13 +238,18 @@ void MainWindow::refresh(const std::string &output, const std::string &lastError
             format = found->second.format;
             lengthMs = found->second.lengthMs;
         }
-        for (int i = 0; i < view->topLevelItemCount(); i++) {
-            QTreeWidgetItem *item = view->topLevelItem(i);
-            QFont font = item->font(0);
-            font.setBold(playing != nullptr && item->data(0, ENTRY_ROLE).toString().toStdString() == playing);
-            for (int column = 0; column < 3; column++)
-                item->setFont(column, font);
-        }
+        if (playing != nullptr && parts.playlist.current() == std::string(playing))
+            playingRow = parts.playlist.currentIndex();
+    }
+    for (int i = 0; i < view->topLevelItemCount(); i++) {
+        QTreeWidgetItem *item = view->topLevelItem(i);
+        QFont font = item->font(0);
+        // Only a change is set: every setFont repaints the row.
+        if (font.bold() == (i == playingRow))
+            continue;
+        font.setBold(i == playingRow);
+        for (int column = 0; column < 3; column++)
+            item->setFont(column, font);
     }
     position->setEnabled(state != 0 && lengthMs > 0);
     if (!seeking) {

@@ -4,13 +4,13 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QTreeWidget>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/gui/playlist_view.h"
 #include "host/gui/windowed_mode.h"
 
 class QLabel;
@@ -34,6 +34,8 @@ class MainWindow : public QMainWindow {
     QToolBar &iconBar() { return *icons; }
     QTreeWidget &playlistView() { return *view; }
     std::function<void()> onPlay;
+    // A row was double-clicked or Enter pressed on it: that entry should play.
+    std::function<void(int entry)> onPlayEntry;
 
     // A dock for a component window's container widget.
     QDockWidget *addDock(QWidget *content, const std::string &name, const std::string &objectName,
@@ -41,13 +43,12 @@ class MainWindow : public QMainWindow {
     void removeDock(QWidget *content);
 
   private:
-    void syncPlaylist();
     void removeSelected();
     void addRow(const std::string &entry);
     void chooseFiles(bool folder);
 
     WindowedParts &parts;
-    QTreeWidget *view;
+    PlaylistView *view;
     QToolBar *icons;
     QSlider *position;
     QSlider *volume;

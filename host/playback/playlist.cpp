@@ -57,6 +57,33 @@ bool Playlist::remove(int index) {
     return true;
 }
 
+bool Playlist::reorder(const std::vector<int> &order) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (order.size() != entries.size())
+        return false;
+    std::vector<bool> taken(entries.size(), false);
+    for (int from : order) {
+        if (from < 0 || from >= static_cast<int>(entries.size()) || taken[static_cast<size_t>(from)])
+            return false;
+        taken[static_cast<size_t>(from)] = true;
+    }
+    std::vector<std::string> reordered;
+    std::vector<bool> reorderedPlayed;
+    int newCurrent = current_;
+    for (size_t to = 0; to < order.size(); to++) {
+        size_t from = static_cast<size_t>(order[to]);
+        reordered.push_back(std::move(entries[from]));
+        reorderedPlayed.push_back(played[from]);
+        if (static_cast<int>(from) == current_)
+            newCurrent = static_cast<int>(to);
+    }
+    entries = std::move(reordered);
+    played = std::move(reorderedPlayed);
+    // The index follows its entry; when the current entry was removed, that is the next one to play.
+    current_ = newCurrent;
+    return true;
+}
+
 int Playlist::currentIndex() const {
     std::lock_guard<std::mutex> guard(lock);
     return current_;
@@ -78,6 +105,17 @@ bool Playlist::start(bool shuffle) {
         return false;
     }
     current_ = shuffle ? static_cast<int>(random() % entries.size()) : 0;
+    played[static_cast<size_t>(current_)] = true;
+    return true;
+}
+
+bool Playlist::startAt(int index) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (index < 0 || index >= static_cast<int>(entries.size()))
+        return false;
+    played.assign(entries.size(), false);
+    currentRemoved = false;
+    current_ = index;
     played[static_cast<size_t>(current_)] = true;
     return true;
 }

@@ -19,12 +19,18 @@ class Playlist {
     void insertAfter(int position, const std::string &name);
     // Removes one entry; the current one may be removed while it plays.
     bool remove(int index);
+    // Puts the entries in a new order: entry i becomes the one that was at order[i]. The current
+    // entry and the ones already played this round keep their marks. False, with nothing changed,
+    // when order is not a permutation of the present indexes.
+    bool reorder(const std::vector<int> &order);
 
     int currentIndex() const;
     std::optional<std::string> current() const;
 
     // Makes the first entry (or, with shuffle, a random one) current; false when empty.
     bool start(bool shuffle);
+    // Makes the entry at index current, as the start of a new round; false when there is none.
+    bool startAt(int index);
     // Moves to the next entry: in order, or with shuffle a random entry not yet played; at the end
     // with repeat it starts over. False when playback is over (the current index stays).
     bool advance(bool shuffle, bool repeat);
