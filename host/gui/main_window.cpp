@@ -77,6 +77,9 @@ class ComponentDock : public QDockWidget {
 
 MainWindow::MainWindow(WindowedParts &parts, QWidget *parent) : QMainWindow(parent), parts(parts) {
     setWindowFlags(Qt::Widget);
+    // Opaque, so a change inside it (the position moving) never repaints the platform window
+    // that holds it.
+    setAutoFillBackground(true);
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
 
     view = new PlaylistView;
@@ -254,7 +257,14 @@ void MainWindow::refresh(const std::string &output, const std::string &lastError
     position->setEnabled(state != 0 && lengthMs > 0);
     if (!seeking) {
         position->setRange(0, lengthMs > 0 ? lengthMs : 0);
-        position->setValue(state != 0 ? parts.core.positionMs() : 0);
+        int value = state != 0 ? parts.core.positionMs() : 0;
+        // Only a step the handle shows is set: every change repaints the slider.
+        auto pixel = [this](int at) {
+            return QStyle::sliderPositionFromValue(position->minimum(), position->maximum(), at,
+                                                   position->width());
+        };
+        if (value == 0 || pixel(value) != pixel(position->value()))
+            position->setValue(value);
     }
     std::string text = state == 0 ? "Stopped" : state == 3 ? "Paused: " + song : "Playing: " + song;
     if (!format.empty())
