@@ -84,7 +84,11 @@ MainWindow::MainWindow(WindowedParts &parts, QWidget *parent) : QMainWindow(pare
 
     view = new PlaylistView;
     view->onFilesDropped = [this](const std::vector<std::string> &paths) { addInputs(paths); };
-    view->onRowsMoved = [this](const std::vector<int> &order) { this->parts.playlist.reorder(order); };
+    view->onRowsMoved = [this](const std::vector<int> &order) {
+        uint64_t before = this->parts.playlist.revision();
+        if (this->parts.playlist.reorder(order))
+            ownEdits(before, 1);
+    };
     view->onDelete = [this] { removeSelected(); };
     view->onPlayRow = [this](int row) {
         if (onPlayEntry)
@@ -167,6 +171,7 @@ MainWindow::MainWindow(WindowedParts &parts, QWidget *parent) : QMainWindow(pare
 
     status = new QLabel;
     statusBar()->addWidget(status, 1);
+    showPlaylist();
 }
 
 void MainWindow::chooseFiles(bool folder) {
@@ -186,17 +191,36 @@ std::vector<std::string> MainWindow::addInputs(const std::vector<std::string> &i
     if (inputs.empty())
         return {};
     BuiltPlaylist built = buildPlaylist(inputs, parts.fileTypes);
+    uint64_t before = parts.playlist.revision();
     for (const std::string &entry : built.entries) {
         parts.playlist.add(entry);
         addRow(entry);
     }
+    ownEdits(before, built.entries.size());
     for (const std::string &problem : built.problems)
         parts.console.error(problem);
     return built.problems;
 }
 
+void MainWindow::ownEdits(uint64_t before, uint64_t count) {
+    if (shownRevision == before && parts.playlist.revision() == before + count)
+        shownRevision = before + count;
+}
+
+void MainWindow::showPlaylist() {
+    shownRevision = parts.playlist.revision();
+    view->clear();
+    for (int index = 0;; index++) {
+        std::optional<std::string> entry = parts.playlist.entry(index);
+        if (!entry)
+            break;
+        addRow(*entry);
+    }
+}
+
 void MainWindow::addRow(const std::string &entry) {
-    SongRow row = parts.describe(localPath(entry));
+    auto known = rows.find(entry);
+    SongRow row = known != rows.end() ? known->second : parts.describe(localPath(entry));
     std::string title = titleOf(entry, row);
     auto *item = new QTreeWidgetItem({QString::fromStdString(title), QString::fromStdString(row.composer),
                                       QString::fromStdString(lengthText(row.lengthMs))});
@@ -210,8 +234,11 @@ void MainWindow::addRow(const std::string &entry) {
 
 void MainWindow::clearPlaylist() {
     view->clear();
-    while (parts.playlist.count() > 0)
-        parts.playlist.remove(parts.playlist.count() - 1);
+    uint64_t before = parts.playlist.revision();
+    uint64_t removed = 0;
+    while (parts.playlist.remove(parts.playlist.count() - 1))
+        removed++;
+    ownEdits(before, removed);
 }
 
 // From the last row up, so each row's number still names its entry in the host's playlist.
@@ -220,13 +247,17 @@ void MainWindow::removeSelected() {
     for (QTreeWidgetItem *item : view->selectedItems())
         selected.push_back(view->indexOfTopLevelItem(item));
     std::sort(selected.rbegin(), selected.rend());
+    uint64_t before = parts.playlist.revision();
     for (int row : selected) {
         delete view->takeTopLevelItem(row);
         parts.playlist.remove(row);
     }
+    ownEdits(before, selected.size());
 }
 
 void MainWindow::refresh(const std::string &output, const std::string &lastError) {
+    if (parts.playlist.revision() != shownRevision)
+        showPlaylist();
     int state = parts.core.status();
     std::string song, format;
     int lengthMs = -1;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,7 +30,8 @@ class MainWindow : public QMainWindow {
     std::vector<std::string> addInputs(const std::vector<std::string> &inputs);
     // Empties the playlist.
     void clearPlaylist();
-    // Refreshes the position, the state and the status line (with the last error shown).
+    // Refreshes the rows when the playlist was changed by someone else (a component), the
+    // position, the state and the status line (with the last error shown).
     void refresh(const std::string &output, const std::string &lastError);
     QToolBar &iconBar() { return *icons; }
     QTreeWidget &playlistView() { return *view; }
@@ -44,6 +46,11 @@ class MainWindow : public QMainWindow {
 
   private:
     void removeSelected();
+    // The view changed the host's playlist by count edits since its revision was before: it
+    // still shows it, unless someone else changed it in between.
+    void ownEdits(uint64_t before, uint64_t count);
+    // Shows the host's playlist as it is now.
+    void showPlaylist();
     void addRow(const std::string &entry);
     void chooseFiles(bool folder);
 
@@ -56,6 +63,7 @@ class MainWindow : public QMainWindow {
     QCheckBox *shuffle;
     QLabel *status;
     bool seeking = false;
+    uint64_t shownRevision = 0;          // the playlist's revision the rows show
     std::map<std::string, SongRow> rows; // by entry
     std::map<QWidget *, QDockWidget *> docks;
 };

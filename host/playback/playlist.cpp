@@ -17,6 +17,7 @@ void Playlist::add(const std::string &name) {
     std::lock_guard<std::mutex> guard(lock);
     entries.push_back(name);
     played.push_back(false);
+    changes++;
 }
 
 int Playlist::count() const {
@@ -40,6 +41,7 @@ void Playlist::insertAfter(int position, const std::string &name) {
     played.insert(played.begin() + at, false);
     if (current_ >= at)
         current_++;
+    changes++;
 }
 
 bool Playlist::remove(int index) {
@@ -54,6 +56,7 @@ bool Playlist::remove(int index) {
         // The entry now at this index is the next one to play.
         currentRemoved = true;
     }
+    changes++;
     return true;
 }
 
@@ -81,7 +84,13 @@ bool Playlist::reorder(const std::vector<int> &order) {
     played = std::move(reorderedPlayed);
     // The index follows its entry; when the current entry was removed, that is the next one to play.
     current_ = newCurrent;
+    changes++;
     return true;
+}
+
+uint64_t Playlist::revision() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return changes;
 }
 
 int Playlist::currentIndex() const {

@@ -2,6 +2,7 @@
 // Shuffle and Repeat options. Shared by the playback thread and component threads.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -24,6 +25,10 @@ class Playlist {
     // when order is not a permutation of the present indexes.
     bool reorder(const std::vector<int> &order);
 
+    // Counts the changes of the entries (each add, insert, removal and reorder adds one), so a
+    // view can tell that someone else changed them.
+    uint64_t revision() const;
+
     int currentIndex() const;
     std::optional<std::string> current() const;
 
@@ -45,6 +50,7 @@ class Playlist {
     std::vector<std::string> entries;
     std::vector<bool> played;
     int current_ = -1;
+    uint64_t changes = 0;
     bool currentRemoved = false;
     std::mt19937 random{std::random_device{}()};
 };

@@ -278,6 +278,23 @@ TEST_F(MainWindowTest, DraggedAndRemovedRowsSetTheOrderPlayedAndThePlayingSongGo
               (std::vector<std::string>{"first.pc", "fourth.pc", "fourth.pc", "third.pc", "first.pc"}));
 }
 
+TEST_F(MainWindowTest, EntriesAComponentChangesShowAtTheNextRefreshAndPlayFromTheirRows) {
+    addSongs({"first.pc", "second.pc"});
+    // As a component's playlist messages (a QuickMove) change it.
+    playlist.insertAfter(0, "file:" + folder.path("third.pc"));
+    playlist.remove(0);
+    window.refresh("null", "");
+    EXPECT_EQ(viewTitles(), (std::vector<std::string>{"third.pc", "Second Song"}));
+    select({0});
+    key(Qt::Key_Return);
+    EXPECT_EQ(playedToTheEnd(), (std::vector<std::string>{"third.pc", "second.pc"}));
+    // After an edit of the view's own, the refresh shows the same rows.
+    select({1});
+    key(Qt::Key_Delete);
+    window.refresh("null", "");
+    EXPECT_EQ(viewTitles(), (std::vector<std::string>{"third.pc"}));
+}
+
 TEST_F(MainWindowTest, RowsDraggedFromAnotherViewDoNotMoveTheseRows) {
     addSongs({"first.pc", "second.pc"});
     QMimeData mime;
