@@ -4,24 +4,20 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDockWidget>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "host/gui/playlist_context_menu.h"
+#include "host/gui/playlist_view.h"
 #include "host/gui/playlist_view_sync.h"
 #include "host/gui/preferences/preferences_window.h"
 #include "host/playback/playlist_builder.h"
@@ -50,50 +46,6 @@ std::string titleOf(const std::string &entry, const SongRow &row) {
     std::string path = localPath(entry);
     return path.substr(path.find_last_of('/') + 1);
 }
-
-// Files dropped from outside join the playlist; rows dragged inside it reorder it.
-class PlaylistView : public QTreeWidget {
-  public:
-    std::function<void(const std::vector<std::string> &)> onFilesDropped;
-    std::function<void()> onReordered;
-    std::function<void()> onDelete;
-
-  protected:
-    void dragEnterEvent(QDragEnterEvent *event) override {
-        if (event->mimeData()->hasUrls())
-            event->acceptProposedAction();
-        else
-            QTreeWidget::dragEnterEvent(event);
-    }
-    void dragMoveEvent(QDragMoveEvent *event) override {
-        if (event->mimeData()->hasUrls())
-            event->acceptProposedAction();
-        else
-            QTreeWidget::dragMoveEvent(event);
-    }
-    void dropEvent(QDropEvent *event) override {
-        if (event->mimeData()->hasUrls()) {
-            std::vector<std::string> paths;
-            for (const QUrl &url : event->mimeData()->urls())
-                if (url.isLocalFile())
-                    paths.push_back(url.toLocalFile().toStdString());
-            event->acceptProposedAction();
-            if (onFilesDropped)
-                onFilesDropped(paths);
-            return;
-        }
-        QTreeWidget::dropEvent(event);
-        if (onReordered)
-            onReordered();
-    }
-    void keyPressEvent(QKeyEvent *event) override {
-        if (event->key() == Qt::Key_Delete && onDelete) {
-            onDelete();
-            return;
-        }
-        QTreeWidget::keyPressEvent(event);
-    }
-};
 
 // Holds a component window at its suggested size; the dock gives any extra height to the space
 // below it, so the window keeps the proportions it was laid out for.
@@ -128,21 +80,23 @@ class ComponentDock : public QDockWidget {
 
 MainWindow::MainWindow(WindowedParts &parts, QWidget *parent) : QMainWindow(parent), parts(parts) {
     setWindowFlags(Qt::Widget);
+    // Opaque, so a change inside it (the position moving) never repaints the platform window
+    // that holds it.
+    setAutoFillBackground(true);
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
 
-    auto *playlistView = new PlaylistView;
-    view = playlistView;
-    view->setColumnCount(3);
-    view->setHeaderLabels({"Title", "Composer", "Length"});
-    view->setRootIsDecorated(false);
-    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view->setDragDropMode(QAbstractItemView::InternalMove);
-    view->setAcceptDrops(true);
-    view->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    view->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-    playlistView->onFilesDropped = [this](const std::vector<std::string> &paths) { addInputs(paths); };
-    playlistView->onReordered = [this] { syncPlaylist(); };
-    playlistView->onDelete = [this] { removeSelected(); };
+    view = new PlaylistView;
+    view->onFilesDropped = [this](const std::vector<std::string> &paths) { addInputs(paths); };
+    view->onRowsMoved = [this](const std::vector<int> &order) {
+        uint64_t before = this->parts.playlist.revision();
+        if (this->parts.playlist.reorder(order))
+            ownEdits(before, 1);
+    };
+    view->onDelete = [this] { removeSelected(); };
+    view->onPlayRow = [this](int row) {
+        if (onPlayEntry)
+            onPlayEntry(row);
+    };
 
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
@@ -221,10 +175,11 @@ MainWindow::MainWindow(WindowedParts &parts, QWidget *parent) : QMainWindow(pare
     file->addSeparator();
     connect(file->addAction("&Quit"), &QAction::triggered, this, [this] { window()->close(); });
     installPlaylistContextMenu(*view, ENTRY_ROLE, *menuBar()->addMenu("&Song"), parts.services,
-                               [this] { showHostPlaylist(); });
+                               [this] { showPlaylist(); });
 
     status = new QLabel;
     statusBar()->addWidget(status, 1);
+    showPlaylist();
 }
 
 void MainWindow::chooseFiles(bool folder) {
@@ -244,17 +199,38 @@ std::vector<std::string> MainWindow::addInputs(const std::vector<std::string> &i
     if (inputs.empty())
         return {};
     BuiltPlaylist built = buildPlaylist(inputs, parts.fileTypes);
+    uint64_t before = parts.playlist.revision();
     for (const std::string &entry : built.entries) {
         parts.playlist.add(entry);
         addRow(entry);
     }
+    ownEdits(before, built.entries.size());
     for (const std::string &problem : built.problems)
         parts.console.error(problem);
     return built.problems;
 }
 
+void MainWindow::ownEdits(uint64_t before, uint64_t count) {
+    if (shownRevision == before && parts.playlist.revision() == before + count)
+        shownRevision = before + count;
+}
+
+void MainWindow::showPlaylist() {
+    shownRevision = parts.playlist.revision();
+    std::vector<std::string> entries;
+    for (int index = 0;; index++) {
+        std::optional<std::string> entry = parts.playlist.entry(index);
+        if (!entry)
+            break;
+        entries.push_back(*entry);
+    }
+    // Rows still listed keep their selection, so a command on selected rows leaves the rest chosen.
+    followEntries(*view, ENTRY_ROLE, entries, [this](const std::string &entry) { addRow(entry); });
+}
+
 void MainWindow::addRow(const std::string &entry) {
-    SongRow row = parts.describe(localPath(entry));
+    auto known = rows.find(entry);
+    SongRow row = known != rows.end() ? known->second : parts.describe(localPath(entry));
     std::string title = titleOf(entry, row);
     auto *item = new QTreeWidgetItem({QString::fromStdString(title), QString::fromStdString(row.composer),
                                       QString::fromStdString(lengthText(row.lengthMs))});
@@ -266,36 +242,37 @@ void MainWindow::addRow(const std::string &entry) {
     rows[entry] = row;
 }
 
-// The host's playlist takes the view's order.
-void MainWindow::syncPlaylist() {
-    while (parts.playlist.count() > 0)
-        parts.playlist.remove(parts.playlist.count() - 1);
-    for (int i = 0; i < view->topLevelItemCount(); i++)
-        parts.playlist.add(view->topLevelItem(i)->data(0, ENTRY_ROLE).toString().toStdString());
-}
-
-void MainWindow::showHostPlaylist() {
-    std::vector<std::string> entries;
-    for (int i = 0; i < parts.playlist.count(); i++)
-        entries.push_back(parts.playlist.entry(i).value_or(""));
-    followEntries(*view, ENTRY_ROLE, entries, [this](const std::string &entry) { addRow(entry); });
-}
-
 void MainWindow::clearPlaylist() {
     view->clear();
-    syncPlaylist();
+    uint64_t before = parts.playlist.revision();
+    uint64_t removed = 0;
+    while (parts.playlist.remove(parts.playlist.count() - 1))
+        removed++;
+    ownEdits(before, removed);
 }
 
+// From the last row up, so each row's number still names its entry in the host's playlist.
 void MainWindow::removeSelected() {
+    std::vector<int> selected;
     for (QTreeWidgetItem *item : view->selectedItems())
-        delete item;
-    syncPlaylist();
+        selected.push_back(view->indexOfTopLevelItem(item));
+    std::sort(selected.rbegin(), selected.rend());
+    uint64_t before = parts.playlist.revision();
+    for (int row : selected) {
+        delete view->takeTopLevelItem(row);
+        parts.playlist.remove(row);
+    }
+    ownEdits(before, selected.size());
 }
 
 void MainWindow::refresh(const std::string &output, const std::string &lastError) {
+    if (parts.playlist.revision() != shownRevision)
+        showPlaylist();
     int state = parts.core.status();
     std::string song, format;
     int lengthMs = -1;
+    // The row of the playing entry; the same song may stand in the playlist more than once.
+    int playingRow = -1;
     if (state != 0) {
         const char *playing =
             dispatchCall<const char *>(&parts.core, CoreCode::getCurrentPlaystring, nullptr, int32_t{0});
@@ -305,18 +282,30 @@ void MainWindow::refresh(const std::string &output, const std::string &lastError
             format = found->second.format;
             lengthMs = found->second.lengthMs;
         }
-        for (int i = 0; i < view->topLevelItemCount(); i++) {
-            QTreeWidgetItem *item = view->topLevelItem(i);
-            QFont font = item->font(0);
-            font.setBold(playing != nullptr && item->data(0, ENTRY_ROLE).toString().toStdString() == playing);
-            for (int column = 0; column < 3; column++)
-                item->setFont(column, font);
-        }
+        if (playing != nullptr && parts.playlist.current() == std::string(playing))
+            playingRow = parts.playlist.currentIndex();
+    }
+    for (int i = 0; i < view->topLevelItemCount(); i++) {
+        QTreeWidgetItem *item = view->topLevelItem(i);
+        QFont font = item->font(0);
+        // Only a change is set: every setFont repaints the row.
+        if (font.bold() == (i == playingRow))
+            continue;
+        font.setBold(i == playingRow);
+        for (int column = 0; column < 3; column++)
+            item->setFont(column, font);
     }
     position->setEnabled(state != 0 && lengthMs > 0);
     if (!seeking) {
         position->setRange(0, lengthMs > 0 ? lengthMs : 0);
-        position->setValue(state != 0 ? parts.core.positionMs() : 0);
+        int value = state != 0 ? parts.core.positionMs() : 0;
+        // Only a step the handle shows is set: every change repaints the slider.
+        auto pixel = [this](int at) {
+            return QStyle::sliderPositionFromValue(position->minimum(), position->maximum(), at,
+                                                   position->width());
+        };
+        if (value == 0 || pixel(value) != pixel(position->value()))
+            position->setValue(value);
     }
     std::string text = state == 0 ? "Stopped" : state == 3 ? "Paused: " + song : "Playing: " + song;
     if (!format.empty())

@@ -4,13 +4,14 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QTreeWidget>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/gui/playlist_view.h"
 #include "host/gui/windowed_mode.h"
 
 class QLabel;
@@ -29,11 +30,14 @@ class MainWindow : public QMainWindow {
     std::vector<std::string> addInputs(const std::vector<std::string> &inputs);
     // Empties the playlist.
     void clearPlaylist();
-    // Refreshes the position, the state and the status line (with the last error shown).
+    // Refreshes the rows when the playlist was changed by someone else (a component), the
+    // position, the state and the status line (with the last error shown).
     void refresh(const std::string &output, const std::string &lastError);
     QToolBar &iconBar() { return *icons; }
     QTreeWidget &playlistView() { return *view; }
     std::function<void()> onPlay;
+    // A row was double-clicked or Enter pressed on it: that entry should play.
+    std::function<void(int entry)> onPlayEntry;
 
     // A dock for a component window's container widget.
     QDockWidget *addDock(QWidget *content, const std::string &name, const std::string &objectName,
@@ -41,15 +45,17 @@ class MainWindow : public QMainWindow {
     void removeDock(QWidget *content);
 
   private:
-    void syncPlaylist();
-    // The view follows the host's playlist after a context command changed it.
-    void showHostPlaylist();
     void removeSelected();
+    // The view changed the host's playlist by count edits since its revision was before: it
+    // still shows it, unless someone else changed it in between.
+    void ownEdits(uint64_t before, uint64_t count);
+    // Shows the host's playlist as it is now.
+    void showPlaylist();
     void addRow(const std::string &entry);
     void chooseFiles(bool folder);
 
     WindowedParts &parts;
-    QTreeWidget *view;
+    PlaylistView *view;
     QToolBar *icons;
     QSlider *position;
     QSlider *volume;
@@ -57,6 +63,7 @@ class MainWindow : public QMainWindow {
     QCheckBox *shuffle;
     QLabel *status;
     bool seeking = false;
+    uint64_t shownRevision = 0;          // the playlist's revision the rows show
     std::map<std::string, SongRow> rows; // by entry
     std::map<QWidget *, QDockWidget *> docks;
 };

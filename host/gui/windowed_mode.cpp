@@ -18,6 +18,7 @@
 #include "host/gui/instance_handoff.h"
 #include "host/gui/main_window.h"
 #include "host/gui/platform_widget.h"
+#include "host/gui/playback_starter.h"
 #include "host/gui/preferences/preferences_window.h"
 #include "host/gui/tooltip_service.h"
 #include "host/kernel/interrupt.h"
@@ -115,6 +116,10 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         platform::shutdownEventLoop();
         return 2;
     }
+    // Songs play at the pace they are heard whatever the output, so the windows' controls act on
+    // the music as it goes, and a sound file keeps the performance as it was played.
+    if (sink->showsProgress())
+        sink = makePacedSink(std::move(sink));
     if (options.startMs >= 0 || options.endMs >= 0)
         sink = makeTrimSink(std::move(sink), options.startMs, options.endMs,
                             [&parts] { parts.core.pressButton(CoreButton::stop); });
@@ -179,20 +184,18 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         if (options.preferences)
             openPreferencesWindow(parts, frameWidget);
 
+        PlaybackStarter starter(parts.core, *sink, progress);
         main->onPlay = [&] {
-            if (parts.core.status() != 0) {
+            if (parts.core.status() != 0)
                 parts.core.pressButton(CoreButton::play);
-                return;
-            }
-            parts.core.wait();
-            parts.core.start(*sink, progress);
+            else
+                starter.playFrom(-1);
         };
-        bool started = false;
+        main->onPlayEntry = [&](int entry) { starter.playFrom(entry); };
         if (parts.playlist.count() > 0)
-            started = parts.core.start(*sink, progress);
+            starter.playFrom(-1);
         // Songs from a second studio join the playlist, or take its place and play, as the
         // playlist option "Enqueue as default action" says.
-        bool startWhenStopped = false;
         std::unique_ptr<InstanceListener> listener;
         if (!options.socketPath.empty())
             listener =
@@ -204,7 +207,8 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
                         main->clearPlaylist();
                     }
                     main->addInputs(inputs);
-                    startWhenStopped = !enqueue || parts.core.status() == 0;
+                    if (!enqueue || parts.core.status() == 0)
+                        starter.playFrom(-1);
                 });
 
         std::vector<double> times = options.snapshotAt;
@@ -221,14 +225,10 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
                 platform::quitEventLoop(0);
                 return;
             }
+            starter.poll();
             main->refresh(output, boxes.lastText());
             int state = parts.core.status();
-            if (startWhenStopped && state == 0) {
-                startWhenStopped = false;
-                parts.core.wait();
-                started = parts.core.start(*sink, progress) || started;
-                state = parts.core.status();
-            }
+            bool started = starter.everStarted();
             if (!options.snapshotFolder.empty() && nextSnapshot < times.size()) {
                 // Song time while a song plays; without songs, the time since the start.
                 double now =

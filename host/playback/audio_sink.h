@@ -40,5 +40,7 @@ inline constexpr uint64_t MAX_WAV_AUDIO_BYTES = 0xFFFFFFFFull - 1024;
 std::unique_ptr<AudioSink> makeSoundFileSink(const std::string &path, bool flac,
                                              uint64_t maxWavAudioBytes = MAX_WAV_AUDIO_BYTES);
 std::unique_ptr<AudioSink> makeSoundCardSink();
+// Hands the audio to inner no faster than it would play (the first block sets the clock).
+std::unique_ptr<AudioSink> makePacedSink(std::unique_ptr<AudioSink> inner);
 
 } // namespace host

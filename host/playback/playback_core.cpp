@@ -80,8 +80,8 @@ bool PlaybackCore::readInfo(const std::string &path, TrackInfo &info, bool &answ
     return true;
 }
 
-bool PlaybackCore::start(AudioSink &sink, ProgressBar &progress) {
-    if (playbackThread.joinable())
+bool PlaybackCore::start(AudioSink &sink, ProgressBar &progress, int firstEntry) {
+    if (playbackThread.joinable() || (firstEntry >= 0 && !parts.playlist.entry(firstEntry)))
         return false;
     {
         // Playing from here on, so a button pressed before the thread runs is not lost.
@@ -92,7 +92,8 @@ bool PlaybackCore::start(AudioSink &sink, ProgressBar &progress) {
     }
     lastOutcome = Outcome{};
     previousObserver = platform::setMessageBoxObserver(observeMessageBox, this, &previousObserverContext);
-    playbackThread = std::thread([this, &sink, &progress] { run(sink, progress, lastOutcome); });
+    playbackThread =
+        std::thread([this, &sink, &progress, firstEntry] { run(sink, progress, firstEntry, lastOutcome); });
     return true;
 }
 
@@ -122,9 +123,11 @@ PlaybackCore::Outcome PlaybackCore::play(AudioSink &sink, ProgressBar &progress)
     return wait();
 }
 
-void PlaybackCore::run(AudioSink &sink, ProgressBar &progress, Outcome &outcome) {
+void PlaybackCore::run(AudioSink &sink, ProgressBar &progress, int firstEntry, Outcome &outcome) {
     playbackThreadId = std::this_thread::get_id();
-    if (!parts.playlist.start(option("Shuffle"))) {
+    bool begun =
+        firstEntry >= 0 ? parts.playlist.startAt(firstEntry) : parts.playlist.start(option("Shuffle"));
+    if (!begun) {
         std::lock_guard<std::mutex> guard(stateLock);
         playing = false;
         return;

@@ -55,10 +55,11 @@ class PlaybackCore : public Dispatchable {
         int cutShort = 0;        // songs the converter ended early as damaged (not played)
         bool sinkFailed = false; // the output stopped taking audio; playback was ended
     };
-    // Starts playing the playlist from its start to the sink on the playback thread and returns at
-    // once; false when a playback is already running or not yet waited for. Sink and progress must
-    // outlive the playback (until wait returns).
-    bool start(AudioSink &sink, ProgressBar &progress);
+    // Starts playing the playlist to the sink on the playback thread and returns at once: from the
+    // entry at firstEntry, or with a negative one from the playlist's start (Shuffle picks it).
+    // False when a playback is already running or not yet waited for, or firstEntry names no
+    // entry. Sink and progress must outlive the playback (until wait returns).
+    bool start(AudioSink &sink, ProgressBar &progress, int firstEntry = -1);
     // Asks a running playback to end (as the stop button does); returns at once.
     void stop();
     // Waits for the playback started last to end and answers how it went.
@@ -86,7 +87,7 @@ class PlaybackCore : public Dispatchable {
     enum class Command { none, previous, next, stop };
     enum class SongEnd { finished, failed, cutShort, command, sinkFailed };
 
-    void run(AudioSink &sink, ProgressBar &progress, Outcome &outcome);
+    void run(AudioSink &sink, ProgressBar &progress, int firstEntry, Outcome &outcome);
     SongEnd playEntry(const std::string &entry, AudioSink &sink, ProgressBar &progress);
     // The core is paused (a converter may pause it, for instance when its device fails).
     bool pausedNow();

@@ -17,6 +17,7 @@ void Playlist::add(const std::string &name) {
     std::lock_guard<std::mutex> guard(lock);
     entries.push_back(name);
     played.push_back(false);
+    changes++;
 }
 
 int Playlist::count() const {
@@ -40,6 +41,7 @@ void Playlist::insertAfter(int position, const std::string &name) {
     played.insert(played.begin() + at, false);
     if (current_ >= at)
         current_++;
+    changes++;
 }
 
 bool Playlist::remove(int index) {
@@ -54,7 +56,41 @@ bool Playlist::remove(int index) {
         // The entry now at this index is the next one to play.
         currentRemoved = true;
     }
+    changes++;
     return true;
+}
+
+bool Playlist::reorder(const std::vector<int> &order) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (order.size() != entries.size())
+        return false;
+    std::vector<bool> taken(entries.size(), false);
+    for (int from : order) {
+        if (from < 0 || from >= static_cast<int>(entries.size()) || taken[static_cast<size_t>(from)])
+            return false;
+        taken[static_cast<size_t>(from)] = true;
+    }
+    std::vector<std::string> reordered;
+    std::vector<bool> reorderedPlayed;
+    int newCurrent = current_;
+    for (size_t to = 0; to < order.size(); to++) {
+        size_t from = static_cast<size_t>(order[to]);
+        reordered.push_back(std::move(entries[from]));
+        reorderedPlayed.push_back(played[from]);
+        if (static_cast<int>(from) == current_)
+            newCurrent = static_cast<int>(to);
+    }
+    entries = std::move(reordered);
+    played = std::move(reorderedPlayed);
+    // The index follows its entry; when the current entry was removed, that is the next one to play.
+    current_ = newCurrent;
+    changes++;
+    return true;
+}
+
+uint64_t Playlist::revision() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return changes;
 }
 
 int Playlist::currentIndex() const {
@@ -78,6 +114,17 @@ bool Playlist::start(bool shuffle) {
         return false;
     }
     current_ = shuffle ? static_cast<int>(random() % entries.size()) : 0;
+    played[static_cast<size_t>(current_)] = true;
+    return true;
+}
+
+bool Playlist::startAt(int index) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (index < 0 || index >= static_cast<int>(entries.size()))
+        return false;
+    played.assign(entries.size(), false);
+    currentRemoved = false;
+    current_ = index;
     played[static_cast<size_t>(current_)] = true;
     return true;
 }

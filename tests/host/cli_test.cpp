@@ -33,13 +33,16 @@ class StudioProgram : public testing::Test {
     }
     void TearDown() override { unsetenv("STUDIO_PROFILE"); }
 
-    // The program with the test's whole environment; a run that does not end within the time limit
-    // answers 124 (killed by timeout).
+    // The program with the test's environment but no display; a run that does not end within the
+    // time limit answers 124 (killed by timeout).
     support::ProgramRun program(const std::vector<std::string> &arguments, int timeLimitSeconds = 60) const {
         support::ProgramRun run;
         run.program = (folder.data / "studio").string();
         run.arguments = arguments;
         run.environment = support::environmentWithout("");
+        // With a display, studio without songs would open its window instead of answering.
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            run.environment.erase(name);
         run.outputFolder = folder.root.string();
         run.timeoutSeconds = timeLimitSeconds;
         return run;

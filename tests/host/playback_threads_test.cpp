@@ -12,6 +12,7 @@
 #include "host/store/settings_store.h"
 #include "runtime/dispatchcall.h"
 #include "runtime/host_codes.h"
+#include "tests/support/fake_converter.h"
 
 #include <gtest/gtest.h>
 
@@ -34,18 +35,6 @@ using namespace std::chrono_literals;
 
 constexpr int RATE = 8000;
 constexpr int BLOCK_FRAMES = 80; // 10 ms of 16-bit stereo
-
-class EndlessBlockInfo : public Dispatchable {
-  public:
-    virtual ~EndlessBlockInfo() = default;
-    int dispatch(int message, void *result, void **arguments, int argumentCount) override {
-        if (message != BlockInfoCode::getInfo)
-            return 0;
-        std::string name = dispatchArgument<const char *>(arguments, argumentCount, 0);
-        dispatchResult<int32_t>(result, name == "srate" ? RATE : name == "bps" ? 16 : name == "nch" ? 2 : 0);
-        return 1;
-    }
-};
 
 // A converter whose song never ends: only a button ends it. Seeks arrive on the core callback
 // from whatever thread asks for them and are taken over by the next block.
@@ -100,38 +89,8 @@ class EndlessConverter : public Dispatchable {
     };
 
     Callback callback{*this};
-    EndlessBlockInfo info;
+    support::BlockFormat info{RATE, 16, 2};
     std::vector<int16_t> block = std::vector<int16_t>(BLOCK_FRAMES * 2, 1000);
-};
-
-class EndlessFactory : public Dispatchable {
-  public:
-    virtual ~EndlessFactory() = default;
-    EndlessConverter converter;
-    std::atomic<int> handedOut{0};
-
-    int dispatch(int message, void *result, void **arguments, int argumentCount) override {
-        (void)arguments;
-        (void)argumentCount;
-        switch (message) {
-        case ServiceFactoryCode::getServiceType:
-            dispatchResult<int32_t>(result, ServiceType::conv);
-            return 1;
-        case ServiceFactoryCode::getGuid:
-            dispatchResult<GUID>(result, INVALID_GUID);
-            return 1;
-        case ServiceFactoryCode::getInterface:
-            handedOut++;
-            dispatchResult<Dispatchable *>(result, &converter);
-            return 1;
-        case ServiceFactoryCode::releaseInterface:
-            handedOut--;
-            dispatchResult<int32_t>(result, 1);
-            return 1;
-        default:
-            return 0;
-        }
-    }
 };
 
 // Counts the audio it is given, at about the pace of a sound card.
@@ -206,7 +165,8 @@ struct CoreUnderTest {
     host::TextPool texts;
     host::SettingsStore settings;
     host::Console console{host::Verbosity::quiet};
-    EndlessFactory factory;
+    EndlessConverter converter;
+    support::SingleConverterFactory factory{converter};
     std::filesystem::path song;
     host::PlaybackCore core{{services, playlist, fileTypes, texts, settings, console, nullptr}};
 
@@ -255,8 +215,8 @@ TEST(PlaybackThreads, MainThreadStaysFreeAndControlsThePlayingSong) {
 
     // Seek while paused, through the core message as a component sends it.
     EXPECT_EQ(callCore(under.core, CoreCode::seek, 5000), 1);
-    EXPECT_EQ(under.factory.converter.seeksReceived, 1);
-    EXPECT_EQ(under.factory.converter.lastSeekMs, 5000);
+    EXPECT_EQ(under.converter.seeksReceived, 1);
+    EXPECT_EQ(under.converter.lastSeekMs, 5000);
     EXPECT_GE(callCore(under.core, CoreCode::getPosition), 5000);
 
     callCore(under.core, CoreCode::setVolume, 100);

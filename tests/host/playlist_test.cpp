@@ -66,6 +66,24 @@ TEST(Playlist, RemovingThePlayingEntryMakesTheNextOneFollow) {
     EXPECT_EQ(playlist.current(), "file:/c") << "back on the first entry stays there";
 }
 
+TEST(Playlist, ReorderingKeepsThePlayingEntryAndTheNextOneFollowsInTheNewOrder) {
+    Playlist playlist;
+    fill(playlist, {"a", "b", "c", "d"});
+    EXPECT_FALSE(playlist.startAt(4));
+    ASSERT_TRUE(playlist.startAt(1)); // b plays
+    for (const std::vector<int> &bad : std::vector<std::vector<int>>{{0, 1, 2}, {0, 1, 2, 2}, {0, 1, 2, 4}})
+        EXPECT_FALSE(playlist.reorder(bad));
+    ASSERT_TRUE(playlist.reorder({3, 1, 0, 2})); // d b a c
+    EXPECT_EQ(playlist.currentIndex(), 1);
+    ASSERT_TRUE(playlist.advance(false, false));
+    EXPECT_EQ(playlist.current(), "file:/a");
+    // A removed playing entry leaves its place to the next one, wherever that one moves.
+    playlist.remove(2);                       // d b c
+    ASSERT_TRUE(playlist.reorder({2, 0, 1})); // c d b
+    ASSERT_TRUE(playlist.advance(false, false));
+    EXPECT_EQ(playlist.current(), "file:/c");
+}
+
 TEST(PlaylistService, EditsThePlaylistThroughItsMessages) {
     Playlist playlist;
     fill(playlist, {"a", "b"});

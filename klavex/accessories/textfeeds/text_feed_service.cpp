@@ -166,7 +166,7 @@ void TextFeedService::publish() {
             setFeedText(MIDI_OUT_LIST_FEED, outputs);
         }
         // Settings are readable only once the host is known.
-        if (first && api != nullptr) {
+        if (first && hostIsKnown.load(std::memory_order_acquire) && api != nullptr) {
             std::string setting = MIDIOutDevName.getValue();
             std::string renamed = renamedSynthesizerSetting(setting, outputNames);
             if (renamed != setting)

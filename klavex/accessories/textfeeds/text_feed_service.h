@@ -58,6 +58,10 @@ class TextFeedService final : public Dispatchable {
     // The feed's current text; "" without the feed.
     std::string feedText(const char *identifier);
 
+    // The host has been handed to the component: from now on the publisher may read settings.
+    // Called on the thread that registered the component.
+    void hostKnown() { hostIsKnown.store(true, std::memory_order_release); }
+
     // Device-list comparisons the publisher has finished (for tests that wait for one).
     int completedRounds() const { return rounds; }
 
@@ -79,5 +83,7 @@ class TextFeedService final : public Dispatchable {
     std::recursive_mutex lock;
     std::vector<Feed> feeds; // sorted by identifier, without regard to case
     std::atomic<int> rounds{0};
+    // Set after the host pointer is written, so the publisher thread reads it only then.
+    std::atomic<bool> hostIsKnown{false};
     std::thread publisherThread;
 };

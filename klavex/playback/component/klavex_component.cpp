@@ -59,6 +59,7 @@ void KlavexComponent::destroyHook() {
 
 void KlavexComponent::registerServicesHook() {
     registerFileTypes();
+    textFeedFactory.getSingleService()->hostKnown();
 }
 
 void KlavexComponent::attributeChanged(Attribute *attribute) {

@@ -1,24 +1,139 @@
 // The main window's playlist: songs dropped on it or added from the command line join the host's
-// playlist with their title and length, and Delete removes the selected ones from both.
+// playlist with their title and length; rows dragged to a new place or removed change the order
+// the core plays; a double click or Enter on a row plays from that row.
 #include "host/gui/main_window.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
+#include "host/gui/playback_starter.h"
+#include "platform/window/event_loop.h"
+#include "runtime/dispatchcall.h"
+#include "runtime/host_codes.h"
+#include "tests/support/fake_converter.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
+
+// Songs of two silent blocks that note the order they are played in; a held song goes on until it
+// is let go.
+class SongRecorder : public Dispatchable {
+  public:
+    virtual ~SongRecorder() = default;
+    std::atomic<bool> hold{false};
+
+    std::vector<std::string> played() {
+        std::lock_guard<std::mutex> guard(lock);
+        return songs;
+    }
+    int dispatch(int message, void *result, void **arguments, int argumentCount) override {
+        switch (message) {
+        case ConverterCode::canConvertFrom: {
+            std::string path = dispatchArgument<const char *>(arguments, argumentCount, 1);
+            std::lock_guard<std::mutex> guard(lock);
+            songs.push_back(path.substr(path.find_last_of('/') + 1));
+            blocksLeft = 2;
+            dispatchResult<int32_t>(result, 1);
+            return 1;
+        }
+        case ConverterCode::getInfos:
+            dispatchResult<int32_t>(result, 1);
+            return 1;
+        case ConverterCode::processData: {
+            if (!hold && blocksLeft-- <= 0) {
+                dispatchResult<int32_t>(result, 0);
+                return 1;
+            }
+            if (hold)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Dispatchable *chunks = dispatchArgument<Dispatchable *>(arguments, argumentCount, 1);
+            dispatchSend(chunks, ChunkListCode::addChunk, "PCM", static_cast<const void *>(block),
+                         static_cast<int32_t>(sizeof block), static_cast<Dispatchable *>(&info));
+            dispatchResult<int32_t>(result, 1);
+            return 1;
+        }
+        default:
+            return 0;
+        }
+    }
+
+  private:
+    std::mutex lock;
+    std::vector<std::string> songs;
+    int blocksLeft = 0; // playback thread only
+    int16_t block[80] = {};
+    support::BlockFormat info{8000, 16, 1};
+};
 
 class MainWindowTest : public testing::Test {
   protected:
     MainWindowTest() {
         fileTypes.add("*.pc", "Pianocorder files");
-        for (const char *name : {"first.pc", "second.pc", "third.pc"})
+        for (const char *name : {"first.pc", "second.pc", "third.pc", "fourth.pc"})
             std::ofstream(folder.path(name)) << "song";
+        services.registerFactory(&songFactory);
+        window.onPlayEntry = [this](int entry) { starter.playFrom(entry); };
+        window.resize(640, 400);
+        window.show();
+    }
+    ~MainWindowTest() override {
+        songs.hold = false;
+        core.stop();
+        core.wait();
+    }
+    void addSongs(std::initializer_list<const char *> names) {
+        std::vector<std::string> paths;
+        for (const char *name : names)
+            paths.push_back(folder.path(name));
+        window.addInputs(paths);
+        platform::processPendingEvents();
+    }
+    QWidget &viewport() { return *window.playlistView().viewport(); }
+    QPoint rowPoint(int row, int dy = 0) {
+        return window.playlistView().visualItemRect(window.playlistView().topLevelItem(row)).center() +
+               QPoint(0, dy);
+    }
+    void mouse(QEvent::Type type, QPoint point) {
+        QMouseEvent event(type, point, viewport().mapToGlobal(point), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&viewport(), &event);
+    }
+    void key(int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(&window.playlistView(), &press);
+    }
+    // The selected rows dragged and dropped at a point of the view, as the view's own drag carries
+    // them.
+    void dragSelectedTo(QPoint point) {
+        std::unique_ptr<QMimeData> mime(window.playlistView().model()->mimeData(
+            window.playlistView().selectionModel()->selectedIndexes()));
+        QDragEnterEvent enter(point, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&viewport(), &enter);
+        QDragMoveEvent move(point, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&viewport(), &move);
+        QDropEvent drop(QPointF(point), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&viewport(), &drop);
+    }
+    void select(std::initializer_list<int> rows) {
+        window.playlistView().clearSelection();
+        for (int row : rows)
+            window.playlistView().topLevelItem(row)->setSelected(true);
+        window.playlistView().setCurrentItem(window.playlistView().topLevelItem(*rows.begin()), 0,
+                                             QItemSelectionModel::NoUpdate);
+    }
+    // Waits for the playback to start and to end.
+    std::vector<std::string> playedToTheEnd() {
+        starter.poll();
+        core.wait();
+        return songs.played();
     }
     std::vector<std::string> playlistEntries() const {
         std::vector<std::string> entries;
@@ -42,6 +157,11 @@ class MainWindowTest : public testing::Test {
     host::Console console{host::Verbosity::quiet};
     host::Playlist playlist;
     host::PlaybackCore core{{services, playlist, fileTypes, texts, settings, console, nullptr}};
+    SongRecorder songs;
+    support::SingleConverterFactory songFactory{songs};
+    std::unique_ptr<host::AudioSink> sink = host::makeNullSink(false);
+    host::ProgressBar progress{console, false};
+    host::PlaybackStarter starter{core, *sink, progress};
     host::CfgRegistry cfgItems;
     host::MetadataStore metadata;
     host::XmlFiles xmlFiles{folder.folder().string()};
@@ -92,6 +212,96 @@ TEST_F(MainWindowTest, DroppedFilesJoinAndDeleteRemovesTheSelected) {
     QApplication::sendEvent(&window.playlistView(), &del);
     EXPECT_EQ(playlistEntries(), (std::vector<std::string>{"first.pc", "third.pc"}));
     EXPECT_EQ(viewTitles(), (std::vector<std::string>{"first.pc", "third.pc"}));
+}
+
+enum class Activation { doubleClick, enterKey };
+
+class PlayRowTest : public MainWindowTest, public testing::WithParamInterface<Activation> {};
+
+TEST_P(PlayRowTest, PlaysFromTheChosenRowToTheEnd) {
+    addSongs({"first.pc", "second.pc", "third.pc"});
+    if (GetParam() == Activation::doubleClick) {
+        QPoint point = rowPoint(1);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+            mouse(type, point);
+    } else {
+        select({1});
+        key(Qt::Key_Return);
+    }
+    EXPECT_EQ(playedToTheEnd(), (std::vector<std::string>{"second.pc", "third.pc"}));
+}
+
+TEST_F(MainWindowTest, ChoosingARowWhileASongPlaysStopsItAndPlaysThatRow) {
+    addSongs({"first.pc", "second.pc", "third.pc"});
+    songs.hold = true;
+    starter.playFrom(0);
+    while (songs.played().empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    select({2});
+    key(Qt::Key_Enter);
+    songs.hold = false;
+    while (core.status() != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(playedToTheEnd(), (std::vector<std::string>{"first.pc", "third.pc"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Activations, PlayRowTest,
+                         testing::Values(Activation::doubleClick, Activation::enterKey));
+
+TEST_F(MainWindowTest, DraggedAndRemovedRowsSetTheOrderPlayedAndThePlayingSongGoesOn) {
+    addSongs({"first.pc", "second.pc", "third.pc", "fourth.pc"});
+    songs.hold = true;
+    starter.playFrom(0);
+    while (songs.played().empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    // "third" dropped on the upper half of the first row goes before it.
+    select({2});
+    dragSelectedTo(rowPoint(0, -2));
+    EXPECT_EQ(viewTitles(), (std::vector<std::string>{"third.pc", "first.pc", "Second Song", "fourth.pc"}));
+    EXPECT_EQ(playlistEntries(),
+              (std::vector<std::string>{"third.pc", "first.pc", "second.pc", "fourth.pc"}));
+    select({2});
+    key(Qt::Key_Delete);
+    EXPECT_EQ(playlistEntries(), (std::vector<std::string>{"third.pc", "first.pc", "fourth.pc"}));
+    // The playing song ends, and the one below it in the new order follows.
+    songs.hold = false;
+    EXPECT_EQ(playedToTheEnd(), (std::vector<std::string>{"first.pc", "fourth.pc"}));
+
+    // Two rows dragged below the last row go to the end, in their order.
+    select({0, 1});
+    dragSelectedTo(QPoint(20, window.playlistView().viewport()->height() - 2));
+    EXPECT_EQ(viewTitles(), (std::vector<std::string>{"fourth.pc", "third.pc", "first.pc"}));
+    starter.playFrom(-1);
+    EXPECT_EQ(playedToTheEnd(),
+              (std::vector<std::string>{"first.pc", "fourth.pc", "fourth.pc", "third.pc", "first.pc"}));
+}
+
+TEST_F(MainWindowTest, EntriesAComponentChangesShowAtTheNextRefreshAndPlayFromTheirRows) {
+    addSongs({"first.pc", "second.pc"});
+    // As a component's playlist messages (a QuickMove) change it.
+    playlist.insertAfter(0, "file:" + folder.path("third.pc"));
+    playlist.remove(0);
+    window.refresh("null", "");
+    EXPECT_EQ(viewTitles(), (std::vector<std::string>{"third.pc", "Second Song"}));
+    select({0});
+    key(Qt::Key_Return);
+    EXPECT_EQ(playedToTheEnd(), (std::vector<std::string>{"third.pc", "second.pc"}));
+    // After an edit of the view's own, the refresh shows the same rows.
+    select({1});
+    key(Qt::Key_Delete);
+    window.refresh("null", "");
+    EXPECT_EQ(viewTitles(), (std::vector<std::string>{"third.pc"}));
+}
+
+TEST_F(MainWindowTest, RowsDraggedFromAnotherViewDoNotMoveTheseRows) {
+    addSongs({"first.pc", "second.pc"});
+    QMimeData mime;
+    mime.setData("application/x-studio-playlist-rows", "1 0\n1");
+    QDropEvent drop(QPointF(rowPoint(0)), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&viewport(), &drop);
+    EXPECT_EQ(playlistEntries(), (std::vector<std::string>{"first.pc", "second.pc"}));
 }
 
 } // namespace

@@ -183,6 +183,7 @@ TEST_F(TextFeedTest, AnOldSynthesizerSettingTakesTheSynthesizersNameInTheFirstRo
     host.settings["MIDIOutDevName"] = "Microsoft GS Wavetable SW Synth";
     setenv("STUDIO_MIDI_OUTS", "Midi Through:Port-0;FLUID Synth (128):Synth input port (128:0)", 1);
     TextFeedService service(clock, platform::virtualMidiPorts());
+    service.hostKnown();
     subscribe(service);
     advanceToRound(service, 1500, 1);
     EXPECT_EQ(host.settings["MIDIOutDevName"], SOFTWARE_SYNTH_NAME);

@@ -1,0 +1,35 @@
+// Starts the playback core from the window thread without ever waiting there for a song: a start
+// asked for while a song plays stops that song, and begins once its playback thread has ended.
+#pragma once
+
+#include <optional>
+
+#include "host/cli/progress_bar.h"
+#include "host/playback/audio_sink.h"
+#include "host/playback/playback_core.h"
+
+namespace host {
+
+class PlaybackStarter {
+  public:
+    PlaybackStarter(PlaybackCore &core, AudioSink &sink, ProgressBar &progress)
+        : core(core), sink(sink), progress(progress) {}
+
+    // Plays the playlist from the entry (negative: from its start, as Shuffle picks it).
+    void playFrom(int entry);
+    // Begins a start that waited for the last playback to end; call it now and then.
+    void poll();
+    // A playback was started at least once.
+    bool everStarted() const { return started; }
+
+  private:
+    bool startNow(int entry);
+
+    PlaybackCore &core;
+    AudioSink &sink;
+    ProgressBar &progress;
+    std::optional<int> waiting; // the entry to start from once the core is free
+    bool started = false;
+};
+
+} // namespace host
