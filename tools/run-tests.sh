@@ -1,8 +1,9 @@
 #!/bin/sh
-# Builds and runs every test: the source format, the normal build (with every header compiled on
-# its own and the include rules), the sanitizer build (AddressSanitizer and
-# UndefinedBehaviorSanitizer), the threaded tests under ThreadSanitizer, then each fuzz target for
-# a bounded time, as many at once as there are cores.
+# Builds and runs every test: the source format; the optimised build of the product, its tools
+# and benchmarks, with every header compiled on its own (preset check; the tests are built and run
+# in the sanitizer builds); every test, the include rules among them, under AddressSanitizer and
+# UndefinedBehaviorSanitizer; the threaded tests under ThreadSanitizer; then each fuzz target for a
+# bounded time, as many at once as there are cores.
 # FUZZ_SECONDS sets the time per fuzz target (default 30; 0 skips fuzzing).
 set -e
 cd "$(dirname "$0")/.."
@@ -11,9 +12,8 @@ fuzz_seconds=${FUZZ_SECONDS:-30}
 
 tools/checks/check_format.sh
 
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$jobs"
-ctest --preset default
+cmake --preset check >/dev/null
+cmake --build --preset check -j "$jobs"
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
