@@ -1,6 +1,7 @@
 // The ESEQ reader: header and title rules, sections, deltas, tempo, escapes and damage.
 #include "klavex/playback/readers/eseq_reader.h"
 
+#include "tests/klavex/playback/readers/delivered_events.h"
 #include "tests/klavex/playback/readers/song_bytes.h"
 
 #include <gtest/gtest.h>
@@ -10,28 +11,6 @@
 #include <vector>
 
 namespace {
-
-struct Delivered {
-    int32_t kind;
-    uint32_t deltaTicks;
-    int32_t tempoMicros;
-    uint8_t status;
-    Bytes data;
-    double ticksPerSecond;
-};
-
-std::vector<Delivered> readAll(SongReader &reader, ReaderResult *last = nullptr) {
-    std::vector<Delivered> events;
-    SongEvent event;
-    ReaderResult result;
-    while ((result = reader.nextEvent(event)) == READER_OK)
-        events.push_back({event.kind, event.deltaTicks, event.tempoMicros, event.status,
-                          event.length ? Bytes(event.data, event.data + event.length) : Bytes{},
-                          reader.ticksPerSecond()});
-    if (last)
-        *last = result;
-    return events;
-}
 
 // Ticks per second at 100 % and 384 ticks per beat.
 double rateAt(double bpm) {

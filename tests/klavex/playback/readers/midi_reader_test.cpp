@@ -1,6 +1,7 @@
 // The Standard MIDI file reader: opening rules, merging, timing, muting, seeking, damage.
 #include "klavex/playback/readers/midi_reader.h"
 
+#include "tests/klavex/playback/readers/delivered_events.h"
 #include "tests/klavex/playback/readers/song_bytes.h"
 
 #include <gtest/gtest.h>
@@ -11,28 +12,6 @@
 #include <vector>
 
 namespace {
-
-struct Delivered {
-    int32_t kind;
-    uint32_t deltaTicks;
-    int32_t tempoMicros;
-    uint8_t status;
-    Bytes data;
-    double ticksPerSecond;
-};
-
-// Every event up to the end, with the reader's result after the last one.
-std::vector<Delivered> readAll(SongReader &reader, ReaderResult *last = nullptr) {
-    std::vector<Delivered> events;
-    SongEvent event;
-    ReaderResult result;
-    while ((result = reader.nextEvent(event)) == READER_OK)
-        events.push_back({event.kind, event.deltaTicks, event.tempoMicros, event.status,
-                          Bytes(event.data, event.data + event.length), reader.ticksPerSecond()});
-    if (last)
-        *last = result;
-    return events;
-}
 
 class MidiReaderTest : public ::testing::Test {
   protected:
