@@ -1,5 +1,7 @@
 #include "tests/endtoend/band_song.h"
 
+#include "tests/support/song_bytes.h"
+
 #include <algorithm>
 #include <fstream>
 
@@ -15,23 +17,6 @@ struct Event {
     uint32_t tick;
     std::vector<uint8_t> bytes;
 };
-
-void putVariable(std::vector<uint8_t> &out, uint32_t value) {
-    uint8_t groups[5];
-    int count = 0;
-    do {
-        groups[count++] = static_cast<uint8_t>(value & 0x7F);
-        value >>= 7;
-    } while (value != 0);
-    while (count > 1)
-        out.push_back(static_cast<uint8_t>(groups[--count] | 0x80));
-    out.push_back(groups[0]);
-}
-
-void putBig(std::vector<uint8_t> &out, uint32_t value, int bytes) {
-    for (int i = bytes - 1; i >= 0; i--)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
 
 // A small deterministic generator, so every run writes the same song.
 struct Sequence {
@@ -86,22 +71,17 @@ std::vector<uint8_t> write(const Options &options) {
     std::stable_sort(events.begin(), events.end(),
                      [](const Event &a, const Event &b) { return a.tick < b.tick; });
 
-    std::vector<uint8_t> track = {0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40};
+    support::Bytes track = support::setTempo(0, 1000000);
     uint32_t last = 0;
     for (const Event &event : events) {
-        putVariable(track, event.tick - last);
-        last = event.tick;
+        support::Bytes delta = support::vlq(event.tick - last);
+        track.insert(track.end(), delta.begin(), delta.end());
         track.insert(track.end(), event.bytes.begin(), event.bytes.end());
+        last = event.tick;
     }
-    putVariable(track, end > last ? end - last : 0);
-    track.insert(track.end(), {0xFF, 0x2F, 0x00});
-
-    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1};
-    putBig(file, DIVISION, 2);
-    file.insert(file.end(), {'M', 'T', 'r', 'k'});
-    putBig(file, static_cast<uint32_t>(track.size()), 4);
-    file.insert(file.end(), track.begin(), track.end());
-    return file;
+    support::Bytes ending = support::endOfTrack(end > last ? end - last : 0);
+    track.insert(track.end(), ending.begin(), ending.end());
+    return support::midiFile(0, DIVISION, {track});
 }
 
 bool save(const std::string &path, const Options &options) {
