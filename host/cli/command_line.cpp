@@ -3,6 +3,7 @@
 
 #include "runtime/live_adjustment_codes.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <strings.h>
@@ -392,6 +393,41 @@ bool isOutputFolder(const std::string &output) {
     return output.size() > 1 && output.back() == '/';
 }
 
+void putSubcommandFirst(std::vector<std::string> &arguments) {
+    static const char *const SUBCOMMANDS[] = {"convert", "decode"};
+    size_t i = 0;
+    // Past the leading options and their values, to the first word.
+    while (i < arguments.size()) {
+        const std::string &argument = arguments[i];
+        if (argument == "--" || argument.size() < 2 || argument[0] != '-')
+            break;
+        if (argument[1] == '-') {
+            const OptionSpec *spec = findLong(argument.substr(0, argument.find('=')));
+            bool valueFollows =
+                spec != nullptr && spec->takes == Takes::value && argument.find('=') == std::string::npos;
+            i += valueFollows ? 2 : 1;
+            continue;
+        }
+        bool valueFollows = false;
+        for (size_t k = 1; k < argument.size(); k++) {
+            const OptionSpec *spec = findShort(argument[k]);
+            if (spec != nullptr && spec->takes == Takes::value) {
+                valueFollows = k + 1 == argument.size();
+                break;
+            }
+        }
+        i += valueFollows ? 2 : 1;
+    }
+    if (i == 0 || i >= arguments.size())
+        return;
+    for (const char *word : SUBCOMMANDS)
+        if (arguments[i] == word) {
+            std::rotate(arguments.begin(), arguments.begin() + static_cast<long>(i),
+                        arguments.begin() + static_cast<long>(i) + 1);
+            return;
+        }
+}
+
 ParseResult parseOptions(const std::vector<std::string> &arguments) {
     ParseResult parsed;
     Options &options = parsed.options;
@@ -528,6 +564,8 @@ std::string usageText() {
            "  -h, --help          show this text\n"
            "      --version       show the version\n"
            "Short options may be combined (-qv) and take attached values (-onull).\n"
+           "Options before convert or decode are its own: studio -q convert ... is\n"
+           "studio convert -q ...\n"
            "\n"
            "Keys while playing to the sound card or the interface:\n"
            "  space  pause / resume       left, right  back, forward 5 s\n"
@@ -552,7 +590,11 @@ std::string usageText() {
            "  0  everything was done\n"
            "  1  something could not be done (a song not played, a file not written)\n"
            "  2  the command line is wrong (an unknown option, a value out of range)\n"
-           "  130  interrupted (Ctrl-C)\n";
+           "  129  ended by a closed terminal (SIGHUP)\n"
+           "  130  interrupted (Ctrl-C, SIGINT)\n"
+           "  141  standard output closed before the end (-o - into a pipe that a\n"
+           "       program such as head closed), with no message\n"
+           "  143  asked to end (SIGTERM)\n";
 }
 
 } // namespace host

@@ -53,6 +53,10 @@ struct ParseResult {
     std::string error; // empty when the command line is valid
 };
 
+// Options before a subcommand are its own: "-q convert IN -o OUT" becomes "convert -q IN -o OUT".
+// Any other command line is left as it is.
+void putSubcommandFirst(std::vector<std::string> &arguments);
+
 ParseResult parseOptions(const std::vector<std::string> &arguments);
 
 // "SS", "M:SS" or "H:MM:SS", each with optional ".fraction"; -1 when the text is none of these.

@@ -15,6 +15,7 @@
 #include "runtime/dispatchcall.h"
 #include "runtime/host_codes.h"
 
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <unistd.h>
@@ -90,6 +91,9 @@ int play(Host &host, const Options &options) {
         batchSink = image.get();
         sink = std::move(image);
     } else if (output == "-") {
+        // A reader that stops early (head, a player that quits) ends the run as it ends any
+        // filter: by SIGPIPE, status 141 and no message, even where the caller ignored the signal.
+        std::signal(SIGPIPE, SIG_DFL);
         sink = makeStandardOutputSink();
     } else {
         sink = makeAudioSink(output, options.realtime, error);

@@ -55,6 +55,7 @@ void dropBadStoredValues(Host &host, const SettingChecker &checker) {
 int runSession(const KernelIdentity &identity, const std::string &commandLine) {
     Console console;
     std::vector<std::string> arguments = splitCommandLine(commandLine);
+    putSubcommandFirst(arguments);
     // convert and decode read their own arguments and leave the general options to the main parser.
     ConvertRequest convertRequest;
     DecodeRequest decodeRequest;

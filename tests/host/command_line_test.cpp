@@ -43,6 +43,29 @@ TEST(ParseOptions, ReadsEveryOption) {
     EXPECT_EQ(parseOptions({"--settings"}).options.command, Command::listSettings);
 }
 
+TEST(PutSubcommandFirst, MovesTheLeadingOptionsBehindTheSubcommandOnly) {
+    struct Case {
+        std::vector<std::string> given, expected;
+    };
+    for (const Case &c : std::vector<Case>{
+             {{"-q", "convert", "a.mid", "-o", "a.pc"}, {"convert", "-q", "a.mid", "-o", "a.pc"}},
+             {{"--profile", "P", "--set=X=1", "decode", "t.wav"},
+              {"decode", "--profile", "P", "--set=X=1", "t.wav"}},
+             // An option's value is never taken for the subcommand.
+             {{"--profile", "convert", "decode", "t.wav"}, {"decode", "--profile", "convert", "t.wav"}},
+             {{"-o", "convert", "a.pc"}, {"-o", "convert", "a.pc"}},
+             {{"-onull", "-q", "convert", "a"}, {"convert", "-onull", "-q", "a"}},
+             // The word after a file, or after --, is a file.
+             {{"-q", "a.pc", "convert"}, {"-q", "a.pc", "convert"}},
+             {{"-q", "--", "convert"}, {"-q", "--", "convert"}},
+             {{"convert", "-q", "a"}, {"convert", "-q", "a"}},
+             {{"-q"}, {"-q"}}}) {
+        std::vector<std::string> arguments = c.given;
+        putSubcommandFirst(arguments);
+        EXPECT_EQ(arguments, c.expected) << hosttest::joinArguments(c.given);
+    }
+}
+
 TEST(ParseOptions, RejectsWhatItCannotUse) {
     struct Case {
         std::vector<std::string> arguments;
