@@ -95,13 +95,25 @@ std::string jsonListing(const std::vector<SongDescription> &songs) {
     return text + (songs.empty() ? "]\n" : "\n]\n");
 }
 
+// A TSV field: tabs and line breaks are written \t and \n, so a backslash of the text is written
+// \\ and a reader can undo both.
+std::string tsvField(const std::string &text) {
+    std::string doubled;
+    doubled.reserve(text.size());
+    for (char c : text) {
+        if (c == '\\')
+            doubled += '\\';
+        doubled += c;
+    }
+    return terminalSafe(doubled);
+}
+
 std::string tsvListing(const std::vector<SongDescription> &songs) {
     std::string text = "file\tname\ttitle\tcomposer\tpianist\tsource roll\tlength\tformat\n";
     for (const SongDescription &song : songs)
-        text += terminalSafe(song.path) + "\t" + terminalSafe(shownName(song)) + "\t" +
-                terminalSafe(song.title) + "\t" + terminalSafe(song.composer) + "\t" +
-                terminalSafe(song.pianist) + "\t" + terminalSafe(song.sourceRoll) + "\t" +
-                lengthText(song.lengthMs) + "\t" + terminalSafe(song.format) + "\n";
+        text += tsvField(song.path) + "\t" + tsvField(shownName(song)) + "\t" + tsvField(song.title) + "\t" +
+                tsvField(song.composer) + "\t" + tsvField(song.pianist) + "\t" + tsvField(song.sourceRoll) +
+                "\t" + lengthText(song.lengthMs) + "\t" + tsvField(song.format) + "\n";
     return text;
 }
 

@@ -22,7 +22,8 @@ std::string lengthText(long ms);
 // The title, or the file name when there is none.
 std::string shownName(const SongDescription &song);
 
-// Every text from the song is escaped for the terminal (text, TSV) or as JSON requires.
+// Every text from the song is escaped for the terminal (text, TSV) or as JSON requires; in TSV a
+// backslash is escaped as a tab is. No songs make "[]" in JSON and the header alone in TSV.
 std::string infoListing(const std::vector<SongDescription> &songs, InfoFormat format);
 
 // Text quoted as a JSON string.

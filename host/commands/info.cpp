@@ -29,7 +29,8 @@ int showInfo(CommandRun &run) {
             exitCode = EXIT_FAILED;
         }
     }
-    if (!songs.empty())
+    // JSON and TSV stay whole for the program that reads them: [] or the header alone.
+    if (!songs.empty() || run.options.infoFormat != InfoFormat::text)
         host.console.print(infoListing(songs, run.options.infoFormat));
     return exitCode;
 }

@@ -441,6 +441,21 @@ TEST_F(PlayerOptions, InfoDescribesAFolderAsTextJsonAndTsv) {
         EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 7) << row;
 }
 
+// A program reading JSON or TSV gets a whole document even when no song could be described.
+TEST_F(PlayerOptions, InfoListingsStayWholeWhenNothingIsDescribed) {
+    std::ofstream(session.path("damaged.pc")) << "not a song";
+    for (const std::string &input : {session.path("missing.pc"), session.path("damaged.pc")}) {
+        StudioResult json = run({"--info", "--format", "json", input});
+        EXPECT_EQ(json.exitCode, 1);
+        EXPECT_TRUE(JsonCheck(json.out).valid()) << json.out;
+        EXPECT_EQ(json.out, "[]\n");
+        StudioResult tsv = run({"--info", "--format", "tsv", input});
+        EXPECT_EQ(tsv.exitCode, 1);
+        EXPECT_EQ(tsv.out, "file\tname\ttitle\tcomposer\tpianist\tsource roll\tlength\tformat\n");
+        EXPECT_EQ(run({"--info", input}).out, "");
+    }
+}
+
 // A companion file's fields reach the terminal with their control characters escaped.
 TEST_F(PlayerOptions, SongTextsNeverSendEscapeSequencesToTheTerminal) {
     fs::create_directories(session.path("rolls"));

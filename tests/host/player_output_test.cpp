@@ -53,6 +53,16 @@ TEST(InfoListing, SaysWhenASongHasNoTitleAndEscapesItsTexts) {
     EXPECT_EQ(jsonString("\xc2\x85|\xe2\x82\xac"), "\"\\u0085|\xe2\x82\xac\"");
 }
 
+// A reader of the TSV undoes \t, \n and \\ alike; a listing of no songs is still whole.
+TEST(InfoListing, TsvEscapesBackslashesAndEmptyListingsStayWhole) {
+    SongDescription song{"C:\\rolls\\a\tb.pc", "", "back\\t slash", "", "", "", "", 1000};
+    std::string tsv = infoListing({song}, InfoFormat::tsv);
+    EXPECT_THAT(tsv, HasSubstr("\nC:\\\\rolls\\\\a\\tb.pc\tback\\\\t slash\tback\\\\t slash\t"));
+    EXPECT_EQ(infoListing({}, InfoFormat::json), "[]\n");
+    EXPECT_EQ(infoListing({}, InfoFormat::tsv),
+              "file\tname\ttitle\tcomposer\tpianist\tsource roll\tlength\tformat\n");
+}
+
 TEST(ProgressLine, FitsEveryWidthAndWaitsForARateBeforeEstimating) {
     std::string longName(120, 'x');
     for (int columns : {20, 40, 60, 80, 200})
