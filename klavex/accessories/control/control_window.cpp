@@ -103,8 +103,6 @@ ControlWindow::ControlWindow(ControlWindowActions windowActions) : actions(std::
 
     if (api != nullptr)
         playlists = takeServiceInstance(api->getServiceByGuid(HOST_PLAYLISTS_SERVICE_GUID));
-    instance.set(this);
-    currentControlWindow.set(this);
     setTempoRange(LIVE_TEMPO_MIN, LIVE_TEMPO_MAX);
 }
 
@@ -133,6 +131,9 @@ SliderWnd *ControlWindow::addSlider(int notifyId, const char *tip, const ChildEn
 int ControlWindow::onInit() {
     StylePosWnd::onInit();
     refresh(Refresh::all);
+    // Only now may the remote and the converter reach the window: from here on they post to it.
+    instance.set(this);
+    currentControlWindow.set(this);
     return 1;
 }
 
@@ -228,11 +229,13 @@ void ControlWindow::quickMove(int folderNumber, bool showErrors) {
         actions.quickMove(folderNumber, showErrors);
 }
 
+// Off the window thread the window's state is never touched: the refresh is posted to it. A
+// window not made yet shows the live values when it is.
 void ControlWindow::refreshOnWindowThread(Refresh what) {
-    if (platform::onEventLoopThread() || getOsWindow() == nullptr)
+    if (platform::onEventLoopThread())
         refresh(what);
-    else
-        getOsWindow()->post(REFRESH_MESSAGE, static_cast<int64_t>(what));
+    else if (platform::Window *osWindow = getOsWindow())
+        osWindow->post(REFRESH_MESSAGE, static_cast<int64_t>(what));
 }
 
 void ControlWindow::refresh(Refresh what) {

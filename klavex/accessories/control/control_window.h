@@ -41,7 +41,8 @@ class ControlWindow : public StylePosWnd, public ControlWindowLink {
     static constexpr int TRANSPOSE_LIMIT = LIVE_TRANSPOSE_LIMIT;
 
     // The live control window; the remote and QuickMove reach it only through this link, and the
-    // converter through currentControlWindow, both cleared before the window goes.
+    // converter through currentControlWindow, both set once the window is initialised and cleared
+    // before it goes.
     static LiveLink<ControlWindow> instance;
 
     explicit ControlWindow(ControlWindowActions actions = defaultControlWindowActions());
