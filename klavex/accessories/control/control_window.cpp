@@ -256,25 +256,48 @@ void ControlWindow::refresh(Refresh what) {
     }
 }
 
+ControlWindow::SliderParts ControlWindow::sliderParts(int id) {
+    switch (id) {
+    case TEMPO_SLIDER_ID:
+        return {tempoSlider, tempoCaptionText, &liveTempoPercent};
+    case VOLUME_SLIDER_ID:
+        return {volumeSlider, volumeCaptionText, &liveVolumeOffset};
+    case TRANSPOSE_SLIDER_ID:
+        return {transposeSlider, transposeCaptionText, &liveTransposeOffset};
+    default:
+        return {};
+    }
+}
+
 int ControlWindow::childEvent(BaseWnd *child, int code, int32_t p1, int32_t p2) {
     if (child == nullptr || (code != SliderNotify::moved && code != SliderNotify::released))
         return StylePosWnd::childEvent(child, code, p1, p2);
-    switch (child->getNotifyId()) {
-    case TEMPO_SLIDER_ID:
-        liveTempoPercent = positionToTempo(p1, tempoMin, tempoMid, tempoMax);
-        tempoCaptionText->setName(tempoCaption(liveTempoPercent).getValueSafe());
-        break;
-    case VOLUME_SLIDER_ID:
-        liveVolumeOffset = positionToVolume(p1);
-        volumeCaptionText->setName(volumeCaption(liveVolumeOffset).getValueSafe());
-        break;
-    case TRANSPOSE_SLIDER_ID:
-        liveTransposeOffset = positionToTranspose(p1);
-        transposeCaptionText->setName(transposeCaption(liveTransposeOffset).getValueSafe());
-        break;
-    default:
+    const int id = child->getNotifyId();
+    SliderParts parts = sliderParts(id);
+    if (parts.slider != child)
         return 0;
-    }
+    // A drag remembers the value it started from. The conversions between values and positions
+    // do not all come back (-31 shows at 1024, which reads as -30), so the position the drag
+    // started at, where a plain click or a cancel leaves the thumb, gives back that value itself.
+    DragStart &start = dragStarts[id];
+    if (start.position == -1 && parts.slider->getSavedPosition() != -1)
+        start = {parts.slider->getSavedPosition(), parts.live->load()};
+    int value = 0;
+    if (start.position != -1 && p1 == start.position)
+        value = start.value;
+    else if (id == TEMPO_SLIDER_ID)
+        value = positionToTempo(p1, tempoMin, tempoMid, tempoMax);
+    else if (id == VOLUME_SLIDER_ID)
+        value = positionToVolume(p1);
+    else
+        value = positionToTranspose(p1);
+    if (!parts.slider->isDragging())
+        start = DragStart{};
+    *parts.live = value;
+    String text = id == TEMPO_SLIDER_ID    ? tempoCaption(value)
+                  : id == VOLUME_SLIDER_ID ? volumeCaption(value)
+                                           : transposeCaption(value);
+    parts.caption->setName(text.getValueSafe());
     return 1;
 }
 

@@ -97,6 +97,13 @@ class ControlWindow : public StylePosWnd, public ControlWindowLink {
     enum class Refresh { tempo, volume, transpose, all };
     void refresh(Refresh what);
     void refreshOnWindowThread(Refresh what);
+    // A slider with its caption and the live value it sets; all null for another id.
+    struct SliderParts {
+        SliderWnd *slider = nullptr;
+        TextBar *caption = nullptr;
+        std::atomic<int32_t> *live = nullptr;
+    };
+    SliderParts sliderParts(int id);
     TextBar *addText(const char *text, const ChildEntry &placement);
     SliderWnd *addSlider(int notifyId, const char *tip, const ChildEntry &placement);
 
@@ -114,4 +121,11 @@ class ControlWindow : public StylePosWnd, public ControlWindowLink {
     std::atomic<int> tempoMax{LIVE_TEMPO_MAX};
     std::atomic<int> tempoMid{LIVE_TEMPO_NORMAL};
     Dispatchable *playlists = nullptr;
+    // Per slider, by notification id: the position a drag started at and the live value then;
+    // position -1 outside a drag.
+    struct DragStart {
+        int32_t position = -1;
+        int32_t value = 0;
+    };
+    DragStart dragStarts[3];
 };

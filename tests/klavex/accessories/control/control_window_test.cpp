@@ -277,6 +277,68 @@ TEST_F(ControlWindowTest, DraggingASliderSetsTheLiveValueAndCaption) {
     EXPECT_EQ(caption(window->transposeCaptionBar()), "Transposition : +12 half steps");
 }
 
+// Each slider with the live value it sets and that value's range.
+struct SliderCase {
+    const char *name;
+    SliderWnd &(ControlWindow::*slider)();
+    std::atomic<int32_t> *live;
+    int min, max;
+};
+
+const SliderCase sliderCases[] = {
+    {"tempo", &ControlWindow::tempoSliderWnd, &liveTempoPercent, 10, 200},
+    {"volume", &ControlWindow::volumeSliderWnd, &liveVolumeOffset, -32, 32},
+    {"transposition", &ControlWindow::transposeSliderWnd, &liveTransposeOffset, -12, 12},
+};
+
+// Sets every value of each slider's range in turn and runs gesture on the slider's thumb (its
+// window and the thumb's middle); the live value must come back unchanged.
+template <class Gesture> void expectEveryValueKept(ControlWindowTest &test, Gesture gesture) {
+    for (const SliderCase &c : sliderCases) {
+        SliderWnd &slider = (test.window.get()->*c.slider)();
+        for (int value = c.min; value <= c.max; value++) {
+            *c.live = value;
+            test.window->setTempoRange(10, 200); // shows the live values
+            int32_t position = slider.getPosition();
+            platform::Rect thumb = slider.getThumbRect();
+            gesture(*slider.getOsWindow(), platform::Point{(thumb.left + thumb.right) / 2, 7});
+            EXPECT_EQ(c.live->load(), value) << c.name;
+            EXPECT_EQ(slider.getPosition(), position) << c.name << " " << value;
+        }
+    }
+}
+
+TEST_F(ControlWindowTest, APlainClickOnAThumbKeepsTheValue) {
+    expectEveryValueKept(*this, [](platform::Window &slider, platform::Point thumb) {
+        platform::simulatePointerMove(slider, thumb);
+        platform::simulatePointerPress(slider, thumb);
+        platform::simulatePointerRelease(slider, thumb);
+    });
+}
+
+TEST_F(ControlWindowTest, ACancelledDragPutsBackTheValue) {
+    for (bool byEscape : {true, false})
+        expectEveryValueKept(*this, [byEscape](platform::Window &slider, platform::Point thumb) {
+            platform::simulatePointerPress(slider, thumb);
+            platform::simulatePointerMove(slider, {thumb.x + 37, thumb.y});
+            if (byEscape)
+                platform::simulateKey(slider, Key::escape, "\x1b");
+            else
+                platform::simulatePointerPress(slider, {thumb.x + 37, thumb.y},
+                                               platform::PointerButton::right);
+        });
+    // A drag that ends at another place sets the value of that place.
+    liveVolumeOffset = -31;
+    window->setTempoRange(10, 200);
+    platform::Window &volume = *window->volumeSliderWnd().getOsWindow();
+    platform::Rect thumb = window->volumeSliderWnd().getThumbRect();
+    platform::simulatePointerPress(volume, {thumb.left + 2, 7});
+    platform::simulatePointerMove(volume, {thumb.left + 200, 7});
+    platform::simulatePointerRelease(volume, {thumb.left + 200, 7});
+    EXPECT_EQ(liveVolumeOffset, ControlWindow::positionToVolume(window->volumeSliderWnd().getPosition()));
+    EXPECT_GT(liveVolumeOffset, 0);
+}
+
 TEST_F(ControlWindowTest, AdjustmentsFromAnotherThreadShowOnTheWindowThread) {
     std::thread remote([this] {
         window->changeVolume(+3);
