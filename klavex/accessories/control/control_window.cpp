@@ -134,6 +134,9 @@ int ControlWindow::onInit() {
     // Only now may the remote and the converter reach the window: from here on they post to it.
     instance.set(this);
     currentControlWindow.set(this);
+    // The playing song's range came before the window; one opened from now on is posted to it.
+    if (int32_t range = currentTempoRange.load(); range != 0)
+        setPackedTempoRange(range);
     return 1;
 }
 
@@ -222,6 +225,10 @@ void ControlWindow::setTempoRange(int min, int max) {
     tempoMinText->setName(StringPrintf("%u%%", static_cast<unsigned>(min)).getValueSafe());
     tempoMaxText->setName(StringPrintf("%u%%", static_cast<unsigned>(max)).getValueSafe());
     refresh(Refresh::all);
+}
+
+void ControlWindow::setPackedTempoRange(int64_t range) {
+    setTempoRange(static_cast<int>((range >> 16) & 0xFFFF), static_cast<int>(range & 0xFFFF));
 }
 
 void ControlWindow::quickMove(int folderNumber, bool showErrors) {
@@ -367,7 +374,7 @@ void ControlWindow::postMessage(int32_t message, intptr_t firstParameter, intptr
 
 int ControlWindow::onPostedMessage(int message, int64_t param1, int64_t param2) {
     if (message == TEMPO_RANGE_MESSAGE) {
-        setTempoRange(static_cast<int>((param1 >> 16) & 0xFFFF), static_cast<int>(param1 & 0xFFFF));
+        setPackedTempoRange(param1);
         return 1;
     }
     if (message == REFRESH_MESSAGE) {

@@ -53,6 +53,8 @@ class ControlWindow : public StylePosWnd, public ControlWindowLink {
     void changeTranspose(int delta);
     void resetAdjustments();
     void setTempoRange(int min, int max);
+    // The range as message 5745 carries it: (min << 16) | max.
+    void setPackedTempoRange(int64_t range);
     void quickMove(int folderNumber, bool showErrors);
     std::function<void(int, bool)> quickMoveAction() const { return actions.quickMove; }
     // A window message posted from any thread (the converter's tempo range).

@@ -235,6 +235,24 @@ TEST_F(ControlWindowTest, TempoRangeMessageRewritesLabelsAndPositions) {
     EXPECT_EQ(liveTempoPercent, 66);
 }
 
+// A window opened while a song plays has missed the song's message: it starts with the range the
+// converter keeps.
+TEST_F(ControlWindowTest, AWindowOpenedDuringASongShowsTheSongsRange) {
+    currentTempoRange = (97 << 16) | 111;
+    liveTempoPercent = 104;
+    ControlWindow opened(ControlWindowActions{});
+    opened.resize({0, 0, 350, 200});
+    opened.init(&container);
+    currentTempoRange = 0;
+    EXPECT_EQ(opened.getTempoMin(), 97);
+    EXPECT_EQ(opened.getTempoMax(), 111);
+    EXPECT_EQ(caption(opened.tempoMinimumLabel()), "97%");
+    EXPECT_EQ(caption(opened.tempoMaximumLabel()), "111%");
+    EXPECT_EQ(opened.tempoSliderWnd().getPosition(), ControlWindow::tempoToPosition(104, 97, 100, 111));
+    platform::simulateText(*opened.getOsWindow(), "mmmmmmmmmm");
+    EXPECT_EQ(liveTempoPercent, 111); // the song's maximum
+}
+
 // The host's keys step the values through the live adjustments service: while the window is open
 // its tempo range holds and its captions follow, as for its own keys.
 TEST_F(ControlWindowTest, LiveAdjustmentsServiceStepsThroughTheOpenWindow) {
