@@ -186,9 +186,14 @@ int SliderWnd::onLeftButtonDown(int x, int y) {
     platform::Rect thumb = getThumbRect();
     int nearEdge = vertical ? thumb.top : thumb.left;
     int thumbLength = vertical ? thumbSize().height : thumbSize().width;
-    grabOffset = (vertical ? y : x) - nearEdge - 1;
-    if (grabOffset < 0 || grabOffset > thumbLength)
+    const int along = vertical ? y : x;
+    // The pointer's own offset into the thumb, so that the thumb stays where it is under a press
+    // that does not move; one pixel less moved the thumb on every click.
+    grabOffset = along - nearEdge;
+    pressedOnThumb = grabOffset >= 0 && grabOffset < thumbLength;
+    if (!pressedOnThumb)
         grabOffset = thumbLength / 2 - 2;
+    pressedAt = along;
     if (!captured) {
         capturePointer();
         captured = true;
@@ -222,13 +227,18 @@ int SliderWnd::onMouseMove(int x, int y) {
     // A track no longer than its thumb has nowhere to move the thumb: the position stays.
     if (span <= 0)
         return 1;
-    int64_t offset = (vertical ? y : x) - grabOffset - along.start;
+    const int pointer = vertical ? y : x;
+    int64_t offset = pointer - grabOffset - along.start;
     position = static_cast<int32_t>(std::clamp<int64_t>(offset * MAX_POSITION / span, 0, MAX_POSITION));
     if (snapPosition != -1 && along.length > 0) {
         int64_t margin = static_cast<int64_t>(along.length * 0.075) * MAX_POSITION / along.length;
         if (snapPosition - margin < position && position < snapPosition + margin)
             position = snapPosition;
     }
+    // Pixels are coarser than positions: with the pointer back where it pressed the thumb, the
+    // thumb has the position it had, not the nearest one its pixel gives.
+    if (pressedOnThumb && pointer == pressedAt)
+        position = savedPosition;
     notifyPosition(SliderNotify::moved);
     invalidate();
     return 1;

@@ -37,6 +37,11 @@ class SliderWnd : public BaseWnd {
     const char *getImage(Image part) const;
 
     bool isDragging() const { return dragging; }
+    // The position (as getPosition reports it) from before the drag's press; -1 outside a drag.
+    // A cancel notifies while it is still set.
+    int32_t getSavedPosition() const {
+        return savedPosition == -1 ? -1 : vertical ? MAX_POSITION - savedPosition : savedPosition;
+    }
     bool isHovering() const { return hover; }
     // The thumb's rectangle in the client area, as painting places it.
     platform::Rect getThumbRect() const;
@@ -70,6 +75,8 @@ class SliderWnd : public BaseWnd {
     int32_t savedPosition = -1;
     int32_t snapPosition = -1;
     int grabOffset = 0;
+    bool pressedOnThumb = false; // the drag's press landed on the thumb, at pressedAt along it
+    int pressedAt = 0;
     bool centerThumb = true;
     int thumbCrossOffset = 0;
     bool thumbOverCaps = false;

@@ -128,10 +128,13 @@ std::vector<platform::Window *> ComponentWindowHost::makeIcons(platform::Window 
         GUID target = dispatchCall<GUID>(window, HostWindowCode::getTargetGuid, INVALID_GUID);
         icons.push_back({creator, window, target, name, std::move(container)});
     }
-    for (const auto &[creator, name] : taken)
+    // A plain element, not a structured binding: clang 14 cannot capture one in a lambda.
+    for (const auto &entry : taken) {
+        Dispatchable *creator = entry.first;
         if (std::none_of(icons.begin(), icons.end(),
-                         [&](const Icon &icon) { return icon.creator == creator; }))
+                         [creator](const Icon &icon) { return icon.creator == creator; }))
             services.releaseInstance(creator);
+    }
     for (const auto &window : windows)
         report(window->guid, true);
     return made;

@@ -123,10 +123,42 @@ TEST_F(Slider, PressBesideTheThumbBringsItUnderThePointer) {
 }
 
 TEST_F(Slider, GrabInsideTheThumbKeepsTheOffset) {
-    press(4 + 10); // 10 pixels into the thumb at position 0: the offset is 10 - 1
-    EXPECT_NEAR(slider.getThumbRect().left, 4 + 1, 1);
+    press(4 + 10); // 10 pixels into the thumb at position 0
+    EXPECT_EQ(slider.getThumbRect().left, 4);
     moveTo(4 + 10 + 146);
-    EXPECT_NEAR(slider.getThumbRect().left, 4 + 146 + 1, 1);
+    EXPECT_NEAR(slider.getThumbRect().left, 4 + 146, 1);
+}
+
+// A press on the thumb that does not move leaves the stored position alone, wherever on the
+// thumb it lands, also where a pixel of the track stands for many positions; so does a pointer
+// that comes back to where it pressed.
+TEST_F(Slider, APressThatDoesNotMoveKeepsThePosition) {
+    for (bool vertical : {false, true}) {
+        SliderWnd one;
+        one.setVertical(vertical);
+        one.setNotifyTarget(&owner);
+        one.resize(vertical ? platform::Rect{0, 30, 15, 230} : platform::Rect{10, 10, 310, 25});
+        one.init(&container);
+        platform::Window &os = *one.getOsWindow();
+        for (int32_t position : {0, 1, 100, 1024, 32767, 32768, 40000, 64511, 65534, 65535}) {
+            one.setPosition(position, 0);
+            const platform::Rect thumb = one.getThumbRect();
+            const int length = vertical ? thumb.height() : thumb.width();
+            for (int into : {0, length / 2, length - 1}) {
+                one.setPosition(position, 0);
+                platform::Point at =
+                    vertical ? platform::Point{7, thumb.top + into} : platform::Point{thumb.left + into, 7};
+                owner.heard.clear();
+                platform::simulatePointerPress(os, at);
+                EXPECT_EQ(one.getPosition(), position) << position << " " << into;
+                platform::simulatePointerMove(os, {at.x + 20, at.y + 20});
+                platform::simulatePointerMove(os, at);
+                EXPECT_EQ(one.getPosition(), position) << position << " " << into;
+                platform::simulatePointerRelease(os, at);
+                EXPECT_EQ(owner.positionsWithCode(SliderNotify::released), std::vector<int32_t>{position});
+            }
+        }
+    }
 }
 
 TEST_F(Slider, DragClampsToTheEnds) {

@@ -103,8 +103,6 @@ ControlWindow::ControlWindow(ControlWindowActions windowActions) : actions(std::
 
     if (api != nullptr)
         playlists = takeServiceInstance(api->getServiceByGuid(HOST_PLAYLISTS_SERVICE_GUID));
-    instance.set(this);
-    currentControlWindow.set(this);
     setTempoRange(LIVE_TEMPO_MIN, LIVE_TEMPO_MAX);
 }
 
@@ -133,6 +131,12 @@ SliderWnd *ControlWindow::addSlider(int notifyId, const char *tip, const ChildEn
 int ControlWindow::onInit() {
     StylePosWnd::onInit();
     refresh(Refresh::all);
+    // Only now may the remote and the converter reach the window: from here on they post to it.
+    instance.set(this);
+    currentControlWindow.set(this);
+    // The playing song's range came before the window; one opened from now on is posted to it.
+    if (int32_t range = currentTempoRange.load(); range != 0)
+        setPackedTempoRange(range);
     return 1;
 }
 
@@ -223,16 +227,22 @@ void ControlWindow::setTempoRange(int min, int max) {
     refresh(Refresh::all);
 }
 
+void ControlWindow::setPackedTempoRange(int64_t range) {
+    setTempoRange(static_cast<int>((range >> 16) & 0xFFFF), static_cast<int>(range & 0xFFFF));
+}
+
 void ControlWindow::quickMove(int folderNumber, bool showErrors) {
     if (actions.quickMove)
         actions.quickMove(folderNumber, showErrors);
 }
 
+// Off the window thread the window's state is never touched: the refresh is posted to it. A
+// window not made yet shows the live values when it is.
 void ControlWindow::refreshOnWindowThread(Refresh what) {
-    if (platform::onEventLoopThread() || getOsWindow() == nullptr)
+    if (platform::onEventLoopThread())
         refresh(what);
-    else
-        getOsWindow()->post(REFRESH_MESSAGE, static_cast<int64_t>(what));
+    else if (platform::Window *osWindow = getOsWindow())
+        osWindow->post(REFRESH_MESSAGE, static_cast<int64_t>(what));
 }
 
 void ControlWindow::refresh(Refresh what) {
@@ -253,25 +263,48 @@ void ControlWindow::refresh(Refresh what) {
     }
 }
 
+ControlWindow::SliderParts ControlWindow::sliderParts(int id) {
+    switch (id) {
+    case TEMPO_SLIDER_ID:
+        return {tempoSlider, tempoCaptionText, &liveTempoPercent};
+    case VOLUME_SLIDER_ID:
+        return {volumeSlider, volumeCaptionText, &liveVolumeOffset};
+    case TRANSPOSE_SLIDER_ID:
+        return {transposeSlider, transposeCaptionText, &liveTransposeOffset};
+    default:
+        return {};
+    }
+}
+
 int ControlWindow::childEvent(BaseWnd *child, int code, int32_t p1, int32_t p2) {
     if (child == nullptr || (code != SliderNotify::moved && code != SliderNotify::released))
         return StylePosWnd::childEvent(child, code, p1, p2);
-    switch (child->getNotifyId()) {
-    case TEMPO_SLIDER_ID:
-        liveTempoPercent = positionToTempo(p1, tempoMin, tempoMid, tempoMax);
-        tempoCaptionText->setName(tempoCaption(liveTempoPercent).getValueSafe());
-        break;
-    case VOLUME_SLIDER_ID:
-        liveVolumeOffset = positionToVolume(p1);
-        volumeCaptionText->setName(volumeCaption(liveVolumeOffset).getValueSafe());
-        break;
-    case TRANSPOSE_SLIDER_ID:
-        liveTransposeOffset = positionToTranspose(p1);
-        transposeCaptionText->setName(transposeCaption(liveTransposeOffset).getValueSafe());
-        break;
-    default:
+    const int id = child->getNotifyId();
+    SliderParts parts = sliderParts(id);
+    if (parts.slider != child)
         return 0;
-    }
+    // A drag remembers the value it started from. The conversions between values and positions
+    // do not all come back (-31 shows at 1024, which reads as -30), so the position the drag
+    // started at, where a plain click or a cancel leaves the thumb, gives back that value itself.
+    DragStart &start = dragStarts[id];
+    if (start.position == -1 && parts.slider->getSavedPosition() != -1)
+        start = {parts.slider->getSavedPosition(), parts.live->load()};
+    int value = 0;
+    if (start.position != -1 && p1 == start.position)
+        value = start.value;
+    else if (id == TEMPO_SLIDER_ID)
+        value = positionToTempo(p1, tempoMin, tempoMid, tempoMax);
+    else if (id == VOLUME_SLIDER_ID)
+        value = positionToVolume(p1);
+    else
+        value = positionToTranspose(p1);
+    if (!parts.slider->isDragging())
+        start = DragStart{};
+    *parts.live = value;
+    String text = id == TEMPO_SLIDER_ID    ? tempoCaption(value)
+                  : id == VOLUME_SLIDER_ID ? volumeCaption(value)
+                                           : transposeCaption(value);
+    parts.caption->setName(text.getValueSafe());
     return 1;
 }
 
@@ -341,7 +374,7 @@ void ControlWindow::postMessage(int32_t message, intptr_t firstParameter, intptr
 
 int ControlWindow::onPostedMessage(int message, int64_t param1, int64_t param2) {
     if (message == TEMPO_RANGE_MESSAGE) {
-        setTempoRange(static_cast<int>((param1 >> 16) & 0xFFFF), static_cast<int>(param1 & 0xFFFF));
+        setPackedTempoRange(param1);
         return 1;
     }
     if (message == REFRESH_MESSAGE) {

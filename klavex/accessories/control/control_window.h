@@ -41,7 +41,8 @@ class ControlWindow : public StylePosWnd, public ControlWindowLink {
     static constexpr int TRANSPOSE_LIMIT = LIVE_TRANSPOSE_LIMIT;
 
     // The live control window; the remote and QuickMove reach it only through this link, and the
-    // converter through currentControlWindow, both cleared before the window goes.
+    // converter through currentControlWindow, both set once the window is initialised and cleared
+    // before it goes.
     static LiveLink<ControlWindow> instance;
 
     explicit ControlWindow(ControlWindowActions actions = defaultControlWindowActions());
@@ -52,6 +53,8 @@ class ControlWindow : public StylePosWnd, public ControlWindowLink {
     void changeTranspose(int delta);
     void resetAdjustments();
     void setTempoRange(int min, int max);
+    // The range as message 5745 carries it: (min << 16) | max.
+    void setPackedTempoRange(int64_t range);
     void quickMove(int folderNumber, bool showErrors);
     std::function<void(int, bool)> quickMoveAction() const { return actions.quickMove; }
     // A window message posted from any thread (the converter's tempo range).
@@ -96,6 +99,13 @@ class ControlWindow : public StylePosWnd, public ControlWindowLink {
     enum class Refresh { tempo, volume, transpose, all };
     void refresh(Refresh what);
     void refreshOnWindowThread(Refresh what);
+    // A slider with its caption and the live value it sets; all null for another id.
+    struct SliderParts {
+        SliderWnd *slider = nullptr;
+        TextBar *caption = nullptr;
+        std::atomic<int32_t> *live = nullptr;
+    };
+    SliderParts sliderParts(int id);
     TextBar *addText(const char *text, const ChildEntry &placement);
     SliderWnd *addSlider(int notifyId, const char *tip, const ChildEntry &placement);
 
@@ -113,4 +123,11 @@ class ControlWindow : public StylePosWnd, public ControlWindowLink {
     std::atomic<int> tempoMax{LIVE_TEMPO_MAX};
     std::atomic<int> tempoMid{LIVE_TEMPO_NORMAL};
     Dispatchable *playlists = nullptr;
+    // Per slider, by notification id: the position a drag started at and the live value then;
+    // position -1 outside a drag.
+    struct DragStart {
+        int32_t position = -1;
+        int32_t value = 0;
+    };
+    DragStart dragStarts[3];
 };

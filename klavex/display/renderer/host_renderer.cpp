@@ -109,7 +109,7 @@ void DdHostRenderer::drawThreadLoop() {
     while (running.load()) {
         waitForRefresh();
         if (running.load())
-            renderFrame(nullptr);
+            renderFrame();
         redraw.wait();
     }
 }
@@ -200,25 +200,27 @@ bool DdHostRenderer::fillBack(const platform::Rect &rect, uint32_t value) {
         back.lost ? RenderResult::surfaceLost : colourFill(back.pixels, rect, value), "Blt failure");
 }
 
-bool DdHostRenderer::presentBackBuffer(platform::Surface *canvas) {
+bool DdHostRenderer::presentBackBuffer() {
     const platform::Rect shown{0, 0, backWidth - 1, backHeight - 1};
     RenderResult result = RenderResult::ok;
     if (back.lost || primaryLost)
         result = RenderResult::surfaceLost;
-    else if (canvas != nullptr)
-        canvas->blit(back.pixels, shown, {0, 0});
     else if (primary == nullptr)
         result = RenderResult::invalidObject;
-    else if ((result = copyPixels(primary->backBuffer(), {0, 0}, back.pixels, shown)) == RenderResult::ok)
+    else if ((result = copyPixels(primary->backBuffer(), {0, 0}, back.pixels, shown)) == RenderResult::ok) {
         primary->present();
+        framePresented = true;
+    }
     return !reportDirectDrawError(result, "DDFlip blt failure");
 }
 
 void DdHostRenderer::windowEvent(platform::Window &, const platform::WindowEvent &event) {
     switch (event.type) {
     case platform::WindowEventType::paint:
-        if (running.load() && event.canvas != nullptr)
-            renderFrame(event.canvas);
+        // The window shows the frame presented last; a repaint draws nothing again. Before the
+        // first frame it asks the draw thread for one.
+        if (running.load() && !framePresented.load())
+            redraw.set();
         break;
     case platform::WindowEventType::destroy:
         running = false;

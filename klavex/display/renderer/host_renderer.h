@@ -5,7 +5,8 @@
 // The console and the roll view each derive one: they size their own surfaces and rectangles in
 // resizeSurfaces and draw a frame in renderFrame, both under the surface lock. The draw thread
 // renders whenever the redraw event is set, at most once per display refresh (about 60 frames a
-// second on the platform clock); a repaint of the host window renders at once. A failed step is
+// second on the platform clock); a repaint of the host window shows the frame presented last and
+// draws nothing itself, so every frame is drawn once. A failed step is
 // written to the debugger output as "<step> (<error name>)" and the frame or resize given up; a
 // lost surface is restored before the next frame.
 //
@@ -60,9 +61,8 @@ class DdHostRenderer : private platform::WindowProcedure {
     // Sizes the surfaces for a client area of width x height (right - left + 1 and bottom - top
     // + 1 of the client rectangle), under the surface lock.
     virtual void resizeSurfaces(int width, int height) = 0;
-    // Draws one frame under the surface lock and shows it: through the primary surface, or onto
-    // canvas when the host window is being painted.
-    virtual void renderFrame(platform::Surface *canvas = nullptr) = 0;
+    // Draws one frame under the surface lock and presents it through the primary surface.
+    virtual void renderFrame() = 0;
 
     // Sets the running flag and starts the draw thread.
     void startDrawing();
@@ -102,7 +102,7 @@ class DdHostRenderer : private platform::WindowProcedure {
     // A colour fill of the back surface; reports "Blt failure".
     bool fillBack(const platform::Rect &rect, uint32_t value);
     // Shows the back surface (0, 0, width - 1, height - 1); reports "DDFlip blt failure".
-    bool presentBackBuffer(platform::Surface *canvas);
+    bool presentBackBuffer();
 
     std::mutex &surfaceLock;
     RendererSurface back;
@@ -126,4 +126,5 @@ class DdHostRenderer : private platform::WindowProcedure {
     // The draw thread's pacing.
     int64_t lastFrameMicroseconds = 0;
     int64_t framesDrawn = 0;
+    std::atomic<bool> framePresented{false};
 };

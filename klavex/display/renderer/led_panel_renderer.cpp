@@ -54,7 +54,7 @@ void LedPanelRenderer::paintLedImage() {
     led.pixels.stretchBlit(ledImage, ledImage.rect(), led.pixels.rect());
 }
 
-void LedPanelRenderer::renderFrame(platform::Surface *canvas) {
+void LedPanelRenderer::renderFrame() {
     std::lock_guard<std::mutex> guard(surfaceLock);
     if (!back.exists() || !led.exists())
         return;
@@ -74,7 +74,7 @@ void LedPanelRenderer::renderFrame(platform::Surface *canvas) {
             if (reportDirectDrawError(result, "Blt failure"))
                 return;
         }
-    presentBackBuffer(canvas);
+    presentBackBuffer();
 }
 
 LedGeometry LedPanelRenderer::geometry() {

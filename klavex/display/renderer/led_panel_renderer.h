@@ -33,7 +33,7 @@ class LedPanelRenderer : public DdHostRenderer {
     ~LedPanelRenderer() override;
 
     void resizeSurfaces(int width, int height) override;
-    void renderFrame(platform::Surface *canvas = nullptr) override;
+    void renderFrame() override;
 
     LedGeometry geometry();
     // The LED surface as prepared for the present size (a copy); null while none exists.

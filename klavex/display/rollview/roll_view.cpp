@@ -28,7 +28,7 @@ RollGeometry RollRenderer::geometry() {
     return layout;
 }
 
-void RollRenderer::renderFrame(platform::Surface *canvas) {
+void RollRenderer::renderFrame() {
     std::lock_guard<std::mutex> guard(surfaceLock);
     if (!back.exists())
         return;
@@ -38,17 +38,16 @@ void RollRenderer::renderFrame(platform::Surface *canvas) {
     for (const platform::Rect &tick : layout.keyTick)
         if (!fillBack(tick, keyTick))
             return;
-    int writeIndex = 0;
-    if (!view.takeWriteIndexForRender(writeIndex)) {
-        // Still settling after a seek: the window keeps the picture it shows. A repaint must show
-        // something, so it gets the last frame presented.
+    RollView::ShownRows rows;
+    if (!view.takeRowsForRender(rows)) {
+        // Still settling after a seek: the window keeps the picture it shows.
         return;
     }
     for (int column = 0; column < RollGeometry::COLUMNS; column++) {
         const int bit = rollColumnBit(column);
         int runStart = -1;
         for (int row = 0; row < RollGeometry::ROWS; row++) {
-            const bool set = view.ringFrame(writeIndex + 1 + row).bit(bit);
+            const bool set = rows[row].bit(bit);
             if (set && runStart < 0)
                 runStart = row;
             const bool last = row == RollGeometry::ROWS - 1;
@@ -62,7 +61,7 @@ void RollRenderer::renderFrame(platform::Surface *canvas) {
             }
         }
     }
-    presentBackBuffer(canvas);
+    presentBackBuffer();
 }
 
 // --- Window --------------------------------------------------------------------------------
@@ -109,13 +108,14 @@ int RollView::getBlankCount() {
     return blankCount;
 }
 
-bool RollView::takeWriteIndexForRender(int &index) {
+bool RollView::takeRowsForRender(ShownRows &rows) {
     std::lock_guard<std::mutex> guard(ringLock);
     if (blankCount > 0) {
         blankCount--;
         return false;
     }
-    index = writeIndex;
+    for (int row = 0; row < RollGeometry::ROWS; row++)
+        rows[row] = frameRing[(writeIndex + 1 + row) % RING_FRAMES];
     return true;
 }
 

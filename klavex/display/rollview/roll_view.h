@@ -25,7 +25,7 @@ class RollRenderer : public DdHostRenderer {
     RollRenderer(RollView &view, std::mutex &surfaceLock, platform::Event &redrawEvent);
     ~RollRenderer() override;
     void resizeSurfaces(int width, int height) override;
-    void renderFrame(platform::Surface *canvas = nullptr) override;
+    void renderFrame() override;
     RollGeometry geometry();
 
   private:
@@ -54,11 +54,12 @@ class RollView : public BaseWnd, public RollViewLink {
     RollRenderer *renderer() { return rollRenderer.get(); }
 
     // --- For the renderer ---
-    // False while redraws are still skipped after a seek (one is counted off); otherwise gives the
-    // ring slot the next frame goes to.
-    bool takeWriteIndexForRender(int &writeIndex);
-    // A slot of the ring. Read without the ring lock: the slots shown lie behind the writer.
-    const PianocorderFrame &ringFrame(int slot) const { return frameRing[slot % RING_FRAMES]; }
+    // The frames of the rows shown, row 0 the newest.
+    using ShownRows = std::array<PianocorderFrame, RollGeometry::ROWS>;
+    // False while redraws are still skipped after a seek (one is counted off); otherwise copies
+    // the rows shown out of the ring, under the ring lock, since clearRoll may empty the ring
+    // at any moment.
+    bool takeRowsForRender(ShownRows &rows);
 
   protected:
     int onInit() override;

@@ -309,6 +309,7 @@ void PianocorderConverter::prepareTiming() {
     liveTempoPercent = std::clamp(liveTempoPercent.load(), live.tempoMin, live.tempoMax);
     displays.displayFeedEnabled =
         !displays.ownDisplayData && (displays.hasLyrics || SuperscanMode.getValueAsInt() != 0);
+    currentTempoRange = (live.tempoMin << 16) | live.tempoMax;
     currentControlWindow.with([&](ControlWindowLink &window) {
         window.postMessage(CONTROL_WINDOW_TEMPO_RANGE_MESSAGE,
                            (static_cast<intptr_t>(live.tempoMin) << 16) | live.tempoMax, 0);

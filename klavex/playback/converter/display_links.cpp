@@ -3,6 +3,7 @@
 
 LiveLink<RollViewLink> currentRollView;
 LiveLink<ControlWindowLink> currentControlWindow;
+std::atomic<int32_t> currentTempoRange{0};
 std::atomic<bool> remoteInfoRequest{false};
 std::atomic<bool> remoteUserTextRequest{false};
 std::atomic<bool> sharedSwapChannels{false};

@@ -37,6 +37,9 @@ inline constexpr int32_t CONTROL_WINDOW_TEMPO_RANGE_MESSAGE = 5745;
 
 extern LiveLink<RollViewLink> currentRollView;
 extern LiveLink<ControlWindowLink> currentControlWindow;
+// The tempo range of the song opened last, as the message carries it; 0 before the first song.
+// A control window made while the song plays starts with it, since the message went before.
+extern std::atomic<int32_t> currentTempoRange;
 
 // The remote's requests, set by its reader thread and cleared by the frame engine when it acts on
 // them: show the song information, show the user's text.

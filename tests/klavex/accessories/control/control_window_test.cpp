@@ -235,6 +235,24 @@ TEST_F(ControlWindowTest, TempoRangeMessageRewritesLabelsAndPositions) {
     EXPECT_EQ(liveTempoPercent, 66);
 }
 
+// A window opened while a song plays has missed the song's message: it starts with the range the
+// converter keeps.
+TEST_F(ControlWindowTest, AWindowOpenedDuringASongShowsTheSongsRange) {
+    currentTempoRange = (97 << 16) | 111;
+    liveTempoPercent = 104;
+    ControlWindow opened(ControlWindowActions{});
+    opened.resize({0, 0, 350, 200});
+    opened.init(&container);
+    currentTempoRange = 0;
+    EXPECT_EQ(opened.getTempoMin(), 97);
+    EXPECT_EQ(opened.getTempoMax(), 111);
+    EXPECT_EQ(caption(opened.tempoMinimumLabel()), "97%");
+    EXPECT_EQ(caption(opened.tempoMaximumLabel()), "111%");
+    EXPECT_EQ(opened.tempoSliderWnd().getPosition(), ControlWindow::tempoToPosition(104, 97, 100, 111));
+    platform::simulateText(*opened.getOsWindow(), "mmmmmmmmmm");
+    EXPECT_EQ(liveTempoPercent, 111); // the song's maximum
+}
+
 // The host's keys step the values through the live adjustments service: while the window is open
 // its tempo range holds and its captions follow, as for its own keys.
 TEST_F(ControlWindowTest, LiveAdjustmentsServiceStepsThroughTheOpenWindow) {
@@ -275,6 +293,68 @@ TEST_F(ControlWindowTest, DraggingASliderSetsTheLiveValueAndCaption) {
     platform::simulatePointerRelease(transpose, {2000, 7});
     EXPECT_EQ(liveTransposeOffset, 12);
     EXPECT_EQ(caption(window->transposeCaptionBar()), "Transposition : +12 half steps");
+}
+
+// Each slider with the live value it sets and that value's range.
+struct SliderCase {
+    const char *name;
+    SliderWnd &(ControlWindow::*slider)();
+    std::atomic<int32_t> *live;
+    int min, max;
+};
+
+const SliderCase sliderCases[] = {
+    {"tempo", &ControlWindow::tempoSliderWnd, &liveTempoPercent, 10, 200},
+    {"volume", &ControlWindow::volumeSliderWnd, &liveVolumeOffset, -32, 32},
+    {"transposition", &ControlWindow::transposeSliderWnd, &liveTransposeOffset, -12, 12},
+};
+
+// Sets every value of each slider's range in turn and runs gesture on the slider's thumb (its
+// window and the thumb's middle); the live value must come back unchanged.
+template <class Gesture> void expectEveryValueKept(ControlWindowTest &test, Gesture gesture) {
+    for (const SliderCase &c : sliderCases) {
+        SliderWnd &slider = (test.window.get()->*c.slider)();
+        for (int value = c.min; value <= c.max; value++) {
+            *c.live = value;
+            test.window->setTempoRange(10, 200); // shows the live values
+            int32_t position = slider.getPosition();
+            platform::Rect thumb = slider.getThumbRect();
+            gesture(*slider.getOsWindow(), platform::Point{(thumb.left + thumb.right) / 2, 7});
+            EXPECT_EQ(c.live->load(), value) << c.name;
+            EXPECT_EQ(slider.getPosition(), position) << c.name << " " << value;
+        }
+    }
+}
+
+TEST_F(ControlWindowTest, APlainClickOnAThumbKeepsTheValue) {
+    expectEveryValueKept(*this, [](platform::Window &slider, platform::Point thumb) {
+        platform::simulatePointerMove(slider, thumb);
+        platform::simulatePointerPress(slider, thumb);
+        platform::simulatePointerRelease(slider, thumb);
+    });
+}
+
+TEST_F(ControlWindowTest, ACancelledDragPutsBackTheValue) {
+    for (bool byEscape : {true, false})
+        expectEveryValueKept(*this, [byEscape](platform::Window &slider, platform::Point thumb) {
+            platform::simulatePointerPress(slider, thumb);
+            platform::simulatePointerMove(slider, {thumb.x + 37, thumb.y});
+            if (byEscape)
+                platform::simulateKey(slider, Key::escape, "\x1b");
+            else
+                platform::simulatePointerPress(slider, {thumb.x + 37, thumb.y},
+                                               platform::PointerButton::right);
+        });
+    // A drag that ends at another place sets the value of that place.
+    liveVolumeOffset = -31;
+    window->setTempoRange(10, 200);
+    platform::Window &volume = *window->volumeSliderWnd().getOsWindow();
+    platform::Rect thumb = window->volumeSliderWnd().getThumbRect();
+    platform::simulatePointerPress(volume, {thumb.left + 2, 7});
+    platform::simulatePointerMove(volume, {thumb.left + 200, 7});
+    platform::simulatePointerRelease(volume, {thumb.left + 200, 7});
+    EXPECT_EQ(liveVolumeOffset, ControlWindow::positionToVolume(window->volumeSliderWnd().getPosition()));
+    EXPECT_GT(liveVolumeOffset, 0);
 }
 
 TEST_F(ControlWindowTest, AdjustmentsFromAnotherThreadShowOnTheWindowThread) {

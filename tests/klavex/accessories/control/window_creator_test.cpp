@@ -44,6 +44,9 @@ TEST_F(WindowCreators, ContentCreatorMakesTheControlWindowForItsGuidOnly) {
         dispatchCall<Dispatchable *>(&creator, WindowCreatorCode::createByGuid, nullptr, CONTROL_WINDOW.guid,
                                      static_cast<Dispatchable *>(nullptr));
     ASSERT_NE(window, nullptr);
+    // The remote and the converter reach the window once the host has attached it.
+    EXPECT_FALSE(ControlWindow::instance.isSet());
+    ASSERT_EQ(dynamic_cast<ControlWindow *>(window)->init(&container), 1);
     EXPECT_TRUE(ControlWindow::instance.names(dynamic_cast<ControlWindow *>(window)));
     EXPECT_EQ(windowCount(creator), 1);
     EXPECT_EQ(dispatchCall<int32_t>(&creator, WindowCreatorCode::destroyWindow, 0, window), 1);
@@ -62,11 +65,11 @@ TEST_F(WindowCreators, ContentCreatorAssertsOnUnbalancedDestruction) {
                   std::string::npos);
         EXPECT_EQ(windowCount(creator), 0);
         assertions.clear();
-        dispatchCall<Dispatchable *>(&creator, WindowCreatorCode::createByGuid, nullptr, CONTROL_WINDOW.guid,
-                                     static_cast<Dispatchable *>(nullptr));
-        ControlWindow *live = ControlWindow::instance.withOr<ControlWindow *>(
-            nullptr, [](ControlWindow &window) { return &window; });
-        delete live; // gone without the creator hearing of it
+        Dispatchable *made =
+            dispatchCall<Dispatchable *>(&creator, WindowCreatorCode::createByGuid, nullptr,
+                                         CONTROL_WINDOW.guid, static_cast<Dispatchable *>(nullptr));
+        ASSERT_NE(made, nullptr);
+        delete dynamic_cast<ControlWindow *>(made); // gone without the creator hearing of it
     }
     ASSERT_EQ(assertions.assertions().size(), 1u);
     EXPECT_NE(assertions.assertions()[0].find(

@@ -75,7 +75,8 @@ class ConsoleWindowTest : public testing::Test {
     }
     LedPanel shownPanel() {
         platform::Rect client = window->getClientRect();
-        return litIn(pngSnapshot(*window->getOsWindow()), ledGeometry(client.right + 1, client.bottom + 1));
+        return litIn(drawnSnapshot(*window->renderer(), *window->getOsWindow()),
+                     ledGeometry(client.right + 1, client.bottom + 1));
     }
 
     ToolkitTestHost host;
@@ -96,7 +97,7 @@ TEST_P(ConsoleAtDepth, TextShowsAsRedLedsOnADarkPanel) {
     ASSERT_GT(model.litCount(), 100);
     EXPECT_EQ(window->renderer()->bitCount(), GetParam());
 
-    platform::Surface picture = pngSnapshot(*window->getOsWindow());
+    platform::Surface picture = drawnSnapshot(*window->renderer(), *window->getOsWindow());
     LedGeometry geometry = ledGeometry(1256, 127);
     LedPanel seen = litIn(picture, geometry);
     EXPECT_EQ(seen.litCount(), model.litCount());
@@ -163,7 +164,7 @@ TEST_F(ConsoleWindowTest, TooSmallForLedsDrawsNoFrames) {
     EXPECT_TRUE(window->renderer()->ledSurface().isNull());
     show("A");
     // Nothing drawn, so the picture has no LED and no fresh background either.
-    platform::Surface picture = pngSnapshot(*window->getOsWindow());
+    platform::Surface picture = drawnSnapshot(*window->renderer(), *window->getOsWindow());
     int red = 0;
     for (int y = 0; y < picture.height(); y++)
         for (int x = 0; x < picture.width(); x++)

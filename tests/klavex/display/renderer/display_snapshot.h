@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "klavex/display/renderer/host_renderer.h"
 #include "platform/surface/surface.h"
 #include "platform/window/event_loop.h"
 #include "platform/window/window.h"
@@ -17,6 +18,13 @@ inline platform::Surface pngSnapshot(const platform::Window &window) {
     platform::processPendingEvents();
     std::vector<uint8_t> png = window.grab().encodePng();
     return platform::Surface::decodePng(png.data(), png.size());
+}
+
+// The window as it shows once renderer has drawn and presented a frame of what it holds now: a
+// repaint only shows the frame presented last, which the draw thread makes in its own time.
+inline platform::Surface drawnSnapshot(DdHostRenderer &renderer, const platform::Window &window) {
+    renderer.renderFrame();
+    return pngSnapshot(window);
 }
 
 // The colour a pixel of that depth shows for colour: 16 bits keep 5-6-5 and widen each field by

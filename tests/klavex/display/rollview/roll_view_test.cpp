@@ -92,7 +92,7 @@ TEST_P(RollAtDepth, BarsStandInTheColumnsOfTheirKeysNewestAtTheTop) {
         else
             view->feedFrame(frameWith(held), false);
     }
-    platform::Surface picture = pngSnapshot(*view->getOsWindow());
+    platform::Surface picture = drawnSnapshot(*view->renderer(), *view->getOsWindow());
 
     // Column 2: one bar from the top of row 0 to the bottom of row 139.
     EXPECT_EQ(barsDownColumn(picture, columnMiddle(2)), (std::pair<int, int>{1, HEIGHT}));
@@ -125,11 +125,11 @@ INSTANTIATE_TEST_SUITE_P(Depths, RollAtDepth, testing::Values(16, 24, 32));
 TEST_F(RollViewTest, EachNewFrameMovesTheRollDownOneRow) {
     open();
     view->feedFrame(frameWith({30}), false);
-    platform::Surface first = pngSnapshot(*view->getOsWindow());
+    platform::Surface first = drawnSnapshot(*view->renderer(), *view->getOsWindow());
     EXPECT_TRUE(barAt(first, 0, 30));
     for (int i = 0; i < 5; i++)
         view->feedFrame(frameWith({}), false);
-    platform::Surface later = pngSnapshot(*view->getOsWindow());
+    platform::Surface later = drawnSnapshot(*view->renderer(), *view->getOsWindow());
     EXPECT_EQ(barsDownColumn(later, columnMiddle(30)), (std::pair<int, int>{1, 2}));
     EXPECT_TRUE(barAt(later, 5, 30));
 }
@@ -140,7 +140,7 @@ TEST_F(RollViewTest, ClearedRollShowsOnlyBackgroundBandAndTicks) {
         view->feedFrame(frameWith({0, 1, 10, 41, 42, 81}), false);
     view->clearRoll();
     EXPECT_EQ(view->getWriteIndex(), 0);
-    platform::Surface picture = pngSnapshot(*view->getOsWindow());
+    platform::Surface picture = drawnSnapshot(*view->renderer(), *view->getOsWindow());
     int bars = 0;
     for (int column = 0; column < RollGeometry::COLUMNS; column++)
         bars += barsDownColumn(picture, columnMiddle(column)).first;
@@ -172,6 +172,32 @@ TEST_F(RollViewTest, AfterASeekSeventyRedrawsKeepThePictureAndTheNextShowsTheRin
     EXPECT_EQ(barsDownColumn(shown, columnMiddle(20)), (std::pair<int, int>{1, 20}));
     EXPECT_TRUE(barAt(shown, 10, 10));
     EXPECT_FALSE(barAt(shown, 9, 10));
+}
+
+// A repaint shows the frame the draw thread presented and draws nothing itself: it does not use up
+// one of the redraws a seek leaves the picture alone for.
+TEST_F(RollViewTest, ARepaintShowsThePresentedFrameWithoutDrawingAgain) {
+    open();
+    view->feedFrame(frameWith({10}), true);
+    for (int attempt = 0; attempt < 500 && view->getBlankCount() == RollView::SEEK_BLANK_REDRAWS; attempt++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Once the draw thread has drawn what it was asked to, the count stays.
+    int settled = view->getBlankCount();
+    for (int quiet = 0; quiet < 20; quiet++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (view->getBlankCount() != settled) {
+            settled = view->getBlankCount();
+            quiet = 0;
+        }
+    }
+    ASSERT_LT(settled, RollView::SEEK_BLANK_REDRAWS);
+    for (int repaint = 0; repaint < 5; repaint++) {
+        view->renderer()->hostWindow()->invalidate();
+        platform::Surface picture = pngSnapshot(*view->getOsWindow());
+        EXPECT_FALSE(barAt(picture, 0, 10));
+        EXPECT_EQ(picture.pixel(2, 10), ROLL_BACKGROUND);
+    }
+    EXPECT_EQ(view->getBlankCount(), settled);
 }
 
 TEST_F(RollViewTest, WindowTakesItsSizesAndHostWindow) {

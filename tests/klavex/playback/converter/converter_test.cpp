@@ -426,6 +426,7 @@ TEST_F(ConverterTest, DisplayBytesNarrowTheTempoRangeWhenAConsoleShowsThem) {
     ASSERT_EQ(call(), 1);
     ASSERT_EQ(window.posted.size(), 2u);
     EXPECT_EQ(window.posted[1].first, (100 << 16) | 114);
+    EXPECT_EQ(currentTempoRange.load(), (100 << 16) | 114); // for a window made later
     EXPECT_EQ(liveTempoPercent.load(), 114);
     // Within the range the rate follows the tempo without skipping: 4375 x 114 % = 4988 bit/s.
     EXPECT_THAT(rateLog(), ElementsAre("rate 4375", "rate 4988"));
