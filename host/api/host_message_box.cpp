@@ -7,9 +7,14 @@ namespace host {
 
 unsigned platformBoxFlags(int32_t buttons) {
     bool cancel = (buttons & HostBoxButton::cancel) != 0;
+    // A question with a way back comes before something that cannot be undone (a file deleted):
+    // it carries the warning icon, and its default button is the one that changes nothing.
+    constexpr unsigned question = platform::MESSAGEBOX_ICONWARNING;
     if ((buttons & (HostBoxButton::yes | HostBoxButton::no)) != 0)
-        return cancel ? platform::MESSAGEBOX_YESNOCANCEL : platform::MESSAGEBOX_YESNO;
-    return cancel ? platform::MESSAGEBOX_OKCANCEL : platform::MESSAGEBOX_OK;
+        return question | (cancel ? platform::MESSAGEBOX_YESNOCANCEL | platform::MESSAGEBOX_DEFBUTTON3
+                                  : platform::MESSAGEBOX_YESNO | platform::MESSAGEBOX_DEFBUTTON2);
+    return cancel ? question | platform::MESSAGEBOX_OKCANCEL | platform::MESSAGEBOX_DEFBUTTON2
+                  : platform::MESSAGEBOX_OK;
 }
 
 int32_t hostBoxAnswer(int platformAnswer) {

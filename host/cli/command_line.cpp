@@ -90,7 +90,7 @@ const OptionSpec OPTION_SPECS[] = {
     {"--delete", 0, Takes::nothing},     {"--gui", 0, Takes::nothing},
     {"--open", 0, Takes::value},         {"--snapshot", 0, Takes::value},
     {"--snapshot-at", 0, Takes::value},  {"--quit-after-song", 0, Takes::nothing},
-    {"--preferences", 0, Takes::nothing},
+    {"--preferences", 0, Takes::nothing}, {"--yes", 'y', Takes::nothing},
 };
 // clang-format on
 
@@ -138,6 +138,8 @@ class Parser {
             options.destination = value;
         } else if (name == "--delete") {
             setCommand(Command::deleteFiles);
+        } else if (name == "--yes") {
+            options.yes = true;
         } else if (name == "--output") {
             if (value.empty())
                 error = "option " + given + " needs a value";
@@ -259,6 +261,8 @@ class Parser {
                  !options.inputs.empty())
             error = std::string(options.command == Command::listSettings ? "--settings" : "--list-ports") +
                     " takes no files";
+        else if (options.yes && !isFileCommand(options.command))
+            error = "--yes answers the questions of --copy-to, --move-to and --delete";
         else if (options.quiet && options.verbose)
             error = "-q and -v cannot be combined";
         else if (noMidi && midiOutGiven)
@@ -552,7 +556,10 @@ std::string usageText() {
            "                      same name is replaced; with one file you are asked first)\n"
            "      --move-to DIR   move the files into the folder DIR (a file there is never\n"
            "                      replaced)\n"
-           "      --delete        delete the files from the disk, after asking\n"
+           "      --delete        delete the files from the disk, after asking (without a\n"
+           "                      terminal to ask at, nothing is deleted unless --yes)\n"
+           "  -y, --yes           answer yes to the questions of --copy-to, --move-to and\n"
+           "                      --delete\n"
            "      --info          describe the songs of the files and folders instead of\n"
            "                      playing them\n"
            "      --format text|json|tsv  how --info writes them (default text)\n"

@@ -43,6 +43,7 @@ struct Options {
     bool preferences = false; // --preferences: the preferences window opens at start
     bool quiet = false;
     bool verbose = false;
+    bool yes = false; // --yes: the file commands' questions are answered yes
 };
 
 // The setting names that the one-run options change.

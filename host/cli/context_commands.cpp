@@ -2,10 +2,14 @@
 #include "host/cli/context_commands.h"
 
 #include "host/api/context_commands.h"
+#include "host/cli/terminal_message_box.h"
 #include "host/cli/terminal_text.h"
 #include "platform/dialog/file_dialog.h"
+#include "platform/files/resolved_path.h"
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <sys/stat.h>
 
 namespace host {
@@ -19,7 +23,7 @@ constexpr int EXIT_FAILED = 1;
 
 // One file and what must be true of it afterwards.
 struct FileTask {
-    std::string path;   // absolute
+    std::string path;   // absolute, its folder resolved as the kernel does
     std::string target; // where a copy or move puts it
     bool targetExisted = false;
     ino_t targetInode = 0;
@@ -34,6 +38,12 @@ bool exists(const std::string &path, ino_t *inode = nullptr) {
     return true;
 }
 
+// Whether the name is there, also as a symbolic link that names nothing.
+bool nameExists(const std::string &path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
 // A copy is put in place under a new inode, so a target that was there before shows whether it was
 // replaced.
 bool done(Command command, const FileTask &task) {
@@ -43,9 +53,9 @@ bool done(Command command, const FileTask &task) {
         return exists(task.target, &inode) && (!task.targetExisted || inode != task.targetInode);
     }
     case Command::moveTo:
-        return !exists(task.path) && exists(task.target);
+        return !nameExists(task.path) && exists(task.target);
     default:
-        return !exists(task.path);
+        return !nameExists(task.path);
     }
 }
 
@@ -55,10 +65,16 @@ const char *pastTense(Command command, bool capital = false) {
     return command == Command::moveTo ? (capital ? "Moved" : "moved") : (capital ? "Deleted" : "deleted");
 }
 
-// Clears the dialogs' destination however the command ends.
+// Clears the dialogs' destination, and the yes to every question, however the command ends.
 struct DestinationGuard {
-    explicit DestinationGuard(const std::string &folder) { platform::setDialogDestination(folder.c_str()); }
-    ~DestinationGuard() { platform::setDialogDestination(nullptr); }
+    DestinationGuard(const std::string &folder, bool yes) {
+        platform::setDialogDestination(folder.c_str());
+        answerQuestionsYes(yes);
+    }
+    ~DestinationGuard() {
+        platform::setDialogDestination(nullptr);
+        answerQuestionsYes(false);
+    }
 };
 
 } // namespace
@@ -85,16 +101,22 @@ int runFileCommand(ServiceRegistry &services, Console &console, const Options &o
             console.error("the folder " + terminalSafe(options.destination) + " does not exist");
             return EXIT_FAILED;
         }
-        folder = fs::absolute(options.destination, code).lexically_normal().string();
-        if (folder.size() > 1 && folder.back() == '/')
-            folder.pop_back();
+        // The folder as the kernel reaches it ("." makes the whole path resolved).
+        folder = platform::resolvedPath(options.destination + "/.");
     }
     int exitCode = EXIT_OK;
     std::vector<FileTask> tasks;
     std::vector<std::string> names;
+    std::set<std::string> given;
+    std::map<std::string, std::string> targetOf; // target -> the input that goes there
+    int total = 0;
     for (const std::string &input : options.inputs) {
         FileTask task;
-        task.path = fs::absolute(input, code).lexically_normal().string();
+        task.path = platform::resolvedPath(input);
+        // The same file given twice is one file.
+        if (!given.insert(task.path).second)
+            continue;
+        total++;
         if (!fs::is_regular_file(task.path, code)) {
             console.error(fs::is_directory(task.path, code) ? terminalSafe(input) + " is a folder, not a file"
                                                             : "no such file: " + terminalSafe(input));
@@ -104,6 +126,15 @@ int runFileCommand(ServiceRegistry &services, Console &console, const Options &o
         if (!folder.empty()) {
             task.target = (fs::path(folder) / fs::path(task.path).filename()).string();
             task.targetExisted = exists(task.target, &task.targetInode);
+            // Two files of one name would end as one: the first goes, the second is refused.
+            auto [first, fresh] = targetOf.emplace(task.target, input);
+            if (!fresh) {
+                console.error(terminalSafe(input) + " was not " + pastTense(command) + ": " +
+                              terminalSafe(first->second) + " has the same name and goes to " +
+                              terminalSafe(task.target));
+                exitCode = EXIT_FAILED;
+                continue;
+            }
         }
         names.push_back("file:" + task.path);
         tasks.push_back(task);
@@ -113,7 +144,7 @@ int runFileCommand(ServiceRegistry &services, Console &console, const Options &o
 
     ContextCommandRun run;
     {
-        DestinationGuard destination(folder);
+        DestinationGuard destination(folder, options.yes);
         run = runContextCommand(services, names, contextCommandText(command));
     }
     if (run != ContextCommandRun::ran) {
@@ -124,7 +155,6 @@ int runFileCommand(ServiceRegistry &services, Console &console, const Options &o
     int finished = 0;
     for (const FileTask &task : tasks)
         finished += done(command, task) ? 1 : 0;
-    int total = static_cast<int>(tasks.size());
     if (finished < total) {
         console.error(std::to_string(total - finished) + " of " + std::to_string(total) +
                       " file(s) were not " + pastTense(command));

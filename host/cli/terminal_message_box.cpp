@@ -3,6 +3,7 @@
 
 #include "platform/messagebox/message_box.h"
 
+#include <atomic>
 #include <cctype>
 #include <iostream>
 #include <mutex>
@@ -13,6 +14,25 @@ namespace host {
 namespace {
 
 std::mutex terminalLock;
+std::atomic<bool> answersYes{false};
+
+// The button that goes ahead: OK, or Yes.
+int goAhead(unsigned flags) {
+    return (flags & 0xF) == platform::MESSAGEBOX_OKCANCEL ? platform::ANSWER_OK : platform::ANSWER_YES;
+}
+
+const char *buttonName(int answer) {
+    switch (answer) {
+    case platform::ANSWER_OK:
+        return "OK";
+    case platform::ANSWER_CANCEL:
+        return "Cancel";
+    case platform::ANSWER_YES:
+        return "Yes";
+    default:
+        return "No";
+    }
+}
 
 // Line breaks of the box's text (CR LF, CR or LF) as terminal line breaks.
 std::string terminalText(const char *text) {
@@ -52,7 +72,7 @@ int answerForReply(const std::string &reply, unsigned flags) {
     unsigned buttons = flags & 0xF;
     bool hasCancel = buttons == platform::MESSAGEBOX_OKCANCEL || buttons == platform::MESSAGEBOX_YESNOCANCEL;
     bool hasYesNo = buttons == platform::MESSAGEBOX_YESNO || buttons == platform::MESSAGEBOX_YESNOCANCEL;
-    if (c == 'o' && buttons == platform::MESSAGEBOX_OKCANCEL)
+    if ((c == 'o' || c == 'y') && buttons == platform::MESSAGEBOX_OKCANCEL)
         return platform::ANSWER_OK;
     if (c == 'c' && hasCancel)
         return platform::ANSWER_CANCEL;
@@ -65,19 +85,43 @@ int answerForReply(const std::string &reply, unsigned flags) {
 
 int terminalMessageBox(const char *text, const char *caption, unsigned flags, void *context) {
     std::lock_guard<std::mutex> guard(terminalLock);
-    std::string shown = "[" + std::string(caption != nullptr ? caption : "") + "] " + terminalText(text);
-    if (context != nullptr)
-        static_cast<Console *>(context)->line(shown);
-    else
-        std::cerr << shown << std::endl;
+    auto *console = static_cast<Console *>(context);
+    auto show = [console](const std::string &line) {
+        if (console != nullptr)
+            console->line(line);
+        else
+            std::cerr << line << std::endl;
+    };
+    show("[" + std::string(caption != nullptr ? caption : "") + "] " + terminalText(text));
     const char *offered = choices(flags);
-    if (offered == nullptr || !isatty(STDIN_FILENO))
+    if (offered == nullptr)
         return platform::defaultMessageBoxAnswer(flags);
-    std::cerr << "Answer " << offered << ": " << std::flush;
+    if (int preset = platform::presetMessageBoxAnswer(flags); preset != 0) {
+        show(std::string("Answered ") + buttonName(preset) + " (STUDIO_MESSAGEBOX_ANSWER)");
+        return preset;
+    }
+    if (answersYes) {
+        show(std::string("Answered ") + buttonName(goAhead(flags)) + " (--yes)");
+        return goAhead(flags);
+    }
     std::string reply;
-    if (!std::getline(std::cin, reply))
-        return platform::defaultMessageBoxAnswer(flags);
-    return answerForReply(reply, flags);
+    int keep = platform::defaultMessageBoxAnswer(flags);
+    if (isatty(STDIN_FILENO)) {
+        std::cerr << "Answer " << offered << ": " << std::flush;
+        return std::getline(std::cin, reply) ? answerForReply(reply, flags) : keep;
+    }
+    if (keep == goAhead(flags))
+        return keep;
+    // Nobody can be asked: only a yes read from the pipe goes ahead.
+    if (std::getline(std::cin, reply) && answerForReply(reply, flags) == goAhead(flags))
+        return goAhead(flags);
+    show(std::string("No one to ask (standard input is not a terminal) and no yes read from it: answered ") +
+         buttonName(keep) + "; --yes answers yes");
+    return keep;
+}
+
+void answerQuestionsYes(bool yes) {
+    answersYes = yes;
 }
 
 TerminalMessageBoxes::TerminalMessageBoxes(Console *console)

@@ -88,8 +88,14 @@ int GuiMessageBoxes::showHere(const char *text, const char *caption, unsigned fl
     for (const Choice &choice : choices)
         buttons |= choice.button;
     box.setStandardButtons(buttons);
-    size_t defaultIndex = (flags & platform::MESSAGEBOX_DEFBUTTON2) != 0 && choices.size() > 1 ? 1 : 0;
+    // DEFBUTTON2, DEFBUTTON3 ...: the default of a destructive question is the button that keeps
+    // the file, so Enter never deletes.
+    size_t defaultIndex = (flags >> 8) & 0xF;
+    if (defaultIndex >= choices.size())
+        defaultIndex = 0;
     box.setDefaultButton(choices[defaultIndex].button);
+    if (choices.size() > 1)
+        box.setEscapeButton(choices.back().button);
     auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
     for (const Choice &choice : choices)
         if (choice.button == pressed)

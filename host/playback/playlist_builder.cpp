@@ -1,6 +1,7 @@
 // Expanding inputs into playlist entries.
 #include "host/playback/playlist_builder.h"
 #include "host/playback/song_file_check.h"
+#include "platform/files/resolved_path.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -43,8 +44,9 @@ BuiltPlaylist buildPlaylist(const std::vector<std::string> &inputs, const FileTy
     for (const std::string &input : inputs) {
         std::error_code code;
         // One spelling per file ("songs", "./songs/" and "songs/x/.." name the same entries), since
-        // an entry's name is also the key of its song data.
-        fs::path path = fs::absolute(input, code).lexically_normal();
+        // an entry's name is also the key of its song data; ".." after a link is resolved as the
+        // kernel resolves it.
+        fs::path path = platform::resolvedPath(input);
         if (code || !fs::exists(path, code)) {
             // A loop of symbolic links or a folder that may not be searched is no missing file.
             std::string reason = code && code != std::errc::no_such_file_or_directory

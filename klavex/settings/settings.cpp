@@ -54,11 +54,12 @@ KLAVEX_SETTING StringAttribute X10UnitCode("X10UnitCode", " 1");
 KLAVEX_SETTING StringAttribute X10SSUnitCode("X10SSUnitCode", " 1");
 KLAVEX_SETTING StringAttribute SuperscanUserMsg("SuperscanUserMsg", "");
 KLAVEX_SETTING IntAttribute SuperscanMode("SuperscanMode", 1);
-// The root of the file system, as the drive root is on other systems.
-KLAVEX_SETTING StringAttribute QuickMoveDir1("QuickMoveDir1", "/");
-KLAVEX_SETTING StringAttribute QuickMoveDir2("QuickMoveDir2", "/");
-KLAVEX_SETTING StringAttribute QuickMoveDir3("QuickMoveDir3", "/");
-KLAVEX_SETTING StringAttribute QuickMoveDir4("QuickMoveDir4", "/");
+// Not set until the user chooses the folders: F1, the usual Help key, must not file the playing
+// song into the root folder.
+KLAVEX_SETTING StringAttribute QuickMoveDir1("QuickMoveDir1", "");
+KLAVEX_SETTING StringAttribute QuickMoveDir2("QuickMoveDir2", "");
+KLAVEX_SETTING StringAttribute QuickMoveDir3("QuickMoveDir3", "");
+KLAVEX_SETTING StringAttribute QuickMoveDir4("QuickMoveDir4", "");
 
 KLAVEX_SETTING IntAttribute TempoPercent("TempoPercent", 100);
 KLAVEX_SETTING IntAttribute VolumeOffset("VolumeOffset", 0);

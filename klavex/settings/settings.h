@@ -57,7 +57,7 @@ extern StringAttribute X10UnitCode;      // " 1": piano's X-10 unit
 extern StringAttribute X10SSUnitCode;    // " 1": Superscan's X-10 unit
 extern StringAttribute SuperscanUserMsg; // "": the user's Superscan message
 extern IntAttribute SuperscanMode;       // 1: 0 composed display only with lyrics, 1 normal, 2 keyboard
-extern StringAttribute QuickMoveDir1;    // QuickMove folders; the default is the root folder
+extern StringAttribute QuickMoveDir1;    // QuickMove folders; "" (and "/" or "C:\\") is not set
 extern StringAttribute QuickMoveDir2;
 extern StringAttribute QuickMoveDir3;
 extern StringAttribute QuickMoveDir4;

@@ -88,7 +88,7 @@ std::string chooseSaveFile(const SaveRequest &request) {
     } else {
         return terminalChooseSaveFile(request);
     }
-    if (!chosen.empty() && exists(chosen) && !confirmReplace(chosen))
+    if (!chosen.empty() && request.askToReplace && exists(chosen) && !confirmReplace(chosen))
         return {};
     return chosen;
 }

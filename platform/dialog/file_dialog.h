@@ -43,10 +43,11 @@ struct SaveRequest {
     std::string defaultExtension; // added to a name typed without one
     std::string initialFolder;    // where the dialog opens; empty: the current directory
     std::string defaultFileName;  // the name offered
+    bool askToReplace = true;     // false: an existing file is chosen without a question
 };
 
-// The chosen file, or empty when cancelled. Choosing a file that exists asks whether to replace it;
-// "no" cancels.
+// The chosen file, or empty when cancelled. With askToReplace, choosing a file that exists asks
+// whether to replace it; "no" cancels.
 PLATFORM_API std::string chooseSaveFile(const SaveRequest &request);
 
 // Makes the following dialogs choose this folder without asking (null or "" asks again).

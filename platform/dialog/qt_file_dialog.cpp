@@ -76,6 +76,8 @@ std::string qtChooseSaveFile(const SaveRequest &request) {
     QFileDialog dialog(ownerWidget(request.owner));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    if (!request.askToReplace)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setDirectory(
         fromUtf8(request.initialFolder.empty() ? QDir::currentPath().toStdString() : request.initialFolder));
     QStringList filters = nameFilters(request.filter);

@@ -63,7 +63,7 @@ std::string terminalChooseSaveFile(const SaveRequest &request) {
     if (!request.defaultExtension.empty() &&
         chosen.find('.', chosen.find_last_of('/') + 1) == std::string::npos)
         chosen += "." + request.defaultExtension;
-    if (access(chosen.c_str(), F_OK) == 0 && !confirmReplace(chosen))
+    if (request.askToReplace && access(chosen.c_str(), F_OK) == 0 && !confirmReplace(chosen))
         return {};
     return chosen;
 }

@@ -1,11 +1,11 @@
-// Shell file operations on POSIX: rename, link and a synced copy through a temporary file.
+// Shell file operations on POSIX: exclusive renames, links, and whole copies through part-files.
 #include "platform/files/shell_files.h"
 
+#include "platform/files/part_file.h"
 #include "platform/files/raw_file.h"
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -24,7 +24,6 @@ bool regularFile(const char *path, struct stat &info) {
     return stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// Copies the open source into the open target and syncs the target.
 bool copyContents(int from, int to) {
     char buffer[65536];
     while (true) {
@@ -34,103 +33,123 @@ bool copyContents(int from, int to) {
         if (read < 0)
             return false;
         if (read == 0)
-            break;
+            return true;
         if (!writeExact(static_cast<FileHandle>(to), buffer, static_cast<uint32_t>(read)))
             return false;
     }
-    return fsync(to) == 0;
 }
 
-// The folder part of a path, "." when it has none.
-std::string folderOf(const std::string &path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
+enum class Keep { permissions, permissionsAndTimes };
 
-// Copies source into a new file beside target and answers its name; empty on failure (nothing is
-// left behind then).
-std::string copyBeside(const char *source, const struct stat &sourceInfo, const std::string &target) {
+// Copies source whole into a part-file beside target and gives it that name; with `replace` an
+// existing target is replaced, otherwise it stays and the copy fails.
+bool copyIntoPlace(const char *source, const struct stat &sourceInfo, const std::string &target, bool replace,
+                   Keep keep) {
     int from = open(source, O_RDONLY | O_CLOEXEC);
     if (from < 0)
-        return {};
-    std::string temporary = folderOf(target) + "/.studio-copy-XXXXXX";
-    int to = mkostemp(temporary.data(), O_CLOEXEC);
-    if (to < 0) {
-        close(from);
-        return {};
-    }
-    bool copied = copyContents(from, to) && fchmod(to, sourceInfo.st_mode & 07777) == 0;
-    copied = close(to) == 0 && copied;
+        return false;
+    PartFile part;
+    bool copied = part.open(folderOf(target)) && copyContents(from, part.descriptor()) &&
+                  fchmod(part.descriptor(), sourceInfo.st_mode & 07777) == 0;
     close(from);
-    if (!copied) {
-        unlink(temporary.c_str());
-        return {};
+    if (copied && keep == Keep::permissionsAndTimes) {
+        struct timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
+        copied = futimens(part.descriptor(), times) == 0;
     }
-    return temporary;
+    return copied && part.place(target, replace);
+}
+
+// True when target names an existing folder, or the very file source names.
+bool sameFileOrFolder(const struct stat &sourceInfo, const char *target) {
+    struct stat targetInfo {};
+    if (stat(target, &targetInfo) != 0)
+        return false;
+    return (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino) ||
+           S_ISDIR(targetInfo.st_mode);
+}
+
+bool exists(const char *path) {
+    struct stat info {};
+    return lstat(path, &info) == 0;
+}
+
+// The folder a path is in, resolved through its links; "" when it cannot be reached.
+std::string realFolderOf(const std::string &path) {
+    char buffer[PATH_MAX];
+    return realpath(folderOf(path).c_str(), buffer) != nullptr ? std::string(buffer) : std::string();
+}
+
+// Moves a symbolic link so that it still names the same file: a relative link moved to another
+// folder is written as the absolute path of what it named.
+bool moveLink(const std::string &source, const std::string &target) {
+    char content[PATH_MAX];
+    ssize_t length = readlink(source.c_str(), content, sizeof content - 1);
+    if (length <= 0)
+        return false;
+    std::string named(content, static_cast<size_t>(length));
+    std::string sourceFolder = realFolderOf(source), targetFolder = realFolderOf(target);
+    if (sourceFolder.empty() || targetFolder.empty())
+        return false;
+    if (sourceFolder == targetFolder || named[0] == '/') {
+        struct stat sourceInfo {}, targetFolderInfo {};
+        // Within one file system the link itself moves.
+        if (lstat(source.c_str(), &sourceInfo) == 0 && stat(targetFolder.c_str(), &targetFolderInfo) == 0 &&
+            sourceInfo.st_dev == targetFolderInfo.st_dev)
+            return renameWithoutReplacing(source, target) && flushFolder(folderOf(target));
+    }
+    if (named[0] != '/')
+        named = (sourceFolder == "/" ? "" : sourceFolder) + "/" + named;
+    // symlink refuses an existing name, as the move must.
+    if (symlink(named.c_str(), target.c_str()) != 0 || !flushFolder(folderOf(target)))
+        return false;
+    if (unlink(source.c_str()) != 0) {
+        unlink(target.c_str());
+        return false;
+    }
+    flushFolder(folderOf(source));
+    return true;
 }
 
 } // namespace
 
 bool copyFile(const char *source, const char *target) {
     struct stat sourceInfo {};
-    if (!usablePath(source) || !usablePath(target) || !regularFile(source, sourceInfo))
+    if (!usablePath(source) || !usablePath(target) || !regularFile(source, sourceInfo) ||
+        sameFileOrFolder(sourceInfo, target))
         return false;
-    struct stat targetInfo {};
-    if (stat(target, &targetInfo) == 0) {
-        // A copy onto itself would empty the file; a folder is no file to replace.
-        if ((targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino) ||
-            S_ISDIR(targetInfo.st_mode))
-            return false;
-    }
-    std::string temporary = copyBeside(source, sourceInfo, target);
-    if (temporary.empty())
+    return copyIntoPlace(source, sourceInfo, target, true, Keep::permissions);
+}
+
+bool copyToNewFile(const char *source, const char *target) {
+    struct stat sourceInfo {};
+    if (!usablePath(source) || !usablePath(target) || !regularFile(source, sourceInfo) || exists(target))
         return false;
-    if (rename(temporary.c_str(), target) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return copyIntoPlace(source, sourceInfo, target, false, Keep::permissions);
 }
 
 bool moveFile(const char *source, const char *target) {
-    struct stat sourceInfo {};
-    if (!usablePath(source) || !usablePath(target) || !regularFile(source, sourceInfo))
+    struct stat sourceInfo {}, linkInfo {};
+    if (!usablePath(source) || !usablePath(target) || !regularFile(source, sourceInfo) || exists(target))
         return false;
-    // Within one file system: the kernel moves the name and refuses an existing target.
-    if (renameat2(AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0)
+    if (lstat(source, &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode))
+        return moveLink(source, target);
+    // Within one file system the kernel moves the name.
+    if (renameWithoutReplacing(source, target)) {
+        flushFolder(folderOf(target));
+        flushFolder(folderOf(source));
         return true;
-    if (errno == EEXIST)
-        return false;
-    if (errno == EINVAL || errno == ENOSYS) {
-        // A file system without that kind of rename: a second name, then the first one goes.
-        if (link(source, target) == 0) {
-            if (unlink(source) == 0)
-                return true;
-            unlink(target);
-            return false;
-        }
-        if (errno == EEXIST)
-            return false;
-    } else if (errno != EXDEV) {
-        return false;
     }
-    // Another file system (or no links there): a whole, synced copy first.
-    std::string temporary = copyBeside(source, sourceInfo, target);
-    if (temporary.empty())
+    if (errno != EXDEV)
         return false;
-    // link refuses an existing target, as the move must.
-    bool placed = link(temporary.c_str(), target) == 0;
-    if (!placed && errno != EEXIST)
-        placed = renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target, RENAME_NOREPLACE) == 0;
-    unlink(temporary.c_str());
-    if (!placed)
+    // Another file system: a whole copy, with the source's times and permissions, is on the disk
+    // under its name before the source goes.
+    if (!copyIntoPlace(source, sourceInfo, target, false, Keep::permissionsAndTimes))
         return false;
     if (unlink(source) != 0) {
         unlink(target);
         return false;
     }
+    flushFolder(folderOf(source));
     return true;
 }
 

@@ -26,7 +26,9 @@ void appendEscaped(std::string &line, const char *text) {
     }
 }
 
-int scriptedAnswer(unsigned flags) {
+} // namespace
+
+int presetMessageBoxAnswer(unsigned flags) {
     const char *answer = std::getenv("STUDIO_MESSAGEBOX_ANSWER");
     int wanted = 0;
     if (answer != nullptr) {
@@ -41,12 +43,8 @@ int scriptedAnswer(unsigned flags) {
     }
     // Only a button the box shows can answer it.
     std::vector<int> buttons = messageBoxButtons(flags);
-    if (std::find(buttons.begin(), buttons.end(), wanted) != buttons.end())
-        return wanted;
-    return defaultMessageBoxAnswer(flags);
+    return std::find(buttons.begin(), buttons.end(), wanted) != buttons.end() ? wanted : 0;
 }
-
-} // namespace
 
 int logMessageBox(const char *logPath, const char *text, const char *caption, unsigned flags) {
     std::string line = caption;
@@ -60,7 +58,8 @@ int logMessageBox(const char *logPath, const char *text, const char *caption, un
         (void)written;
         close(fd);
     }
-    return scriptedAnswer(flags);
+    int preset = presetMessageBoxAnswer(flags);
+    return preset != 0 ? preset : defaultMessageBoxAnswer(flags);
 }
 
 } // namespace platform

@@ -16,6 +16,7 @@ enum MessageBoxFlags : unsigned {
     MESSAGEBOX_ICONWARNING = 0x30,
     MESSAGEBOX_ICONINFORMATION = 0x40,
     MESSAGEBOX_DEFBUTTON2 = 0x100,
+    MESSAGEBOX_DEFBUTTON3 = 0x200,
     MESSAGEBOX_TASKMODAL = 0x2000,
 };
 
@@ -50,5 +51,9 @@ PLATFORM_API MessageBoxObserver setMessageBoxObserver(MessageBoxObserver observe
 
 // The answer of the default button for a set of flags.
 PLATFORM_API int defaultMessageBoxAnswer(unsigned flags);
+
+// The answer STUDIO_MESSAGEBOX_ANSWER (ok|cancel|yes|no) gives a box with these flags; 0 when it
+// is not set or names no button the box shows.
+PLATFORM_API int presetMessageBoxAnswer(unsigned flags);
 
 } // namespace platform

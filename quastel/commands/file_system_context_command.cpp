@@ -6,18 +6,48 @@
 #include "quastel/dialogs/folder_picker.h"
 #include "quastel/dialogs/save_file_dialog.h"
 #include "quastel/dialogs/shell_copy.h"
+#include "platform/files/resolved_path.h"
 #include "runtime/context_codes.h"
 #include "runtime/dispatchcall.h"
 #include "runtime/hostapi.h"
 #include "runtime/runtime_string.h"
 
 #include <cstring>
+#include <set>
+#include <sys/stat.h>
 
 namespace {
 
 constexpr int32_t BUTTONS_OK = 1;
 constexpr int32_t BUTTONS_CONFIRM = 3;
 constexpr int32_t ANSWER_GO_AHEAD = 1;
+// How many paths a question about many files names before it gives the rest as a count.
+constexpr size_t NAMED_PATHS = 5;
+
+// What identifies an item's file: a local path as the kernel resolves it, else the whole name.
+std::string fileKey(const ItemName &item) {
+    return item.isLocal() ? "file:" + platform::resolvedPath(item.localPath()) : item.full;
+}
+
+// Each file once: the same file named twice (or by two spellings) is one file.
+std::vector<ItemName> distinctFiles(std::vector<ItemName> names) {
+    std::set<std::string> seen;
+    std::vector<ItemName> distinct;
+    for (ItemName &name : names)
+        if (seen.insert(fileKey(name)).second)
+            distinct.push_back(std::move(name));
+    return distinct;
+}
+
+bool nameTaken(const std::string &path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// The path shown for an item in a question: the local path, else the whole name.
+std::string shownPath(const ItemName &item) {
+    return item.isLocal() ? item.localPath() : item.full;
+}
 
 // The core administration service's file-type filter (a double-zero-terminated list), copied.
 std::string fileTypeFilter() {
@@ -63,6 +93,7 @@ void FileSystemContextCommand::runCommand(Dispatchable *items, int32_t id) {
         Dispatchable *item = dispatchCall<Dispatchable *>(items, ItemListCode::getItem, nullptr, i);
         names.push_back(splitItemName(dispatchCall<const char *>(item, ListItemCode::getFileName, nullptr)));
     }
+    names = distinctFiles(std::move(names));
     if (names.empty())
         return;
     bool one = names.size() == 1;
@@ -81,8 +112,9 @@ void FileSystemContextCommand::runCommand(Dispatchable *items, int32_t id) {
     }
 }
 
-std::string FileSystemContextCommand::chooseTarget(const ItemName &item) {
+std::string FileSystemContextCommand::chooseTarget(const ItemName &item, bool askToReplace) {
     SaveFileDialog dialog(QUASTEL_SAVE_DIALOG_NAME);
+    dialog.setAskToReplace(askToReplace);
     if (item.isLocal())
         dialog.setInitialDirectory(item.folder.c_str(), true);
     std::string filter = fileTypeFilter();
@@ -133,9 +165,15 @@ void FileSystemContextCommand::moveOne(const ItemName &item) {
         showBox("Move to can only move local files.", "Error", BUTTONS_OK);
         return;
     }
-    std::string target = chooseTarget(item);
+    // A move never replaces a file, so the dialog asks nothing about replacing one.
+    std::string target = chooseTarget(item, false);
     if (target.empty())
         return;
+    if (nameTaken(target)) {
+        showBox(StringPrintf("%s already exists, so the file was not moved.", target.c_str()).getValue(), "Error",
+                BUTTONS_OK);
+        return;
+    }
     if (!moveLocal(item, target, nullptr))
         showBox("The file could not be moved.", "Error", BUTTONS_OK);
 }
@@ -145,8 +183,9 @@ void FileSystemContextCommand::deleteOne(const ItemName &item) {
         showBox("Delete can only delete local files.", "Error", BUTTONS_OK);
         return;
     }
-    if (showBox("This will delete the file from your hard disk permanently.\r\nContinue?", "Confirm Delete",
-                BUTTONS_CONFIRM) != ANSWER_GO_AHEAD)
+    String question = StringPrintf("This will delete the file %s from your hard disk permanently.\r\nContinue?",
+                                   item.localPath().c_str());
+    if (showBox(question.getValue(), "Confirm Delete", BUTTONS_CONFIRM) != ANSWER_GO_AHEAD)
         return;
     if (api == nullptr || api->fileRemove(item.localPath().c_str()) == 0) {
         showBox("The file could not be deleted.", "Error", BUTTONS_OK);
@@ -162,12 +201,22 @@ void FileSystemContextCommand::copyMany(const std::vector<ItemName> &items) {
     if (folder.empty())
         return;
     int successes = 0;
+    // A name this command has already written is not written again: a second file of the same
+    // name would replace the first one's copy.
+    std::set<std::string> written;
     for (const ItemName &item : items) {
         std::string target = folder + lastNameElement(item.full);
+        if (written.count(target) > 0)
+            continue;
+        bool copied = false;
         if (item.isLocal())
-            successes += shellCopy(item.localPath().c_str(), target.c_str()) ? 1 : 0;
+            copied = shellCopy(item.localPath().c_str(), target.c_str());
         else if (item.scheme == "http")
-            successes += streamCopy(item.full.c_str(), target.c_str()) ? 1 : 0;
+            copied = streamCopy(item.full.c_str(), target.c_str());
+        if (copied) {
+            successes++;
+            written.insert(target);
+        }
     }
     int count = static_cast<int>(items.size());
     if (successes < count)
@@ -194,8 +243,14 @@ void FileSystemContextCommand::moveMany(const std::vector<ItemName> &items) {
 
 void FileSystemContextCommand::deleteMany(const std::vector<ItemName> &items) {
     int count = static_cast<int>(items.size());
+    std::string listed;
+    for (size_t i = 0; i < items.size() && i < NAMED_PATHS; i++)
+        listed += shownPath(items[i]) + "\r\n";
+    if (items.size() > NAMED_PATHS)
+        listed += StringPrintf("and %i more\r\n", count - static_cast<int>(NAMED_PATHS)).getValue();
     String question = StringPrintf(
-        "This will delete the %i selected files from your hard disk permanently.\r\nContinue?", count);
+        "This will delete the %i selected files from your hard disk permanently:\r\n%sContinue?", count,
+        listed.c_str());
     if (showBox(question.getValue(), "Confirm Delete", BUTTONS_CONFIRM) != ANSWER_GO_AHEAD)
         return;
     int successes = 0;

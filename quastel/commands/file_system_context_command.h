@@ -31,8 +31,9 @@ class FileSystemContextCommand : public ContextCmd {
     void moveMany(const std::vector<ItemName> &items);
     void deleteMany(const std::vector<ItemName> &items);
 
-    // The save dialog for one item; empty when cancelled.
-    std::string chooseTarget(const ItemName &item);
+    // The save dialog for one item; empty when cancelled. With askToReplace, choosing a file that
+    // exists asks whether to replace it.
+    std::string chooseTarget(const ItemName &item, bool askToReplace = true);
     // The destination folder of many items, ending in "/"; empty when cancelled.
     std::string chooseFolder();
     // Moves one local file and tells the host and the playlists; false when it did not move.

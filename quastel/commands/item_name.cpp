@@ -11,7 +11,7 @@ ItemName splitItemName(const char *name) {
         parts.scheme = parts.full.substr(0, colon);
         parts.rest = parts.full.substr(colon + 1);
     }
-    size_t separator = parts.rest.find_last_of("\\/");
+    size_t separator = parts.rest.find_last_of('/');
     if (separator != std::string::npos)
         parts.folder = parts.rest.substr(0, separator + 1);
     parts.fileName = separator == std::string::npos ? parts.rest : parts.rest.substr(separator + 1);
@@ -22,6 +22,6 @@ ItemName splitItemName(const char *name) {
 }
 
 std::string lastNameElement(const std::string &name) {
-    size_t separator = name.find_last_of("\\/");
+    size_t separator = name.find_last_of('/');
     return separator == std::string::npos ? name : name.substr(separator + 1);
 }

@@ -62,6 +62,7 @@ bool SaveFileDialog::run(Dispatchable *owner, const char *filter, const char *de
     request.defaultExtension = defaultExtension != nullptr ? defaultExtension : "";
     request.initialFolder = nativeText(folder.getValueSafe());
     request.defaultFileName = defaultFileName != nullptr ? defaultFileName : "";
+    request.askToReplace = askToReplace;
     if (api != nullptr)
         api->enterModalDialog(-1);
     std::string file = platform::chooseSaveFile(request);

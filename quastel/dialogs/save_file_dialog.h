@@ -11,6 +11,8 @@ class SaveFileDialog {
 
     // With useIt the dialog opens in path instead of the remembered folder.
     void setInitialDirectory(const char *path, bool useIt);
+    // With false, choosing an existing file asks nothing (for a caller that never replaces one).
+    void setAskToReplace(bool ask) { askToReplace = ask; }
     // filter: the double-zero-terminated list of file types; NULL answers false at once.
     bool run(Dispatchable *owner, const char *filter, const char *defaultExtension,
              const char *defaultFileName);
@@ -21,6 +23,7 @@ class SaveFileDialog {
     String chosen;
     String initialDirectory;
     bool useInitialDirectory = false;
+    bool askToReplace = true;
 };
 
 // The private-configuration key of a dialog's remembered folder.

@@ -34,6 +34,7 @@ StudioResult StudioSession::run(const std::vector<std::string> &arguments, int t
         run.environment[name] = value;
     run.outputFolder = work.string();
     run.timeoutSeconds = timeoutSeconds;
+    run.inputPath = inputPath;
     return support::runProgram(run);
 }
 

@@ -28,6 +28,8 @@ class StudioSession {
     const std::filesystem::path &folder() const { return work; }
     std::string path(const std::string &name) const { return (work / name).string(); }
     void env(const std::string &name, const std::string &value) { variables[name] = value; }
+    // The following runs read stdin from this file (empty: /dev/null).
+    void input(const std::string &path) { inputPath = path; }
 
     // Runs bin/studio with the arguments; a run that takes longer than timeoutSeconds is killed.
     StudioResult run(const std::vector<std::string> &arguments, int timeoutSeconds = 120);
@@ -39,6 +41,7 @@ class StudioSession {
     support::TemporaryFolder temporary{"studio-endtoend"};
     std::filesystem::path work = temporary.folder();
     std::map<std::string, std::string> variables;
+    std::string inputPath;
 };
 
 // The build's bin/ folder (STUDIO_BIN_DIR), or empty when the tests were started without it.

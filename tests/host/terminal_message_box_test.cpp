@@ -26,17 +26,26 @@ TEST(TerminalMessageBox, RepliesPickOfferedButtonsElseTheDefault) {
 }
 
 // Boxes asked for through the host name their buttons as bits and get the pressed button's bit:
-// an error box (1) shows OK alone, a confirmation (3) answers 1 when the user goes ahead.
+// an error box (1) shows OK alone, a confirmation (3) answers 1 when the user goes ahead. A
+// question's default button is the one that changes nothing, and it shows the warning icon.
 TEST(HostMessageBox, ButtonBitsBecomeButtonSetsAndAnswersComeBackAsBits) {
     using namespace platform;
     struct Case {
         int32_t buttons;
         unsigned flags;
+        int defaultAnswer;
     };
-    for (const Case &c : {Case{0, MESSAGEBOX_OK}, Case{1, MESSAGEBOX_OK}, Case{3, MESSAGEBOX_OKCANCEL},
-                          Case{2, MESSAGEBOX_OKCANCEL}, Case{12, MESSAGEBOX_YESNO}, Case{4, MESSAGEBOX_YESNO},
-                          Case{14, MESSAGEBOX_YESNOCANCEL}})
+    constexpr unsigned warn = MESSAGEBOX_ICONWARNING;
+    for (const Case &c :
+         {Case{0, MESSAGEBOX_OK, ANSWER_OK}, Case{1, MESSAGEBOX_OK, ANSWER_OK},
+          Case{3, MESSAGEBOX_OKCANCEL | MESSAGEBOX_DEFBUTTON2 | warn, ANSWER_CANCEL},
+          Case{2, MESSAGEBOX_OKCANCEL | MESSAGEBOX_DEFBUTTON2 | warn, ANSWER_CANCEL},
+          Case{12, MESSAGEBOX_YESNO | MESSAGEBOX_DEFBUTTON2 | warn, ANSWER_NO},
+          Case{4, MESSAGEBOX_YESNO | MESSAGEBOX_DEFBUTTON2 | warn, ANSWER_NO},
+          Case{14, MESSAGEBOX_YESNOCANCEL | MESSAGEBOX_DEFBUTTON3 | warn, ANSWER_CANCEL}}) {
         EXPECT_EQ(platformBoxFlags(c.buttons), c.flags) << c.buttons;
+        EXPECT_EQ(defaultMessageBoxAnswer(platformBoxFlags(c.buttons)), c.defaultAnswer) << c.buttons;
+    }
     struct Answer {
         int platformAnswer;
         int32_t bit;

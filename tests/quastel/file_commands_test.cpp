@@ -3,6 +3,7 @@
 #include "quastel/commands/file_system_context_command.h"
 #include "runtime/context_codes.h"
 #include "runtime/dispatchcall.h"
+#include "platform/messagebox/message_box.h"
 #include "tests/quastel/quastel_host.h"
 
 #include <filesystem>
@@ -99,11 +100,12 @@ TEST_F(FileCommands, CancellingDoesNothingAndShowsNothing) {
     run(remove, {item(a), item(b)});
     EXPECT_TRUE(fs::exists(a));
     EXPECT_TRUE(fs::exists(b));
-    EXPECT_EQ(
-        host->boxes(),
-        (Strings{"Confirm Delete: This will delete the file from your hard disk permanently.\r\nContinue?",
-                 "Confirm Delete: This will delete the 2 selected files from your hard disk "
-                 "permanently.\r\nContinue?"}));
+    EXPECT_EQ(host->boxes(),
+              (Strings{"Confirm Delete: This will delete the file " + a +
+                           " from your hard disk permanently.\r\nContinue?",
+                       "Confirm Delete: This will delete the 2 selected files from your hard disk "
+                       "permanently:\r\n" +
+                           a + "\r\n" + b + "\r\nContinue?"}));
     EXPECT_TRUE(host->events.empty());
     EXPECT_TRUE(host->privateStrings.empty());
 }
@@ -220,9 +222,81 @@ TEST_F(FileCommands, DeleteManyAsksOnceWithTheCount) {
     EXPECT_FALSE(fs::exists(b));
     EXPECT_EQ(host->playlists.lists[0], Strings{"file:/c.pc"});
     EXPECT_EQ(host->boxes(), (Strings{"Confirm Delete: This will delete the 3 selected files from your hard "
-                                      "disk permanently.\r\nContinue?",
+                                      "disk permanently:\r\n" +
+                                          a + "\r\n" + b + "\r\nhttp://example.org/s.pc\r\nContinue?",
                                       "Error: 1 of the files could not be deleted."}));
     EXPECT_EQ(host->playlistServicesTaken, 1);
+}
+
+// A question about many files names the first five and counts the rest; the same file given
+// twice (here also as "x/../a.pc") is one file.
+TEST_F(FileCommands, DeleteQuestionNamesTheFilesEachOnce) {
+    Strings names;
+    std::string listed;
+    for (int i = 0; i < 7; i++) {
+        std::string path = song("s" + std::to_string(i) + ".pc");
+        names.push_back(item(path));
+        if (i < 5)
+            listed += path + "\r\n";
+    }
+    fs::create_directories(host->folder.path("x"));
+    names.push_back(item(host->folder.path("x/../s0.pc")));
+    names.push_back(names[1]);
+    host->messageBoxAnswer = CANCEL;
+    run(remove, names);
+    EXPECT_EQ(host->boxes(), Strings{"Confirm Delete: This will delete the 7 selected files from your hard "
+                                     "disk permanently:\r\n" +
+                                     listed + "and 2 more\r\nContinue?"});
+    run(remove, {names[0], names[0]});
+    EXPECT_EQ(host->boxes().back(), "Confirm Delete: This will delete the file " + host->folder.path("s0.pc") +
+                                        " from your hard disk permanently.\r\nContinue?");
+    EXPECT_TRUE(fs::exists(host->folder.path("s0.pc")));
+}
+
+// On Linux only "/" separates folders: "back\slash.pc" is one file's name.
+TEST_F(FileCommands, ABackslashIsPartOfTheFileName) {
+    std::string odd = song("in/back\\slash.pc", "odd"), other = song("in/b.pc", "B");
+    song("out/slash.pc", "unrelated");
+    host->answerDialogs({host->folder.path("out"), host->folder.path("moved")});
+    run(copy, {item(odd), item(other)});
+    EXPECT_EQ(support::readText(host->folder.path("out/back\\slash.pc")), "odd");
+    EXPECT_EQ(support::readText(host->folder.path("out/slash.pc")), "unrelated");
+    fs::create_directories(host->folder.path("moved"));
+    run(move, {item(odd), item(other)});
+    EXPECT_EQ(support::readText(host->folder.path("moved/back\\slash.pc")), "odd");
+    EXPECT_TRUE(host->boxes().empty());
+}
+
+// Two files of one name copied into one folder: the first is copied, the second refused (it would
+// replace the first one's copy).
+TEST_F(FileCommands, CopyManyNeverWritesOneNameTwice) {
+    std::string first = song("a/x.pc", "first"), second = song("b/x.pc", "second");
+    fs::create_directories(host->folder.path("out"));
+    host->answerDialogs({host->folder.path("out")});
+    run(copy, {item(first), item(second)});
+    EXPECT_EQ(support::readText(host->folder.path("out/x.pc")), "first");
+    EXPECT_EQ(host->boxes(), Strings{"Error: 1 of the files could not be copied."});
+}
+
+int platformQuestions = 0;
+
+// A move never replaces a file: choosing an existing one asks nothing and says what happened.
+TEST_F(FileCommands, MoveOneOntoAnExistingNameAsksNothingAndSaysSo) {
+    std::string source = song("a.pc", "mine");
+    std::string taken = song("out/taken.pc", "theirs");
+    host->playlists.lists = {{item(source)}};
+    host->answerDialogs({taken});
+    platformQuestions = 0;
+    platform::setMessageBoxObserver([](const char *, const char *, unsigned, void *) { platformQuestions++; },
+                                    nullptr);
+    run(move, {item(source)});
+    platform::setMessageBoxObserver(nullptr, nullptr);
+    EXPECT_EQ(platformQuestions, 0);
+    EXPECT_EQ(host->boxes(), Strings{"Error: " + taken + " already exists, so the file was not moved."});
+    EXPECT_EQ(support::readText(source), "mine");
+    EXPECT_EQ(support::readText(taken), "theirs");
+    EXPECT_EQ(host->playlists.lists[0], Strings{item(source)});
+    EXPECT_EQ(host->firstIndexOf(HostApiCode::fileMove), -1);
 }
 
 TEST_F(FileCommands, ListsOfAnotherTypeNeverReachTheCommands) {

@@ -51,7 +51,8 @@ int spawn(pid_t &child, const ProgramRun &run, const std::string &outPath, const
     TextList environment = environmentList(run);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, run.inputPath.empty() ? "/dev/null" : run.inputPath.c_str(),
+                                     O_RDONLY, 0);
     if (!outPath.empty())
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!errPath.empty())

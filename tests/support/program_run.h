@@ -17,6 +17,7 @@ struct ProgramRun {
     std::string workingFolder; // empty: the caller's
     std::string outputFolder;  // where stdout.txt and stderr.txt are written; empty: a temporary one
     int timeoutSeconds = 120;  // a run that takes longer is killed
+    std::string inputPath;     // the file stdin reads; empty: /dev/null
 };
 
 struct ProgramResult {

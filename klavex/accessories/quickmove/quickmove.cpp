@@ -1,16 +1,14 @@
 #include "klavex/accessories/quickmove/quickmove.h"
 
-#include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <strings.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 #include "klavex/settings/settings.h"
+#include "platform/files/shell_files.h"
 #include "platform/messagebox/message_box.h"
 #include "runtime/corehandle.h"
 #include "runtime/dispatchcall.h"
@@ -45,63 +43,31 @@ void showError(const char *format, const std::string &path) {
     platform::showMessageBox(message, QUICKMOVE_ERROR_CAPTION, platform::MESSAGEBOX_OK);
 }
 
-bool writeAll(int descriptor, const char *bytes, size_t count) {
-    while (count > 0) {
-        ssize_t written = ::write(descriptor, bytes, count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
-    return true;
+// A folder setting that names no folder chosen by the user: empty, or the drive or file-system
+// root that older settings held as the default.
+bool folderNotSet(std::string folder) {
+    while (!folder.empty() && folder.back() == ' ')
+        folder.pop_back();
+    return folder.empty() || folder == "/" || folder == "C:\\";
 }
 
-// Copies every byte of one open file to another; false on any read or write error.
-bool copyContents(int from, int to) {
-    char buffer[65536];
-    for (;;) {
-        ssize_t got = ::read(from, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return true;
-        if (!writeAll(to, buffer, static_cast<size_t>(got)))
-            return false;
-    }
+// Tells the user once per run and folder that the key has no folder yet.
+void tellFolderNotSet(int folderNumber) {
+    static std::atomic<bool> told[5];
+    if (told[folderNumber].exchange(true))
+        return;
+    char message[QUICKMOVE_MESSAGE_LIMIT + 1];
+    std::snprintf(message, sizeof message,
+                  "QuickMove folder %d is not set, so F%d moves nothing.\r\nChoose the folder under File > "
+                  "Preferences... > QuickMove Folders, or with studio --set QuickMoveDir%d=FOLDER.",
+                  folderNumber, folderNumber, folderNumber);
+    platform::showMessageBox(message, QUICKMOVE_CAPTION, platform::MESSAGEBOX_OK | platform::MESSAGEBOX_ICONINFORMATION);
 }
 
 } // namespace
 
 bool copyToNewFile(const std::string &source, const std::string &destination) {
-    int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (from < 0)
-        return false;
-    struct stat sourceState {};
-    if (::fstat(from, &sourceState) != 0 || !S_ISREG(sourceState.st_mode)) {
-        ::close(from);
-        return false;
-    }
-    // O_EXCL: an existing file (or a link in its place) is never written over.
-    int to =
-        ::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, sourceState.st_mode & 07777);
-    if (to < 0) {
-        ::close(from);
-        return false;
-    }
-    bool copied = copyContents(from, to);
-    struct stat copyState {};
-    copied = copied && ::fstat(to, &copyState) == 0 && copyState.st_size == sourceState.st_size;
-    // The copy must be on the disk before the original can go.
-    copied = copied && ::fsync(to) == 0;
-    copied = ::close(to) == 0 && copied;
-    ::close(from);
-    if (!copied)
-        ::unlink(destination.c_str());
-    return copied;
+    return platform::copyToNewFile(source.c_str(), destination.c_str());
 }
 
 QuickMoveSystem systemQuickMoveSystem() {
@@ -130,11 +96,8 @@ std::string quickMoveSourcePath(const char *playstring) {
 }
 
 std::string quickMoveFileName(const std::string &path) {
+    // Only '/' separates folders here; '\\' and ':' are characters of a file's name.
     size_t separator = path.rfind('/');
-    if (separator == std::string::npos)
-        separator = path.rfind('\\');
-    if (separator == std::string::npos)
-        separator = path.rfind(':');
     if (separator == std::string::npos)
         return "";
     return path.substr(separator + 1);
@@ -155,8 +118,11 @@ void quickMoveFile(Dispatchable *playlists, int folderNumber, bool showErrors,
     if (playlists == nullptr || setting == nullptr)
         return;
     std::string folder = setting->getValue();
-    if (folder.empty())
+    if (folderNotSet(folder)) {
+        if (showErrors)
+            tellFolderNotSet(folderNumber);
         return;
+    }
 
     CoreHandle core;
     if (core.getStatus() == 0)

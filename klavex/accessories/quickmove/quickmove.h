@@ -11,6 +11,7 @@
 #include "runtime/dispatchable.h"
 
 inline constexpr const char *QUICKMOVE_ERROR_CAPTION = "QuickMove Error";
+inline constexpr const char *QUICKMOVE_CAPTION = "QuickMove";
 
 // Messages of the host's playlist service and of a playlist object.
 namespace QuickMovePlaylistCode {
@@ -43,18 +44,19 @@ QuickMoveSystem systemQuickMoveSystem();
 // The local path of a "file:" playstring (the prefix in any case); "" for anything else, an
 // empty path, or a path longer than QUICKMOVE_PATH_LIMIT.
 std::string quickMoveSourcePath(const char *playstring);
-// The file name: the part after the last '/' (else the last '\', else the last ':'); "" when
-// there is no separator or nothing after it.
+// The file name: the part after the last '/'; "" when there is none or nothing after it.
 std::string quickMoveFileName(const std::string &path);
 // The folder without its trailing spaces (the first character always stays), a '/' unless it
 // ends with one, and the file name.
 std::string quickMoveDestination(const std::string &folder, const std::string &fileName);
 
 // Moves the playing song into QuickMoveDir<folderNumber> (1-4; other numbers do nothing),
-// through the host's playlist service `playlists` (none: nothing happens). With showErrors a
-// failure shows a "QuickMove Error" box.
+// through the host's playlist service `playlists` (none: nothing happens). A folder setting that
+// is empty, "/" or "C:\" is not set: the key does nothing, and with showErrors says so once per
+// run and folder. With showErrors a failure shows a "QuickMove Error" box.
 void quickMoveFile(Dispatchable *playlists, int folderNumber, bool showErrors,
                    const QuickMoveSystem &system = systemQuickMoveSystem());
 
-// Copies a file as QuickMoveSystem::copyNew describes.
+// Copies a file as QuickMoveSystem::copyNew describes: through a part-file that gets the name
+// only when whole and written out, the folder flushed too, so the source can go afterwards.
 bool copyToNewFile(const std::string &source, const std::string &destination);

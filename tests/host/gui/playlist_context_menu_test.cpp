@@ -54,15 +54,19 @@ class Person {
     void picks(Strings path) { steps.push_back({Step::Kind::menu, std::move(path), QMessageBox::NoButton}); }
     // Presses the button in the message box that opens next.
     void presses(QMessageBox::StandardButton button) { steps.push_back({Step::Kind::box, {}, button}); }
+    // Presses Enter in the message box that opens next: its default button answers.
+    void pressesEnter() { steps.push_back({Step::Kind::enter, {}, QMessageBox::NoButton}); }
 
     bool done() const { return steps.empty(); }
     Strings boxes;
+    // Each box's icon and default button, as "warning, Cancel".
+    Strings looks;
     // Each popup menu seen, as "caption|-|>submenu{...}", "(off)" and "(ticked)" after a caption.
     Strings menus;
 
   private:
     struct Step {
-        enum class Kind { menu, box } kind;
+        enum class Kind { menu, box, enter } kind;
         Strings menuPath;
         QMessageBox::StandardButton button;
     };
@@ -93,6 +97,14 @@ class Person {
     void act() {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             boxes.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
+            looks.push_back(std::string(box->icon() == QMessageBox::Warning ? "warning" : "other") + ", " +
+                            (box->defaultButton() != nullptr ? box->defaultButton()->text().remove('&').toStdString()
+                                                             : "none"));
+            if (next(Step::Kind::enter)) {
+                steps.pop_front();
+                QTest::keyClick(box, Qt::Key_Return);
+                return;
+            }
             QAbstractButton *button = next(Step::Kind::box) ? box->button(steps.front().button) : nullptr;
             if (next(Step::Kind::box))
                 steps.pop_front();
@@ -337,10 +349,10 @@ TEST_F(PlaylistContextMenuTest, DeleteAsksFirstAndTakesTheFileAndEveryEntryOfIt)
     person.picks({"File system", "Delete file"});
     person.presses(QMessageBox::Ok);
     rightClick(0);
-    // Both rows are one file: asked about once, as one file.
-    EXPECT_EQ(
-        person.boxes,
-        Strings{"Confirm Delete: This will delete the file from your hard disk permanently.\r\nContinue?"});
+    // Both rows are one file: asked about once, as one file, named in the question.
+    EXPECT_EQ(person.boxes, Strings{"Confirm Delete: This will delete the file " + song("first.pc") +
+                                    " from your hard disk permanently.\r\nContinue?"});
+    EXPECT_EQ(person.looks, Strings{"warning, Cancel"});
     EXPECT_FALSE(fs::exists(song("first.pc")));
     EXPECT_EQ(hostPlaylist(), Strings{"songs/second.pc"});
     EXPECT_EQ(viewPlaylist(), hostPlaylist());
@@ -353,28 +365,56 @@ TEST_F(PlaylistContextMenuTest, CancelledDeleteChangesNothing) {
     person.presses(QMessageBox::Cancel);
     rightClick(1);
     EXPECT_EQ(person.boxes, Strings{"Confirm Delete: This will delete the 2 selected files from your hard "
-                                    "disk permanently.\r\nContinue?"});
+                                    "disk permanently:\r\n" +
+                                    song("first.pc") + "\r\n" + song("second.pc") + "\r\nContinue?"});
     EXPECT_EQ(contentOf(song("first.pc")), "song first.pc");
     EXPECT_EQ(contentOf(song("second.pc")), "song second.pc");
     EXPECT_EQ(hostPlaylist(), (Strings{"songs/first.pc", "songs/second.pc"}));
     EXPECT_EQ(viewPlaylist(), hostPlaylist());
 }
 
+// Enter in the delete question presses its default button, Cancel: the file stays.
+TEST_F(PlaylistContextMenuTest, EnterInTheDeleteQuestionKeepsTheFile) {
+    window.addInputs({song("first.pc"), song("second.pc")});
+    select({1});
+    person.picks({"File system", "Delete file"});
+    person.pressesEnter();
+    rightClick(1);
+    EXPECT_EQ(person.looks, Strings{"warning, Cancel"});
+    EXPECT_EQ(contentOf(song("second.pc")), "song second.pc");
+    EXPECT_EQ(hostPlaylist(), (Strings{"songs/first.pc", "songs/second.pc"}));
+}
+
+// A row whose file is a relative symbolic link moves as a link that still plays the same song,
+// and the window says nothing went wrong.
+TEST_F(PlaylistContextMenuTest, AMovedLinkStillNamesItsSong) {
+    fs::create_directories(folder.path("library"));
+    std::ofstream(folder.path("library/real.pc")) << "the real song";
+    fs::create_symlink("../library/real.pc", song("link.pc"));
+    window.addInputs({song("link.pc")});
+    select({0});
+    answerDialogs({folder.path("elsewhere/link.pc")});
+    person.picks({"File system", "Move to..."});
+    rightClick(0);
+    EXPECT_EQ(person.boxes, Strings{});
+    EXPECT_TRUE(fs::is_symlink(folder.path("elsewhere/link.pc")));
+    EXPECT_EQ(contentOf(folder.path("elsewhere/link.pc")), "the real song");
+    EXPECT_EQ(hostPlaylist(), Strings{"elsewhere/link.pc"});
+}
+
 // The Song menu of the main window offers the same commands for the selected row; a move onto a
-// file that exists is refused after the replace question, and neither file is lost.
+// file that exists asks nothing it cannot do, says that the file was not moved, and loses nothing.
 TEST_F(PlaylistContextMenuTest, SongMenuMoveOntoAnExistingFileLosesNothing) {
     window.addInputs({song("first.pc"), song("second.pc")});
     std::ofstream(folder.path("elsewhere/taken.pc")) << "other song";
     select({0});
     answerDialogs({folder.path("elsewhere/taken.pc")});
     person.picks({"File system", "Move to..."});
-    person.presses(QMessageBox::Yes); // replace it
     person.presses(QMessageBox::Ok);
     openSongMenu();
     EXPECT_EQ(person.menus, Strings{FILE_COMMANDS});
-    ASSERT_EQ(person.boxes.size(), 2u);
-    EXPECT_TRUE(person.boxes[0].starts_with("Confirm Save As: ")) << person.boxes[0];
-    EXPECT_EQ(person.boxes[1], "Error: The file could not be moved.");
+    EXPECT_EQ(person.boxes,
+              Strings{"Error: " + folder.path("elsewhere/taken.pc") + " already exists, so the file was not moved."});
     EXPECT_EQ(contentOf(song("first.pc")), "song first.pc");
     EXPECT_EQ(contentOf(folder.path("elsewhere/taken.pc")), "other song");
     EXPECT_EQ(hostPlaylist(), (Strings{"songs/first.pc", "songs/second.pc"}));

@@ -1,11 +1,17 @@
 // Copy, move and delete of whole files: every outcome leaves each file whole in one place, or
 // reports failure.
+#include "platform/files/file_system_calls.h"
+#include "platform/files/resolved_path.h"
 #include "platform/files/shell_files.h"
 #include "tests/support/temporary_folder.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -101,6 +107,186 @@ TEST(ShellFiles, MoveAcrossFileSystemsCopiesWholeThenRemoves) {
     std::vector<std::string> names = namesIn(other);
     fs::remove_all(other);
     EXPECT_EQ(names, (std::vector<std::string>{"a.pc", "taken.pc"}));
+}
+
+// A folder on another file system than the temporary folders, removed at the end.
+class OtherFileSystem {
+  public:
+    OtherFileSystem() {
+        if (fs::is_directory("/dev/shm")) {
+            path = fs::path("/dev/shm") / ("studio-files-" + std::to_string(getpid()));
+            fs::create_directories(path);
+        }
+    }
+    ~OtherFileSystem() {
+        if (!path.empty())
+            fs::remove_all(path);
+    }
+    fs::path path;
+};
+
+TEST(ShellFiles, MoveAcrossFileSystemsKeepsTheTimeAndThePermissionBits) {
+    TemporaryFolder here;
+    OtherFileSystem other;
+    if (other.path.empty())
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    std::string source = here.writeText("a.pc", "timed");
+    fs::permissions(source, fs::perms::owner_read | fs::perms::group_read);
+    struct timespec times[2] = {{1000000000, 0}, {1234567890, 500}};
+    ASSERT_EQ(utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+    std::string target = (other.path / "a.pc").string();
+    ASSERT_TRUE(platform::moveFile(source.c_str(), target.c_str()));
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtim.tv_sec, 1234567890);
+    EXPECT_EQ(info.st_mtim.tv_nsec, 500);
+    EXPECT_EQ(info.st_mode & 07777, 0440u);
+}
+
+// ".." after a link to a folder is the parent of the folder the link leads to, as the kernel has it.
+TEST(ShellFiles, PathsAreResolvedAsTheKernelResolvesThem) {
+    TemporaryFolder folder;
+    fs::create_directories(folder.path("elsewhere/deep"));
+    folder.writeText("f.mid", "here");
+    folder.writeText("elsewhere/f.mid", "there");
+    fs::create_directory_symlink(folder.path("elsewhere/deep"), folder.path("link"));
+    std::string real = fs::canonical(folder.folder()).string();
+    EXPECT_EQ(platform::resolvedPath(folder.path("link/../f.mid")), real + "/elsewhere/f.mid");
+    EXPECT_EQ(readText(platform::resolvedPath(folder.path("link/../f.mid"))), "there");
+    // The last name is kept: a link given as the file stays that link.
+    fs::create_symlink(folder.path("f.mid"), folder.path("song-link.mid"));
+    EXPECT_EQ(platform::resolvedPath(folder.path("song-link.mid")), real + "/song-link.mid");
+    EXPECT_EQ(platform::resolvedPath(folder.path("link/..")), real + "/elsewhere");
+    EXPECT_EQ(platform::resolvedPath(folder.path("missing/../f.mid")), folder.path("missing/../f.mid"));
+    // A relative path starts at the current folder.
+    fs::path before = fs::current_path();
+    fs::current_path(folder.folder());
+    std::string relative = platform::resolvedPath("link/../f.mid");
+    fs::current_path(before);
+    EXPECT_EQ(relative, real + "/elsewhere/f.mid");
+}
+
+TEST(ShellFiles, ABackslashIsPartOfTheFileName) {
+    TemporaryFolder folder;
+    fs::create_directories(folder.path("dst"));
+    std::string source = folder.writeText("back\\slash.mid", "B");
+    folder.writeText("dst/slash.mid", "unrelated");
+    ASSERT_TRUE(platform::copyFile(source.c_str(), folder.path("dst/back\\slash.mid").c_str()));
+    ASSERT_TRUE(platform::moveFile(source.c_str(), folder.path("moved\\name.mid").c_str()));
+    EXPECT_EQ(readText(folder.path("dst/back\\slash.mid")), "B");
+    EXPECT_EQ(readText(folder.path("moved\\name.mid")), "B");
+    EXPECT_EQ(readText(folder.path("dst/slash.mid")), "unrelated");
+}
+
+// A link copies as the content it names (as cp does); it moves as a link that still names the same
+// file, also when it was relative and goes to another folder or file system; it deletes as a link.
+TEST(ShellFiles, SymbolicLinksCopyTheirContentAndMoveAsWorkingLinks) {
+    TemporaryFolder folder;
+    OtherFileSystem other;
+    fs::create_directories(folder.path("songs"));
+    fs::create_directories(folder.path("done"));
+    std::string song = folder.writeText("library/song.mid", "the song");
+    std::vector<std::string> targets = {folder.path("songs/renamed.mid"), folder.path("done/song.mid")};
+    if (!other.path.empty())
+        targets.push_back((other.path / "song.mid").string());
+    for (const std::string &target : targets) {
+        std::string link = folder.path("songs/link.mid");
+        fs::create_symlink("../library/song.mid", link);
+        ASSERT_TRUE(platform::moveFile(link.c_str(), target.c_str())) << target;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << target;
+        EXPECT_TRUE(fs::is_symlink(target)) << target;
+        EXPECT_EQ(readText(target), "the song") << target;
+        fs::remove(target);
+    }
+    std::string link = folder.path("songs/link.mid");
+    fs::create_symlink("../library/song.mid", link);
+    ASSERT_TRUE(platform::copyFile(link.c_str(), folder.path("done/copy.mid").c_str()));
+    EXPECT_FALSE(fs::is_symlink(folder.path("done/copy.mid")));
+    EXPECT_EQ(readText(folder.path("done/copy.mid")), "the song");
+    // A link onto an existing name is refused like a file.
+    EXPECT_FALSE(platform::moveFile(link.c_str(), folder.path("done/copy.mid").c_str()));
+    EXPECT_TRUE(platform::deleteFile(link.c_str()));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    EXPECT_EQ(readText(song), "the song");
+}
+
+// The calls as a FUSE-mounted FAT or exFAT stick answers them: no links, no exclusive renames, no
+// unnamed files.
+class FatCalls {
+  public:
+    FatCalls() {
+        platform::FileSystemCalls &calls = platform::fileSystemCalls();
+        calls.link = [](const char *, const char *) {
+            errno = EPERM;
+            return -1;
+        };
+        calls.renameNoReplace = [](const char *, const char *) {
+            errno = EINVAL;
+            return -1;
+        };
+        calls.openUnnamed = [](const char *) {
+            errno = EOPNOTSUPP;
+            return -1;
+        };
+    }
+    ~FatCalls() { platform::fileSystemCalls() = platform::kernelFileSystemCalls(); }
+};
+
+TEST(ShellFiles, OnFileSystemsWithoutLinksMovesAndCopiesStillNeverReplace) {
+    TemporaryFolder folder;
+    OtherFileSystem other;
+    FatCalls fat;
+    fs::create_directories(folder.path("stick"));
+    std::string taken = folder.writeText("stick/taken.mid", "kept");
+    std::vector<std::string> stickFolders = {folder.path("stick")};
+    if (!other.path.empty())
+        stickFolders.push_back(other.path.string());
+    for (const std::string &stick : stickFolders) {
+        std::string a = folder.writeText("a.mid", std::string(70000, 'a'));
+        std::string b = folder.writeText("b.mid", "b");
+        std::string c = folder.writeText("c.mid", "c");
+        EXPECT_TRUE(platform::moveFile(a.c_str(), (stick + "/a.mid").c_str())) << stick;
+        EXPECT_FALSE(fs::exists(a));
+        EXPECT_EQ(readText(stick + "/a.mid"), std::string(70000, 'a'));
+        EXPECT_TRUE(platform::copyToNewFile(b.c_str(), (stick + "/b.mid").c_str())) << stick;
+        EXPECT_EQ(readText(stick + "/b.mid"), "b");
+        support::writeBytes(stick + "/c.mid", reinterpret_cast<const uint8_t *>("there"), 5);
+        EXPECT_FALSE(platform::moveFile(c.c_str(), (stick + "/c.mid").c_str())) << stick;
+        EXPECT_FALSE(platform::copyToNewFile(c.c_str(), (stick + "/c.mid").c_str())) << stick;
+        EXPECT_EQ(readText(stick + "/c.mid"), "there");
+        EXPECT_EQ(readText(c), "c");
+        EXPECT_TRUE(platform::copyFile(c.c_str(), (stick + "/c.mid").c_str())) << stick;
+        EXPECT_EQ(readText(stick + "/c.mid"), "c");
+        std::vector<std::string> names = namesIn(stick);
+        names.erase(std::remove(names.begin(), names.end(), "taken.mid"), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"a.mid", "b.mid", "c.mid"})) << stick;
+        fs::remove(b);
+        fs::remove(c);
+        for (const char *name : {"a.mid", "b.mid", "c.mid"})
+            fs::remove(stick + "/" + name);
+    }
+    EXPECT_EQ(readText(taken), "kept");
+}
+
+// A part-file left by a run that ended goes at the next copy into its folder; one of a process
+// that still runs stays.
+TEST(ShellFiles, StalePartFilesAreRemovedAtTheNextOperation) {
+    TemporaryFolder folder;
+    FatCalls fat; // named part-files, as where unnamed ones do not exist
+    pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    fs::create_directories(folder.path("dst"));
+    std::string stale = folder.writeText("dst/.studio-copy-" + std::to_string(ended) + "-Ab12Cd", "part");
+    std::string running = folder.writeText("dst/.studio-copy-" + std::to_string(getppid()) + "-Ab12Cd", "part");
+    std::string other = folder.writeText("dst/.studio-copy-notes", "not ours");
+    std::string source = folder.writeText("a.mid", "A");
+    ASSERT_TRUE(platform::copyFile(source.c_str(), folder.path("dst/a.mid").c_str()));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_EQ(namesIn(folder.path("dst")).size(), 3u);
 }
 
 TEST(ShellFiles, DeleteRemovesFilesOnly) {

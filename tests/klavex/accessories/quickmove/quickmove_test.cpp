@@ -8,11 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -163,7 +169,6 @@ TEST_F(QuickMoveTest, CasesLeftAlone) {
     } cases[] = {
         {"a stream", [](QuickMoveTest &t) { t.core.playstring = "http://radio.example/stream"; }, 2},
         {"nothing playing", [](QuickMoveTest &t) { t.core.status = 0; }, 2},
-        {"an empty folder setting", [](QuickMoveTest &t) { t.host.settings["QuickMoveDir2"] = ""; }, 2},
         {"folder number 5", [](QuickMoveTest &) {}, 5},
         {"folder number 0", [](QuickMoveTest &) {}, 0},
         {"no current playlist", [](QuickMoveTest &t) { t.playlists.hasPlaylist = false; }, 2},
@@ -190,6 +195,72 @@ TEST_F(QuickMoveTest, CasesLeftAlone) {
     size_t coreMessages = core.received.size();
     quickMoveFile(nullptr, 2, true, system);
     EXPECT_EQ(core.received.size(), coreMessages);
+}
+
+// A folder that is not set (empty, the default, or the root that older settings held) moves
+// nothing; with errors shown the user hears once per folder where to set it.
+TEST_F(QuickMoveTest, AFolderNotSetMovesNothingAndSaysSoOnce) {
+    host.settings.erase("QuickMoveDir1");
+    host.settings["QuickMoveDir3"] = "/";
+    host.settings["QuickMoveDir4"] = "C:\\  ";
+    std::string told;
+    for (int number : {1, 3, 4}) {
+        SCOPED_TRACE(number);
+        run(number, false); // the remote: no box
+        EXPECT_EQ(boxes(), told);
+        run(number, true);
+        run(number, true);
+        expectUntouched();
+        std::string n = std::to_string(number);
+        told += "QuickMove\tQuickMove folder " + n + " is not set, so F" + n +
+                " moves nothing.\\r\\nChoose the folder under File > Preferences... > QuickMove Folders, or "
+                "with studio --set QuickMoveDir" +
+                n + "=FOLDER.\n";
+        EXPECT_EQ(boxes(), told);
+    }
+    EXPECT_TRUE(fs::is_empty(folder.path("kept")));
+}
+
+// QuickMoves into another file system killed at random moments: the song is whole under its
+// name in the music folder or the QuickMove folder (or both), and that folder holds nothing else.
+TEST_F(QuickMoveTest, KilledQuickMovesLeaveOnlyWholeSongs) {
+    support::TemporaryFolder other{"quickmove-killed"};
+    fs::path target = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") / other.folder().filename()
+                                                   : other.folder() / "kept";
+    fs::create_directories(target);
+    host.settings["QuickMoveDir2"] = target.string();
+    std::string song(4 << 20, 0);
+    std::mt19937 numbers(11);
+    for (char &byte : song)
+        byte = static_cast<char>(numbers());
+    std::uniform_int_distribution<int> delays(0, 30000);
+    for (int runNumber = 0; runNumber < 12; runNumber++) {
+        std::ofstream(source, std::ios::binary | std::ios::trunc) << song;
+        int delay = delays(numbers);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            run();
+            _exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delay));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        SCOPED_TRACE("run " + std::to_string(runNumber) + " killed after " + std::to_string(delay) + " us");
+        bool inSource = fs::exists(source), inTarget = fs::exists(target / "a.mid");
+        EXPECT_TRUE(inSource || inTarget);
+        if (inSource) {
+            EXPECT_TRUE(readFile(source) == song);
+        }
+        if (inTarget) {
+            EXPECT_TRUE(readFile((target / "a.mid").string()) == song);
+        }
+        for (const auto &entry : fs::directory_iterator(target)) {
+            EXPECT_EQ(entry.path().filename(), "a.mid");
+        }
+        fs::remove(target / "a.mid");
+    }
+    fs::remove_all(target);
 }
 
 TEST_F(QuickMoveTest, ACopyThatCannotBeMadeChangesNothingAndNamesTheDestination) {
@@ -272,19 +343,22 @@ TEST(QuickMovePaths, SourceFileNameAndDestination) {
     EXPECT_EQ(quickMoveSourcePath(("file:/" + std::string(258, 'x')).c_str()).size(), 259u);
 
     const std::pair<std::string, std::string> names[] = {
-        {"/music/a.mid", "a.mid"}, {"C:\\Music\\a.mid", "a.mid"},
-        {"C:a.mid", "a.mid"},      {"/music/b\\c.mid", "b\\c.mid"},
+        // Only '/' separates folders: '\\' and ':' are characters of a name.
+        {"/music/a.mid", "a.mid"}, {"/music/C:\\Music\\a.mid", "C:\\Music\\a.mid"},
+        {"C:a.mid", ""},           {"/music/b\\c.mid", "b\\c.mid"},
         {"/music/", ""},           {"a.mid", ""},
     };
-    for (const auto &[path, name] : names)
+    for (const auto &[path, name] : names) {
         EXPECT_EQ(quickMoveFileName(path), name) << path;
+    }
 
     const std::pair<std::string, std::string> destinations[] = {
         {"/songs   ", "/songs/a.mid"},     {"/songs/", "/songs/a.mid"}, {"/", "//a.mid"}, {" ", " /a.mid"},
         {"/my songs ", "/my songs/a.mid"},
     };
-    for (const auto &[setting, destination] : destinations)
+    for (const auto &[setting, destination] : destinations) {
         EXPECT_EQ(quickMoveDestination(setting, "a.mid"), destination) << setting;
+    }
 }
 
 TEST(CopyToNewFile, CopiesEveryByteAndNeverWritesOverAFile) {
