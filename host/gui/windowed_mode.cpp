@@ -23,6 +23,7 @@
 #include "host/gui/tooltip_service.h"
 #include "host/kernel/interrupt.h"
 #include "host/playback/batch_render.h"
+#include "host/playback/run_long_sink.h"
 #include "platform/surface/surface.h"
 #include "platform/window/event_loop.h"
 
@@ -117,9 +118,14 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         return 2;
     }
     // Songs play at the pace they are heard whatever the output, so the windows' controls act on
-    // the music as it goes, and a sound file keeps the performance as it was played.
-    if (sink->showsProgress())
-        sink = makePacedSink(std::move(sink));
+    // the music as it goes, and a sound file keeps the performance as it was played: every
+    // playback of the run, one after the other.
+    RunLongSink *soundFile = nullptr;
+    if (sink->showsProgress()) {
+        auto runLong = std::make_unique<RunLongSink>(std::move(sink));
+        soundFile = runLong.get();
+        sink = makePacedSink(std::move(runLong));
+    }
     if (options.startMs >= 0 || options.endMs >= 0)
         sink = makeTrimSink(std::move(sink), options.startMs, options.endMs,
                             [&parts] { parts.core.pressButton(CoreButton::stop); });
@@ -264,6 +270,10 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         PlaybackCore::Outcome outcome = parts.core.wait();
         if (outcome.sinkFailed)
             exitCode = 1;
+        if (soundFile != nullptr && !soundFile->close()) {
+            parts.console.error(soundFile->error());
+            exitCode = 1;
+        }
         windows->freezeRemembered();
         parts.api.setWindowSystem(nullptr);
         windows.reset();
