@@ -205,8 +205,11 @@ std::vector<std::string> MainWindow::addInputs(const std::vector<std::string> &i
         addRow(entry);
     }
     ownEdits(before, built.entries.size());
-    for (const std::string &problem : built.problems)
+    for (const std::string &problem : built.problems) {
         parts.console.error(problem);
+        if (onInputProblem)
+            onInputProblem(problem);
+    }
     return built.problems;
 }
 
@@ -236,10 +239,22 @@ void MainWindow::addRow(const std::string &entry) {
                                       QString::fromStdString(lengthText(row.lengthMs))});
     item->setData(0, ENTRY_ROLE, QString::fromStdString(entry));
     item->setFlags(item->flags() & ~Qt::ItemIsDropEnabled);
-    if (!row.problem.empty())
-        item->setToolTip(0, QString::fromStdString(row.problem));
     view->addTopLevelItem(item);
     rows[entry] = row;
+    if (!row.problem.empty())
+        markProblem(entry, row.problem);
+}
+
+void MainWindow::markProblem(const std::string &entry, const std::string &reason) {
+    rows[entry].problem = reason;
+    for (int i = 0; i < view->topLevelItemCount(); i++) {
+        QTreeWidgetItem *item = view->topLevelItem(i);
+        if (item->data(0, ENTRY_ROLE).toString().toStdString() != entry)
+            continue;
+        item->setIcon(0, style()->standardIcon(QStyle::SP_MessageBoxWarning));
+        for (int column = 0; column < 3; column++)
+            item->setToolTip(column, QString::fromStdString(reason));
+    }
 }
 
 void MainWindow::clearPlaylist() {

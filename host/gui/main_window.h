@@ -38,6 +38,10 @@ class MainWindow : public QMainWindow {
     std::function<void()> onPlay;
     // A row was double-clicked or Enter pressed on it: that entry should play.
     std::function<void(int entry)> onPlayEntry;
+    // An input could not be added (missing, not a song); the text says why.
+    std::function<void(const std::string &problem)> onInputProblem;
+    // Marks the entry's rows as failed: an icon, and the reason in their tooltip.
+    void markProblem(const std::string &entry, const std::string &reason);
 
     // A dock for a component window's container widget.
     QDockWidget *addDock(QWidget *content, const std::string &name, const std::string &objectName,

@@ -21,10 +21,23 @@ void PlaybackStarter::poll() {
 
 bool PlaybackStarter::startNow(int entry) {
     // The playback thread has ended or is ending (the core stopped): joining it is brief.
-    core.wait();
+    collect();
     bool begun = core.start(sink, progress, entry);
     started = started || begun;
+    uncollected = begun;
     return begun;
+}
+
+PlaybackCore::Outcome PlaybackStarter::collect() {
+    PlaybackCore::Outcome last = core.wait();
+    if (uncollected) {
+        uncollected = false;
+        total.played += last.played;
+        total.failed += last.failed;
+        total.cutShort += last.cutShort;
+        total.sinkFailed = total.sinkFailed || last.sinkFailed;
+    }
+    return total;
 }
 
 } // namespace host

@@ -21,6 +21,9 @@ class PlaybackStarter {
     void poll();
     // A playback was started at least once.
     bool everStarted() const { return started; }
+    // Waits for the playback started last (when it was not waited for yet) and answers how every
+    // playback of the run went, all told.
+    PlaybackCore::Outcome collect();
 
   private:
     bool startNow(int entry);
@@ -30,6 +33,8 @@ class PlaybackStarter {
     ProgressBar &progress;
     std::optional<int> waiting; // the entry to start from once the core is free
     bool started = false;
+    bool uncollected = false; // the last playback's outcome is not yet in total
+    PlaybackCore::Outcome total;
 };
 
 } // namespace host

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "host/api/host_service_factory.h"
 #include "host/cli/settings_commands.h"
@@ -20,9 +21,12 @@
 #include "host/gui/platform_widget.h"
 #include "host/gui/playback_starter.h"
 #include "host/gui/preferences/preferences_window.h"
+#include "host/gui/status_messages.h"
 #include "host/gui/tooltip_service.h"
 #include "host/kernel/interrupt.h"
 #include "host/playback/batch_render.h"
+#include "host/playback/run_long_sink.h"
+#include "platform/messagebox/message_box.h"
 #include "platform/surface/surface.h"
 #include "platform/window/event_loop.h"
 
@@ -117,9 +121,14 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         return 2;
     }
     // Songs play at the pace they are heard whatever the output, so the windows' controls act on
-    // the music as it goes, and a sound file keeps the performance as it was played.
-    if (sink->showsProgress())
-        sink = makePacedSink(std::move(sink));
+    // the music as it goes, and a sound file keeps the performance as it was played: every
+    // playback of the run, one after the other.
+    RunLongSink *soundFile = nullptr;
+    if (sink->showsProgress()) {
+        auto runLong = std::make_unique<RunLongSink>(std::move(sink));
+        soundFile = runLong.get();
+        sink = makePacedSink(std::move(runLong));
+    }
     if (options.startMs >= 0 || options.endMs >= 0)
         sink = makeTrimSink(std::move(sink), options.startMs, options.endMs,
                             [&parts] { parts.core.pressButton(CoreButton::stop); });
@@ -135,6 +144,29 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         auto *main = new MainWindow(parts, frameWidget);
         layout->addWidget(main);
         GuiMessageBoxes boxes(frameWidget);
+        // Every problem is shown in the window as well as on standard error: the window may have
+        // been started without a terminal.
+        StatusMessages messages(&boxes);
+        parts.core.setProblemListener([&messages](const PlaybackCore::Problem &problem) { messages.report(problem); });
+        int inputProblems = 0;
+        main->onInputProblem = [&](const std::string &problem) {
+            messages.report(problem);
+            inputProblems++;
+        };
+        std::set<std::string> boxedProblems;
+        auto showProblems = [&] {
+            for (const PlaybackCore::Problem &problem : messages.take()) {
+                if (!problem.entry.empty())
+                    main->markProblem(problem.entry, problem.text);
+                // A problem that ends the playback gets a box, once; posted, so the box never
+                // runs inside this refresh.
+                if (problem.endsPlayback && boxedProblems.insert(problem.text).second)
+                    QTimer::singleShot(0, frameWidget, [text = problem.text] {
+                        platform::showMessageBox(text.c_str(), "Playback stopped",
+                                                 platform::MESSAGEBOX_ICONERROR);
+                    });
+            }
+        };
 
         TooltipService tooltips;
         HostServiceFactory tooltipFactory(ServiceType::ttip, "Tooltips", INVALID_GUID, &tooltips,
@@ -186,12 +218,17 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
 
         PlaybackStarter starter(parts.core, *sink, progress);
         main->onPlay = [&] {
-            if (parts.core.status() != 0)
+            if (parts.core.status() != 0) {
                 parts.core.pressButton(CoreButton::play);
-            else
+            } else {
+                messages.clearLatest();
                 starter.playFrom(-1);
+            }
         };
-        main->onPlayEntry = [&](int entry) { starter.playFrom(entry); };
+        main->onPlayEntry = [&](int entry) {
+            messages.clearLatest();
+            starter.playFrom(entry);
+        };
         if (parts.playlist.count() > 0)
             starter.playFrom(-1);
         // Songs from a second studio join the playlist, or take its place and play, as the
@@ -226,7 +263,8 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
                 return;
             }
             starter.poll();
-            main->refresh(output, boxes.lastText());
+            showProblems();
+            main->refresh(output, messages.line());
             int state = parts.core.status();
             bool started = starter.everStarted();
             if (!options.snapshotFolder.empty() && nextSnapshot < times.size()) {
@@ -261,9 +299,17 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         parts.core.stop();
         while (parts.core.status() != 0)
             platform::processEventsFor(20);
-        PlaybackCore::Outcome outcome = parts.core.wait();
-        if (outcome.sinkFailed)
+        PlaybackCore::Outcome outcome = starter.collect();
+        parts.core.setProblemListener(nullptr);
+        // As on the command line: a song that could not be played, or was cut short as damaged,
+        // or an output that failed, ends the run with 1.
+        if (exitCode == 0 &&
+            (outcome.failed > 0 || outcome.cutShort > 0 || outcome.sinkFailed || inputProblems > 0))
             exitCode = 1;
+        if (soundFile != nullptr && !soundFile->close()) {
+            parts.console.error(soundFile->error());
+            exitCode = 1;
+        }
         windows->freezeRemembered();
         parts.api.setWindowSystem(nullptr);
         windows.reset();

@@ -5,8 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+
+namespace platform {
+class Clock;
+}
 
 namespace host {
 
@@ -21,6 +26,12 @@ class AudioSink {
     virtual bool finish() = 0;
     // True for sinks that run faster than real time and so show progress on a terminal.
     virtual bool showsProgress() const { return false; }
+    // The playback pauses (true) or goes on (false). A sink that plays at its own pace holds what
+    // it has queued meanwhile; one that keeps a pace takes the first block after it as "now".
+    virtual void pause(bool) {}
+    // What was handed over is no longer wanted (a seek, a stop or a skip): what is still queued is
+    // dropped where it can be, and the next block is heard from now on.
+    virtual void discard() {}
 
     const std::string &error() const { return errorText; }
 
@@ -40,7 +51,12 @@ inline constexpr uint64_t MAX_WAV_AUDIO_BYTES = 0xFFFFFFFFull - 1024;
 std::unique_ptr<AudioSink> makeSoundFileSink(const std::string &path, bool flac,
                                              uint64_t maxWavAudioBytes = MAX_WAV_AUDIO_BYTES);
 std::unique_ptr<AudioSink> makeSoundCardSink();
-// Hands the audio to inner no faster than it would play (the first block sets the clock).
+// Hands the audio to inner no faster than it would play. The first block sets the clock, and so
+// does the first after a pause, a discard or a finish.
 std::unique_ptr<AudioSink> makePacedSink(std::unique_ptr<AudioSink> inner);
+// The same on a given clock, waiting through `wait` (microseconds); tests pass a fake clock that
+// the wait moves on.
+std::unique_ptr<AudioSink> makePacedSink(std::unique_ptr<AudioSink> inner, platform::Clock &clock,
+                                         std::function<void(int64_t)> wait);
 
 } // namespace host

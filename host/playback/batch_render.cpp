@@ -215,6 +215,8 @@ class TrimSink : public AudioSink {
     }
 
     bool showsProgress() const override { return inner->showsProgress(); }
+    void pause(bool held) override { inner->pause(held); }
+    void discard() override { inner->discard(); }
 
   private:
     std::unique_ptr<AudioSink> inner;

@@ -1,6 +1,8 @@
 // A sink that hands audio on no faster than it would play, for outputs that would otherwise take
-// it as fast as the machine allows.
+// it as fast as the machine allows. Its clock starts again at every break in the stream (a pause,
+// a seek, a stop), so the time spent standing still is never made up by racing ahead.
 #include "host/playback/audio_sink.h"
+#include "platform/timer/clock.h"
 
 #include <chrono>
 #include <thread>
@@ -11,45 +13,70 @@ namespace {
 
 class PacedSink : public AudioSink {
   public:
-    explicit PacedSink(std::unique_ptr<AudioSink> inner) : inner(std::move(inner)) {}
+    PacedSink(std::unique_ptr<AudioSink> inner, platform::Clock &clock, std::function<void(int64_t)> wait)
+        : inner(std::move(inner)), clock(clock), wait(std::move(wait)) {}
 
     bool write(const AudioFormat &format, const void *data, size_t bytes) override {
         if (!inner->write(format, data, bytes)) {
             errorText = inner->error();
             return false;
         }
-        auto now = std::chrono::steady_clock::now();
-        if (!started) {
+        if (format.sampleRate <= 0)
+            return true;
+        int64_t now = clock.nowMicroseconds();
+        if (!started || format.sampleRate != rate) {
             started = true;
-            playedUntil = now;
+            startedAt = now;
+            framesSinceStart = 0;
+            rate = format.sampleRate;
         }
-        // Sleep until the audio handed over so far would have been heard.
-        double seconds =
-            static_cast<double>(bytes / static_cast<size_t>(format.frameBytes())) / format.sampleRate;
-        playedUntil += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(seconds));
+        // Wait until the audio handed over since the clock started would have been heard.
+        framesSinceStart += static_cast<int64_t>(bytes / static_cast<size_t>(format.frameBytes()));
+        int64_t playedUntil = startedAt + framesSinceStart * 1000000 / rate;
         if (playedUntil > now)
-            std::this_thread::sleep_until(playedUntil);
+            wait(playedUntil - now);
         return true;
     }
 
     bool finish() override {
+        started = false;
         if (inner->finish())
             return true;
         errorText = inner->error();
         return false;
     }
 
+    void pause(bool held) override {
+        started = false;
+        inner->pause(held);
+    }
+
+    void discard() override {
+        started = false;
+        inner->discard();
+    }
+
   private:
     std::unique_ptr<AudioSink> inner;
+    platform::Clock &clock;
+    std::function<void(int64_t)> wait;
     bool started = false;
-    std::chrono::steady_clock::time_point playedUntil;
+    int64_t startedAt = 0;
+    int64_t framesSinceStart = 0;
+    int rate = 0;
 };
 
 } // namespace
 
+std::unique_ptr<AudioSink> makePacedSink(std::unique_ptr<AudioSink> inner, platform::Clock &clock,
+                                         std::function<void(int64_t)> wait) {
+    return std::make_unique<PacedSink>(std::move(inner), clock, std::move(wait));
+}
+
 std::unique_ptr<AudioSink> makePacedSink(std::unique_ptr<AudioSink> inner) {
-    return std::make_unique<PacedSink>(std::move(inner));
+    return makePacedSink(std::move(inner), platform::systemClock(), [](int64_t microseconds) {
+        std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+    });
 }
 
 } // namespace host

@@ -149,7 +149,7 @@ void PlaybackCore::run(AudioSink &sink, ProgressBar &progress, int firstEntry, O
                 outcome.failed++;
             failedSincePlayed.insert(*entry);
             if (everyEntryIn(parts.playlist, failedSincePlayed) && !pausedNow()) {
-                parts.console.note("No song of the playlist can be played; playback ends.");
+                report({"", "No song of the playlist can be played; playback ends.", false});
                 break;
             }
         } else if (end != SongEnd::failed && end != SongEnd::cutShort) {
@@ -179,13 +179,35 @@ void PlaybackCore::run(AudioSink &sink, ProgressBar &progress, int firstEntry, O
             break;
     }
     if (!sink.finish()) {
-        parts.console.error(sink.error());
+        report({"", sink.error(), true});
         outcome.sinkFailed = true;
     }
     std::lock_guard<std::mutex> guard(stateLock);
     playing = false;
     paused = false;
     currentEntry.clear();
+}
+
+void PlaybackCore::setProblemListener(std::function<void(const Problem &)> listener) {
+    problemListener = std::move(listener);
+}
+
+void PlaybackCore::report(const Problem &problem) {
+    if (problem.entry.empty() && !problem.endsPlayback)
+        parts.console.note(problem.text);
+    else
+        parts.console.error(problem.text);
+    if (problemListener)
+        problemListener(problem);
+}
+
+void PlaybackCore::report(const std::string &entry, const std::string &text) {
+    report({entry, text, false});
+}
+
+bool PlaybackCore::commandPending() {
+    std::lock_guard<std::mutex> guard(stateLock);
+    return command != Command::none;
 }
 
 bool PlaybackCore::pausedNow() {
@@ -196,24 +218,24 @@ bool PlaybackCore::pausedNow() {
 PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSink &sink,
                                               ProgressBar &progress) {
     if (!isLocalEntry(entry)) {
-        parts.console.error("cannot play " + entry + ": only local files can be played");
+        report(entry, "cannot play " + entry + ": only local files can be played");
         return SongEnd::failed;
     }
     std::string path = localPath(entry);
     if (std::string reason = unreadableSongReason(path); !reason.empty()) {
-        parts.console.error("cannot play " + path + ": " + reason);
+        report(entry, "cannot play " + path + ": " + reason);
         return SongEnd::failed;
     }
     Dispatchable *factory = findConverter(path);
     if (factory == nullptr) {
-        parts.console.error("cannot play " + path +
+        report(entry, "cannot play " + path +
                             ": no component plays this kind of file, or the file is damaged");
         return SongEnd::failed;
     }
     ServiceInstance instance(parts.services, factory);
     Dispatchable *converter = instance.get();
     if (converter == nullptr) {
-        parts.console.error("cannot play " + path + ": the converter could not be started");
+        report(entry, "cannot play " + path + ": the converter could not be started");
         return SongEnd::failed;
     }
     dispatchSend(converter, ConverterCode::setCoreToken, MAIN_TOKEN);
@@ -222,6 +244,7 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
     dispatchCall<int32_t>(converter, ConverterCode::getInfos, 0, static_cast<Dispatchable *>(&info));
 
     songDamaged = false;
+    seekPending = false;
     positionBaseMs = 0;
     framesSinceSeek = 0;
     converterPositionMs = -1;
@@ -244,17 +267,31 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
     long long blocksDelivered = 0;
     SongEnd end = SongEnd::finished;
     for (;;) {
+        bool heldForPause = false;
         {
             std::unique_lock<std::mutex> guard(stateLock);
+            if (paused && command == Command::none && !interrupted()) {
+                // The sink is told outside the lock: a sink's callback may press a button.
+                guard.unlock();
+                sink.pause(true);
+                heldForPause = true;
+                guard.lock();
+            }
             // A pause is waited out in short steps, so an interrupt still ends it.
             while (paused && command == Command::none && !interrupted())
                 changed.wait_for(guard, std::chrono::milliseconds(100));
             if (interrupted())
                 command = Command::stop;
-            if (command != Command::none) {
-                end = SongEnd::command;
-                break;
-            }
+        }
+        if (heldForPause)
+            sink.pause(false);
+        // Audio already handed over before a seek, a stop or a skip is not wanted any more.
+        bool commanded = commandPending();
+        if (seekPending.exchange(false) || commanded)
+            sink.discard();
+        if (commanded) {
+            end = SongEnd::command;
+            break;
         }
         chunks.clear();
         int32_t delivered = dispatchCall<int32_t>(converter, ConverterCode::processData, 0,
@@ -265,7 +302,7 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
             if (chunk.data == nullptr || chunk.size <= 0)
                 continue;
             if (!chunk.format.valid()) {
-                parts.console.error("cannot play " + path +
+                report(entry, "cannot play " + path +
                                     ": the converter sent audio of an unusable format (" +
                                     describe(chunk.format) + ")");
                 end = SongEnd::failed;
@@ -281,7 +318,7 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
                 data = scaled.data();
             }
             if (!sink.write(chunk.format, data, bytes)) {
-                parts.console.error(sink.error());
+                report({entry, sink.error(), true});
                 end = SongEnd::sinkFailed;
                 sinkOk = false;
                 break;
@@ -300,11 +337,11 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
     progress.finish();
     // A converter that accepted the file but never delivered a block could not play it.
     if (end == SongEnd::finished && blocksDelivered == 0) {
-        parts.console.error("cannot play " + path + ": the song could not be opened");
+        report(entry, "cannot play " + path + ": the song could not be opened");
         end = SongEnd::failed;
     }
     if (end == SongEnd::finished && songDamaged) {
-        parts.console.error("the song " + path + " was cut short: the file is damaged");
+        report(entry, "the song " + path + " was cut short: the file is damaged");
         end = SongEnd::cutShort;
     }
     {
@@ -366,6 +403,7 @@ bool PlaybackCore::seek(int milliseconds) {
         return false;
     positionBaseMs = milliseconds;
     framesSinceSeek = 0;
+    seekPending = true;
     return true;
 }
 

@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -73,6 +74,17 @@ class PlaybackCore : public Dispatchable {
     // the file (`accepted` tells whether getInfos answered 1).
     bool readInfo(const std::string &path, TrackInfo &info, bool &answered);
 
+    // A problem met while playing: with an entry (empty: with the playback as a whole), and
+    // whether it ended the playback (the output failed).
+    struct Problem {
+        std::string entry;
+        std::string text;
+        bool endsPlayback = false;
+    };
+    // Hears of each problem on the playback thread, besides the console's message. Set it while
+    // nothing plays.
+    void setProblemListener(std::function<void(const Problem &)> listener);
+
     // Takes the volume kept by an earlier run; called once the settings are loaded.
     void restoreVolume();
 
@@ -91,6 +103,11 @@ class PlaybackCore : public Dispatchable {
     SongEnd playEntry(const std::string &entry, AudioSink &sink, ProgressBar &progress);
     // The core is paused (a converter may pause it, for instance when its device fails).
     bool pausedNow();
+    // A button (stop, next, previous) waits to be taken.
+    bool commandPending();
+    // Tells the console and the problem listener.
+    void report(const Problem &problem);
+    void report(const std::string &entry, const std::string &text);
     bool option(const char *name) const;
     // Notes a converter's "Playback problem" box shown while its song plays on the playback thread.
     static void observeMessageBox(const char *text, const char *caption, unsigned flags, void *context);
@@ -127,6 +144,9 @@ class PlaybackCore : public Dispatchable {
     std::atomic<long long> framesSinceSeek{0};
     std::atomic<int> sampleRate{0};
     std::atomic<long> converterPositionMs{-1};
+    std::function<void(const Problem &)> problemListener;
+    // A seek was taken since the playback thread last handed audio over.
+    std::atomic<bool> seekPending{false};
 };
 
 } // namespace host

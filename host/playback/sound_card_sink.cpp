@@ -1,5 +1,6 @@
 // The sound card through SDL2 audio. Blocks are queued to the device and the writer waits while a
 // quarter of a second is queued, so the device paces playback. A new format reopens the device.
+// A pause holds the device and a discard empties its queue, so the device's pace starts again.
 #include "host/playback/audio_sink.h"
 #include "host/playback/sample_convert.h"
 
@@ -48,6 +49,19 @@ class SoundCardSink : public AudioSink {
         return true;
     }
 
+    // A pause holds the queued audio in the device, so the music stops at once and goes on from
+    // there; a discard drops it, so a seek or a stop is heard at once.
+    void pause(bool held) override {
+        holding = held;
+        if (device != 0)
+            SDL_PauseAudioDevice(device, held ? 1 : 0);
+    }
+
+    void discard() override {
+        if (device != 0)
+            SDL_ClearQueuedAudio(device);
+    }
+
     bool finish() override {
         drain();
         close();
@@ -82,13 +96,18 @@ class SoundCardSink : public AudioSink {
         deviceFrameBytes = format.channels * (format.bitsPerSample == 8    ? 1
                                               : format.bitsPerSample == 16 ? 2
                                                                            : 4);
-        SDL_PauseAudioDevice(device, 0);
+        SDL_PauseAudioDevice(device, holding ? 1 : 0);
         return true;
     }
 
     void drain() {
         if (device == 0)
             return;
+        if (holding) {
+            // A held device would never play its queue out.
+            SDL_ClearQueuedAudio(device);
+            return;
+        }
         while (SDL_GetQueuedAudioSize(device) > 0)
             SDL_Delay(5);
         // The device's own buffer still holds up to one period.
@@ -107,6 +126,7 @@ class SoundCardSink : public AudioSink {
     }
 
     bool initialized = false;
+    bool holding = false;
     SDL_AudioDeviceID device = 0;
     AudioFormat deviceFormat;
     int deviceFrameBytes = 0;

@@ -11,6 +11,7 @@
 #include "host/playback/playlist.h"
 #include "host/store/settings_store.h"
 #include "runtime/dispatchcall.h"
+#include "platform/timer/clock.h"
 #include "runtime/host_codes.h"
 #include "tests/support/fake_converter.h"
 
@@ -252,6 +253,60 @@ TEST(PlaybackThreads, StopPressedAtOnceAfterStartEndsThePlayback) {
     // The core can play again once the first playback was waited for.
     ASSERT_TRUE(under.core.start(sink, progress));
     ASSERT_TRUE(sink.waitForFramesAbove(sink.framesSoFar()));
+}
+
+// Audio counted as it arrives behind a paced sink whose clock is fake: the playback thread's waits
+// move it on, and the test moves it through a pause.
+struct CountedFrames : host::AudioSink {
+    std::atomic<long> &frames;
+    explicit CountedFrames(std::atomic<long> &frames) : frames(frames) {}
+    bool write(const host::AudioFormat &format, const void *, size_t bytes) override {
+        frames += static_cast<long>(bytes / static_cast<size_t>(format.frameBytes()));
+        return true;
+    }
+    bool finish() override { return true; }
+};
+
+TEST(PlaybackThreads, APauseOrASeekIsNotMadeUpByRacingAhead) {
+    platform::FakeClock clock;
+    std::atomic<long> frames{0};
+    std::atomic<int64_t> waited{0};
+    auto sink = host::makePacedSink(std::make_unique<CountedFrames>(frames), clock, [&](int64_t us) {
+        waited += us;
+        clock.advanceMicroseconds(us);
+    });
+    host::Console quiet(host::Verbosity::quiet);
+    host::ProgressBar progress(quiet, false);
+    CoreUnderTest under;
+    auto waitForFrames = [&](long count) {
+        auto limit = std::chrono::steady_clock::now() + 20s;
+        while (frames < count && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(1ms);
+        return frames >= count;
+    };
+    ASSERT_TRUE(under.core.start(*sink, progress));
+    ASSERT_TRUE(waitForFrames(RATE));
+
+    // A minute paused (with a seek in it); once it goes on, a second of audio takes a second.
+    for (bool seekWhilePaused : {false, true}) {
+        SCOPED_TRACE(seekWhilePaused ? "seek while paused" : "pause");
+        under.core.pressButton(CoreButton::pause);
+        std::this_thread::sleep_for(50ms); // the playback thread comes to rest in the pause
+        clock.advanceMilliseconds(60000);
+        if (seekWhilePaused) {
+            ASSERT_TRUE(under.core.seek(1000));
+        }
+        long before = frames;
+        int64_t waitedBefore = waited;
+        under.core.pressButton(CoreButton::play);
+        ASSERT_TRUE(waitForFrames(before + 2 * RATE));
+        long played = frames - before;
+        // A block may have been on its way when the pause came, and one is counted before its wait.
+        EXPECT_GE(waited - waitedBefore, (played - 2 * BLOCK_FRAMES) * 1000000LL / RATE)
+            << "the song raced through the time it stood still";
+    }
+    under.core.stop();
+    under.core.wait();
 }
 
 } // namespace
