@@ -750,8 +750,8 @@ TEST_F(ConverterTest, LyricsReachTheDisplay) {
 TEST_F(ConverterTest, LyricsGoOnAfterALineBreak) {
     setSetting("UseHW", "1");
     setSetting("DisplaySyncOffset", "0");
-    // Syllables half a second apart: "Hello you", a line break, "and also.", then a note. (The
-    // first phrase is too short for the display; the second shows once the break was passed.)
+    // Syllables half a second apart: "Hello you", a line break, "and also.", then a note. Both
+    // phrases are shown: the first is sung over the time up to its line break.
     Bytes events = {0x00, 0xFF, 0x05, 0x03, 'H',  'e',  'l',  0x83, 0x60, 0xFF, 0x05, 0x03, 'l', 'o',
                     ' ',  0x83, 0x60, 0xFF, 0x05, 0x08, 'y',  'o',  'u',  '\r', 'a',  'n',  'd', ' ',
                     0x83, 0x60, 0xFF, 0x05, 0x02, 'a',  'l',  0x83, 0x60, 0xFF, 0x05, 0x03, 's', 'o',
@@ -760,7 +760,26 @@ TEST_F(ConverterTest, LyricsGoOnAfterALineBreak) {
     for (int i = 0; i < 250; i++)
         ASSERT_EQ(call(), 1);
     const std::string shown = displayedText(deviceFrames());
+    EXPECT_NE(shown.find("Hello you"), std::string::npos) << shown;
     EXPECT_NE(shown.find("and also."), std::string::npos) << shown;
+}
+
+// Lyric events that end in a carriage return, as karaoke files write them: every line is shown,
+// sung over the time from its first syllable to its last.
+TEST_F(ConverterTest, LinesEndingInACarriageReturnReachTheDisplay) {
+    setSetting("UseHW", "1");
+    setSetting("DisplaySyncOffset", "0");
+    // Two lines of two syllables each, a second apart, then a note.
+    Bytes events = {0x00, 0xFF, 0x05, 0x04, 'T',  'w',  'i',  'n',  0x87, 0x40, 0xFF, 0x05, 0x04,
+                    'k',  'l',  'e',  '\r', 0x87, 0x40, 0xFF, 0x05, 0x03, 'l',  'i',  't',  0x87,
+                    0x40, 0xFF, 0x05, 0x09, 't',  'l',  'e',  ' ',  's',  't',  'a',  'r',  '\r',
+                    0x8F, 0x00, 0x90, 60,   100,  0x83, 0x60, 0x80, 60,   0};
+    converterFor(write("song.kar", midiSong(events)));
+    for (int i = 0; i < 250; i++)
+        ASSERT_EQ(call(), 1);
+    const std::string shown = displayedText(deviceFrames());
+    EXPECT_NE(shown.find("Twinkle"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("little star"), std::string::npos) << shown;
 }
 
 // The lyrics keep step with the music at every tempo: a phrase sung with a note reaches the
