@@ -72,6 +72,8 @@ std::string textListing(const std::vector<SongDescription> &songs) {
         text += "Source roll: " + orUnknown(song.sourceRoll) + "\n";
         text += "Length: " + lengthText(song.lengthMs) + "\n";
         text += "Format: " + orUnknown(song.format) + "\n";
+        if (!song.pianoChannels.empty())
+            text += "Piano channels: " + terminalSafe(song.pianoChannels) + "\n";
     }
     return text;
 }
@@ -90,18 +92,21 @@ std::string jsonListing(const std::vector<SongDescription> &songs) {
         text += ", \"length\": " + jsonString(lengthText(song.lengthMs));
         text +=
             ", \"lengthMs\": " + (song.lengthMs < 0 ? std::string("null") : std::to_string(song.lengthMs));
-        text += ", \"format\": " + jsonString(song.format) + "}";
+        text += ", \"format\": " + jsonString(song.format);
+        text += ", \"pianoChannels\": " +
+                (song.pianoChannels.empty() ? std::string("null") : jsonString(song.pianoChannels)) + "}";
     }
     return text + (songs.empty() ? "]\n" : "\n]\n");
 }
 
 std::string tsvListing(const std::vector<SongDescription> &songs) {
-    std::string text = "file\tname\ttitle\tcomposer\tpianist\tsource roll\tlength\tformat\n";
+    std::string text = "file\tname\ttitle\tcomposer\tpianist\tsource roll\tlength\tformat\tpiano channels\n";
     for (const SongDescription &song : songs)
         text += terminalSafe(song.path) + "\t" + terminalSafe(shownName(song)) + "\t" +
                 terminalSafe(song.title) + "\t" + terminalSafe(song.composer) + "\t" +
                 terminalSafe(song.pianist) + "\t" + terminalSafe(song.sourceRoll) + "\t" +
-                lengthText(song.lengthMs) + "\t" + terminalSafe(song.format) + "\n";
+                lengthText(song.lengthMs) + "\t" + terminalSafe(song.format) + "\t" +
+                terminalSafe(song.pianoChannels) + "\n";
     return text;
 }
 
