@@ -12,9 +12,11 @@ inline constexpr int32_t SONG_TOOLS_SERVICE_TYPE = fourcc("sgtl");
 // Messages of the song tools service. Results are int32_t SongToolsResult values unless noted.
 namespace SongToolsCode {
 enum : int {
-    // (const char *input, const char *output, int32_t tempoPercent, int32_t transpose)
+    // (const char *input, const char *output, int32_t tempoPercent, int32_t transpose
+    //  [, int32_t pianoChannels])
     // MIDI or ESEQ to a Pianocorder song, or a Pianocorder song to a Standard MIDI file, chosen by
-    // the output's extension (.pc or .mid).
+    // the output's extension (.pc or .mid). pianoChannels, when given, is the mask of the channels
+    // sent to the piano whatever their programs (runtime/piano_channels.h); 0 lets the programs decide.
     convert = 100,
     // (const char *recording, const char *output, int32_t decodeFlags, Dispatchable *progress)
     // Frames read back from a recorded tape signal (WAV or FLAC) into a .pc or .mid song; several
@@ -47,4 +49,6 @@ enum class SongToolsResult : int32_t {
     cannotWrite = 3, // an output file could not be written
     badRequest = 4,  // an option or an output extension the tools do not take
     noSignal = 5,    // the recording holds no tape signal that could be read
+    damaged = 6,     // the input is a song of a known kind, but damaged
+    noPianoPart = 7, // the song gives the piano nothing to play
 };

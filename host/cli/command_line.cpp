@@ -2,6 +2,7 @@
 #include "host/cli/command_line.h"
 
 #include "runtime/live_adjustment_codes.h"
+#include "runtime/piano_channels.h"
 
 #include <algorithm>
 #include <cctype>
@@ -91,6 +92,7 @@ const OptionSpec OPTION_SPECS[] = {
     {"--open", 0, Takes::value},         {"--snapshot", 0, Takes::value},
     {"--snapshot-at", 0, Takes::value},  {"--quit-after-song", 0, Takes::nothing},
     {"--preferences", 0, Takes::nothing}, {"--yes", 'y', Takes::nothing},
+    {"--piano-channels", 0, Takes::value},
 };
 // clang-format on
 
@@ -181,6 +183,11 @@ class Parser {
                 error = "--preview needs mixed (piano and band on both channels) or apart (the piano in "
                         "place of the tape signal)";
             runValue("SynthPreview", value);
+        } else if (name == "--piano-channels") {
+            uint16_t mask = 0;
+            if (!parsePianoChannels(value, mask))
+                error = "--piano-channels takes MIDI channels 1 to 16 such as 1,3-4,10, not \"" + value + "\"";
+            runValue(PIANO_CHANNELS_SETTING, value);
         } else if (name == "--no-midi") {
             noMidi = true;
             runValue("MIDIOutDevName", "");
@@ -532,6 +539,8 @@ std::string usageText() {
            "      --preview MODE      the piano part too, on the built-in synthesizer, in\n"
            "                          place of the tape signal: mixed (with the band on\n"
            "                          both channels) or apart\n"
+           "      --piano-channels LIST  MIDI channels the piano plays whatever their\n"
+           "                          programs, such as 1,3-4 (the others to the band)\n"
            "      --midi-in PORT      MIDI input port (MIDIInDevName, EnableMIDIIn)\n"
            "      --gap SECONDS       pause after each song, 2 to 3600\n"
            "                          (SongDelaySeconds + 2)\n"

@@ -1,6 +1,7 @@
 #include "host/cli/convert_command.h"
 
 #include "runtime/dispatchcall.h"
+#include "runtime/piano_channels.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,6 +35,13 @@ bool parseWholeNumber(const std::string &text, const std::string &option, int mi
     }
     value = static_cast<int>(number);
     return true;
+}
+
+bool parsePianoChannelsOption(const std::string &text, uint16_t &mask, std::string &error) {
+    if (parsePianoChannels(text, mask))
+        return true;
+    error = "option --piano-channels takes MIDI channels 1 to 16 such as 1,3-4,10, not \"" + text + "\"";
+    return false;
 }
 
 bool takeToolCommand(std::vector<std::string> &arguments, const std::string &word,
@@ -89,7 +97,8 @@ bool takeToolCommand(std::vector<std::string> &arguments, const std::string &wor
 
 bool takeConvertCommand(std::vector<std::string> &arguments, ConvertRequest &request, std::string &error) {
     ToolArguments parsed;
-    if (!takeToolCommand(arguments, "convert", {"--tempo", "--transpose"}, {}, parsed, error))
+    if (!takeToolCommand(arguments, "convert", {"--tempo", "--transpose", "--piano-channels"}, {}, parsed,
+                         error))
         return false;
     request.input = parsed.input;
     request.output = parsed.output;
@@ -99,6 +108,8 @@ bool takeConvertCommand(std::vector<std::string> &arguments, ConvertRequest &req
             break;
         if (name == "--tempo")
             parseWholeNumber(value, name, 10, 200, request.tempoPercent, error);
+        else if (name == "--piano-channels")
+            parsePianoChannelsOption(value, request.pianoChannels, error);
         else
             parseWholeNumber(value, name, -12, 12, request.transpose, error);
     }
@@ -107,11 +118,14 @@ bool takeConvertCommand(std::vector<std::string> &arguments, ConvertRequest &req
 
 std::string convertUsageText() {
     return "Usage: studio convert SONG -o OUTPUT [--tempo PERCENT] [--transpose HALFSTEPS]\n"
+           "                      [--piano-channels LIST]\n"
            "Converts a MIDI or ESEQ song to a Pianocorder song (OUTPUT ending in .pc): the frames\n"
            "the piano would receive. Converts a Pianocorder song to a MIDI file (OUTPUT ending in .mid).\n"
            "\n"
            "  --tempo PERCENT       10 to 200 (default 100)\n"
            "  --transpose HALFSTEPS -12 to 12 (default 0)\n"
+           "  --piano-channels LIST the MIDI channels the piano plays whatever their programs,\n"
+           "                        such as 1,3-4 (default: the channels with a piano program)\n"
            "  -q, -v, --profile DIR, --set NAME=VALUE as for playing\n";
 }
 
@@ -147,7 +161,8 @@ int runConvertCommand(ServiceRegistry &services, Console &console, const Convert
         return dispatchCall<int32_t>(service, SongToolsCode::convert,
                                      static_cast<int32_t>(SongToolsResult::badRequest), request.input.c_str(),
                                      request.output.c_str(), static_cast<int32_t>(request.tempoPercent),
-                                     static_cast<int32_t>(request.transpose));
+                                     static_cast<int32_t>(request.transpose),
+                                     static_cast<int32_t>(request.pianoChannels));
     });
 }
 

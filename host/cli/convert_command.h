@@ -8,6 +8,7 @@
 #include "host/cli/taken_service.h"
 #include "runtime/song_tool_codes.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ struct ConvertRequest {
     std::string output;
     int tempoPercent = 100;
     int transpose = 0;
+    uint16_t pianoChannels = 0; // --piano-channels, as a mask (runtime/piano_channels.h)
     bool help = false;
 };
 
@@ -64,6 +66,9 @@ struct ToolArguments {
 bool takeToolCommand(std::vector<std::string> &arguments, const std::string &word,
                      const std::vector<std::string> &valueOptions,
                      const std::vector<std::string> &flagOptions, ToolArguments &parsed, std::string &error);
+
+// A --piano-channels list as a channel mask, or error.
+bool parsePianoChannelsOption(const std::string &text, uint16_t &mask, std::string &error);
 
 // A whole decimal number within minimum..maximum, or error.
 bool parseWholeNumber(const std::string &text, const std::string &option, int minimum, int maximum,

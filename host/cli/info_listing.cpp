@@ -72,6 +72,8 @@ std::string textListing(const std::vector<SongDescription> &songs) {
         text += "Source roll: " + orUnknown(song.sourceRoll) + "\n";
         text += "Length: " + lengthText(song.lengthMs) + "\n";
         text += "Format: " + orUnknown(song.format) + "\n";
+        if (!song.pianoChannels.empty())
+            text += "Piano channels: " + terminalSafe(song.pianoChannels) + "\n";
     }
     return text;
 }
@@ -90,7 +92,9 @@ std::string jsonListing(const std::vector<SongDescription> &songs) {
         text += ", \"length\": " + jsonString(lengthText(song.lengthMs));
         text +=
             ", \"lengthMs\": " + (song.lengthMs < 0 ? std::string("null") : std::to_string(song.lengthMs));
-        text += ", \"format\": " + jsonString(song.format) + "}";
+        text += ", \"format\": " + jsonString(song.format);
+        text += ", \"pianoChannels\": " +
+                (song.pianoChannels.empty() ? std::string("null") : jsonString(song.pianoChannels)) + "}";
     }
     return text + (songs.empty() ? "]\n" : "\n]\n");
 }
@@ -109,11 +113,12 @@ std::string tsvField(const std::string &text) {
 }
 
 std::string tsvListing(const std::vector<SongDescription> &songs) {
-    std::string text = "file\tname\ttitle\tcomposer\tpianist\tsource roll\tlength\tformat\n";
+    std::string text = "file\tname\ttitle\tcomposer\tpianist\tsource roll\tlength\tformat\tpiano channels\n";
     for (const SongDescription &song : songs)
         text += tsvField(song.path) + "\t" + tsvField(shownName(song)) + "\t" + tsvField(song.title) + "\t" +
                 tsvField(song.composer) + "\t" + tsvField(song.pianist) + "\t" + tsvField(song.sourceRoll) +
-                "\t" + lengthText(song.lengthMs) + "\t" + tsvField(song.format) + "\n";
+                "\t" + lengthText(song.lengthMs) + "\t" + tsvField(song.format) + "\t" +
+                tsvField(song.pianoChannels) + "\n";
     return text;
 }
 

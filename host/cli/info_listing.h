@@ -14,6 +14,7 @@ struct SongDescription {
     std::string title;   // empty when the song has none
     std::string composer, pianist, sourceRoll, format;
     int lengthMs = -1; // -1 when not known
+    std::string pianoChannels; // MIDI songs: the channels the piano plays ("1,3-4" or "none")
 };
 
 // A length as h:mm:ss; "unknown" for a negative one.

@@ -22,6 +22,7 @@ SongDescription describeSong(Host &host, const std::string &path) {
         song.sourceRoll = info.field("source roll");
         song.format = info.format();
         song.lengthMs = info.lengthMs();
+        song.pianoChannels = info.field("piano channels");
         if (!answered)
             host.console.detail("the converter gave only part of the information of " + terminalSafe(path));
     }

@@ -32,24 +32,30 @@ TEST(TerminalText, ControlCharactersAreShownEscaped) {
 }
 
 TEST(InfoListing, SaysWhenASongHasNoTitleAndEscapesItsTexts) {
-    SongDescription untitled{"/rolls/j1-044.pc", "", "", "", "", "", "", 3723400};
+    SongDescription untitled{"/rolls/j1-044.pc", "", "", "", "", "", "", 3723400, ""};
     SongDescription titled{"/rolls/b.mid",       "", "Say \"hi\"\x1b]0;x\x07", "Com\\poser", "", "",
-                           "Standard MIDI file", -1};
+                           "Standard MIDI file", -1,   "1,3-4"};
     std::string text = infoListing({untitled, titled}, InfoFormat::text);
     EXPECT_THAT(text, HasSubstr("Title: (no title) j1-044.pc\n"));
     EXPECT_THAT(text, HasSubstr("Length: 1:02:03\n"));
     EXPECT_THAT(text, HasSubstr("Length: unknown\n"));
     EXPECT_THAT(text, HasSubstr("Title: Say \"hi\"\\x1B]0;x\\x07\n"));
+    // Only a MIDI song names the channels the piano plays.
+    EXPECT_THAT(text, HasSubstr("Format: Standard MIDI file\nPiano channels: 1,3-4\n"));
+    EXPECT_EQ(text.find("Piano channels"), text.rfind("Piano channels"));
 
     std::string json = infoListing({untitled, titled}, InfoFormat::json);
     EXPECT_THAT(json, HasSubstr("\"title\": null, \"name\": \"j1-044.pc\""));
     EXPECT_THAT(json, HasSubstr("\"title\": \"Say \\\"hi\\\"\\u001b]0;x\\u0007\""));
     EXPECT_THAT(json, HasSubstr("\"composer\": \"Com\\\\poser\""));
     EXPECT_THAT(json, HasSubstr("\"lengthMs\": null"));
+    EXPECT_THAT(json, HasSubstr("\"pianoChannels\": null}"));
+    EXPECT_THAT(json, HasSubstr("\"pianoChannels\": \"1,3-4\"}"));
     EXPECT_EQ(json.find('\x1b'), std::string::npos);
 
     std::string tsv = infoListing({titled}, InfoFormat::tsv);
     EXPECT_THAT(tsv, HasSubstr("\n/rolls/b.mid\tSay \"hi\"\\x1B]0;x\\x07\t"));
+    EXPECT_THAT(tsv, HasSubstr("\tStandard MIDI file\t1,3-4\n"));
     EXPECT_EQ(jsonString("\xc2\x85|\xe2\x82\xac"), "\"\\u0085|\xe2\x82\xac\"");
 }
 

@@ -2,9 +2,12 @@
 
 #include "klavex/playback/conversion/file_output.h"
 #include "klavex/playback/readers/pianocorder_file.h"
+#include "klavex/playback/readers/song_reader.h"
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -31,7 +34,9 @@ bool writePianocorderFile(const std::string &path, const FrameSong &song, std::s
     header[19] = song.rollType;
     header[20] = offsetByte(song.trebleVolumeOffset);
     header[21] = offsetByte(song.bassVolumeOffset);
-    std::vector<uint8_t> bytes(header, header + HEADER_SIZE);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(HEADER_SIZE + song.frames.size() * PianocorderFrame::SIZE);
+    bytes.assign(header, header + HEADER_SIZE);
     for (const PianocorderFrame &frame : song.frames)
         bytes.insert(bytes.end(), frame.bytes, frame.bytes + PianocorderFrame::SIZE);
     return writeFileBytes(path, bytes, error);
@@ -53,4 +58,27 @@ bool readPianocorderFile(const std::string &path, FrameSong &song, std::string &
     song.trebleVolumeOffset = file->trebleVolumeOffset;
     releasePianocorderFile(file);
     return true;
+}
+
+std::string pianocorderFileDamage(const std::string &path) {
+    std::ifstream file(path, std::ios::binary);
+    uint8_t header[HEADER_SIZE] = {};
+    file.read(reinterpret_cast<char *>(header), HEADER_SIZE);
+    const auto got = static_cast<size_t>(file.gcount());
+    if (got < sizeof TAG - 1 || std::memcmp(header, TAG, sizeof TAG - 1) != 0)
+        return "";
+    if (got < HEADER_SIZE)
+        return "its header is cut short";
+    std::error_code failed;
+    const uintmax_t size = std::filesystem::file_size(path, failed);
+    if (failed)
+        return "";
+    if (size > MAX_SONG_FILE_BYTES)
+        return "it is larger than the " + std::to_string(MAX_SONG_FILE_BYTES >> 20) + " MiB the player loads";
+    const uint32_t counted = (uint32_t(header[11]) << 24) | (uint32_t(header[12]) << 16) |
+                             (uint32_t(header[13]) << 8) | header[14];
+    const uintmax_t held = (size - HEADER_SIZE) / PianocorderFrame::SIZE;
+    if (counted > held)
+        return "its header counts " + std::to_string(counted) + " frames, the file holds " + std::to_string(held);
+    return "";
 }

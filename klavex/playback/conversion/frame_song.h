@@ -20,3 +20,8 @@ bool writePianocorderFile(const std::string &path, const FrameSong &song, std::s
 
 // The song of a .pc file; false with the reason in error when it is no Pianocorder file.
 bool readPianocorderFile(const std::string &path, FrameSong &song, std::string &error);
+
+// Why a file that begins as a Pianocorder song cannot be read whole as one (its header cut short,
+// larger than the player loads, fewer frames than its header counts); empty when it is whole or
+// does not begin as a Pianocorder song.
+std::string pianocorderFileDamage(const std::string &path);

@@ -1,11 +1,18 @@
 #include "klavex/playback/conversion/midi_file_writer.h"
 
 #include "klavex/playback/conversion/file_output.h"
+#include "klavex/playback/readers/song_reader.h"
+
+#include <algorithm>
 
 namespace {
 
 constexpr uint16_t TICKS_PER_QUARTER = 1000;
 constexpr uint32_t MICROSECONDS_PER_QUARTER = 500000;
+// The longest delta written: an hour. The player takes a delta of up to a day at the tempo it plays
+// at, and the lowest tempo is a tenth.
+constexpr uint64_t LONGEST_DELTA_TICKS = 3600ull * MIDI_FILE_TICKS_PER_SECOND;
+constexpr size_t FILE_HEAD_BYTES = 22; // MThd chunk and the MTrk chunk's head
 
 void putVariableLength(std::vector<uint8_t> &out, uint32_t value) {
     uint8_t groups[5];
@@ -24,6 +31,22 @@ void putBigEndian(std::vector<uint8_t> &out, uint32_t value, int size) {
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
+void putTempo(std::vector<uint8_t> &out) {
+    out.insert(out.end(), {0xFF, 0x51, 0x03});
+    putBigEndian(out, MICROSECONDS_PER_QUARTER, 3);
+}
+
+// The time up to the next event; a pause longer than the longest delta is bridged by restating the
+// tempo, which changes nothing.
+void putDelta(std::vector<uint8_t> &out, uint64_t ticks) {
+    while (ticks > LONGEST_DELTA_TICKS) {
+        putVariableLength(out, static_cast<uint32_t>(LONGEST_DELTA_TICKS));
+        putTempo(out);
+        ticks -= LONGEST_DELTA_TICKS;
+    }
+    putVariableLength(out, static_cast<uint32_t>(ticks));
+}
+
 // Program change and channel pressure carry one data byte, the other channel messages two.
 int dataBytesOf(uint8_t status) {
     uint8_t kind = status & 0xF0;
@@ -32,18 +55,29 @@ int dataBytesOf(uint8_t status) {
 
 } // namespace
 
+bool tooLargeToLoad(size_t bytes, std::string &error) {
+    if (bytes <= MAX_SONG_FILE_BYTES)
+        return false;
+    error = "the MIDI file would be larger than the " + std::to_string(MAX_SONG_FILE_BYTES >> 20) +
+            " MiB the player loads; nothing was written";
+    return true;
+}
+
 bool writeMidiFile(const std::string &path, const std::vector<TimedMidiMessage> &messages,
                    std::string &error) {
-    std::vector<uint8_t> track;
+    // The whole file is built in one buffer, the head first, the lengths filled in at the end.
+    std::vector<uint8_t> file(FILE_HEAD_BYTES);
+    std::vector<uint8_t> &track = file;
     putVariableLength(track, 0);
-    track.insert(track.end(), {0xFF, 0x51, 0x03});
-    putBigEndian(track, MICROSECONDS_PER_QUARTER, 3);
-    uint32_t previous = 0;
+    putTempo(track);
+    uint64_t previous = 0;
     for (const TimedMidiMessage &message : messages) {
         auto status = static_cast<uint8_t>(message.packed & 0xFF);
         if (status < 0x80 || status >= 0xF0)
             continue; // only channel messages are written
-        putVariableLength(track, message.tick >= previous ? message.tick - previous : 0);
+        if (tooLargeToLoad(file.size(), error))
+            return false;
+        putDelta(track, message.tick >= previous ? message.tick - previous : 0);
         if (message.tick > previous)
             previous = message.tick;
         track.push_back(status);
@@ -53,15 +87,17 @@ bool writeMidiFile(const std::string &path, const std::vector<TimedMidiMessage> 
     }
     putVariableLength(track, 0);
     track.insert(track.end(), {0xFF, 0x2F, 0x00});
+    if (tooLargeToLoad(file.size(), error))
+        return false;
 
-    std::vector<uint8_t> file = {'M', 'T', 'h', 'd'};
-    putBigEndian(file, 6, 4);
-    putBigEndian(file, 0, 2); // format 0
-    putBigEndian(file, 1, 2); // one track
-    putBigEndian(file, TICKS_PER_QUARTER, 2);
-    file.insert(file.end(), {'M', 'T', 'r', 'k'});
-    putBigEndian(file, static_cast<uint32_t>(track.size()), 4);
-    file.insert(file.end(), track.begin(), track.end());
+    std::vector<uint8_t> head = {'M', 'T', 'h', 'd'};
+    putBigEndian(head, 6, 4);
+    putBigEndian(head, 0, 2); // format 0
+    putBigEndian(head, 1, 2); // one track
+    putBigEndian(head, TICKS_PER_QUARTER, 2);
+    head.insert(head.end(), {'M', 'T', 'r', 'k'});
+    putBigEndian(head, static_cast<uint32_t>(file.size() - FILE_HEAD_BYTES), 4);
+    std::copy(head.begin(), head.end(), file.begin());
 
     return writeFileBytes(path, file, error);
 }

@@ -6,6 +6,7 @@
 #include "klavex/playback/encoder/frame_encoder.h"
 #include "klavex/playback/readers/pianocorder_file.h"
 #include "klavex/playback/readers/reader_factory.h"
+#include "klavex/playback/readers/song_reader.h"
 #include "klavex/settings/settings.h"
 
 #include <algorithm>
@@ -25,6 +26,8 @@ constexpr int PREROLL_FRAMES = 4;
 // Keys and pedals are forced up after at most this many frames.
 constexpr int LONGEST_HOLD_FRAMES = 2637;
 constexpr int STANDARD_RATE = 4500;
+// The most frames a .pc file that the player loads can hold.
+constexpr size_t MOST_PIANOCORDER_FRAMES = (MAX_SONG_FILE_BYTES - PIANOCORDER_HEADER_SIZE) / PianocorderFrame::SIZE;
 
 uint8_t velocitySetting(IntAttribute &setting) {
     return static_cast<uint8_t>(std::clamp(setting.getValueAsInt(), 0, 127));
@@ -70,7 +73,7 @@ bool hasExtension(const std::string &path, const char *extension) {
 }
 
 bool eventSongToFrames(const std::string &path, int tempoPercent, int transpose, FrameSong &song,
-                       std::string &error) {
+                       std::string &error, uint16_t pianoChannels) {
     std::unique_ptr<SongReader> reader(openSongReader(path.c_str(), true));
     if (reader == nullptr) {
         error = path + " is no song that can be converted (MIDI, ESEQ or Pianocorder)";
@@ -87,13 +90,24 @@ bool eventSongToFrames(const std::string &path, int tempoPercent, int transpose,
     ConverterMidi midi;
     midi.setVelocityRange(MIDImin.getValueAsInt(), MIDImax.getValueAsInt());
     midi.buildVelocityRemap(0);
+    midi.forcedPianoChannels = pianoChannels;
     midi.resetPianoChannels();
     midi.song = ConverterMidiSong{reader.get(), &encoder, nullptr, song.dataRate, false, 0, 0};
     midi.clock.clear();
     midi.clock.ticksPerBit = reader->ticksPerSecond() / song.dataRate;
 
     MidiOutList messages;
-    std::vector<PianocorderFrame> frames;
+    // The frames are built in place in the song, and the pre-roll cut from their front at the end.
+    std::vector<PianocorderFrame> &frames = song.frames;
+    const size_t first = ENCODER_SOUNDING_DELAY_FRAMES - PREROLL_FRAMES;
+    auto tooLong = [&]() {
+        if (frames.size() <= MOST_PIANOCORDER_FRAMES + first)
+            return false;
+        error = path + " would become a Pianocorder song larger than the " +
+                std::to_string(MAX_SONG_FILE_BYTES >> 20) + " MiB the player loads; nothing was written";
+        frames = {};
+        return true;
+    };
     for (;;) {
         PianocorderFrame frame = PianocorderFrame::blank();
         messages.clear();
@@ -106,6 +120,8 @@ bool eventSongToFrames(const std::string &path, int tempoPercent, int transpose,
         if (result != READER_OK)
             break;
         frames.push_back(frame);
+        if (tooLong())
+            return false;
     }
     for (int i = 0; i < LONGEST_HOLD_FRAMES; i++) {
         frames.push_back(encoder.emit());
@@ -114,9 +130,11 @@ bool eventSongToFrames(const std::string &path, int tempoPercent, int transpose,
     }
     while (!frames.empty() && !hasKeyOrPedal(frames.back()))
         frames.pop_back();
-    size_t first = std::min<size_t>(ENCODER_SOUNDING_DELAY_FRAMES - PREROLL_FRAMES, frames.size());
-    song.frames.assign(frames.begin() + static_cast<std::ptrdiff_t>(first), frames.end());
-    for (PianocorderFrame &frame : song.frames)
+    if (tooLong())
+        return false;
+    frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(std::min(first, frames.size())));
+    frames.shrink_to_fit();
+    for (PianocorderFrame &frame : frames)
         transposeKeys(frame, transpose);
     return true;
 }
@@ -134,7 +152,7 @@ bool frameSongToMidiFile(const FrameSong &song, int tempoPercent, int transpose,
     // An event falls in the middle of its frame, the song's pre-roll left out.
     auto tickOf = [ticksPerFrame](size_t frameIndex) {
         double frames = static_cast<double>(frameIndex) + 0.5 - PREROLL_FRAMES;
-        return static_cast<uint32_t>(std::llround(std::max(0.0, frames) * ticksPerFrame));
+        return static_cast<uint64_t>(std::llround(std::max(0.0, frames) * ticksPerFrame));
     };
 
     std::vector<TimedMidiMessage> timed;
@@ -163,6 +181,9 @@ bool frameSongToMidiFile(const FrameSong &song, int tempoPercent, int transpose,
             }
             timed.push_back({tickOf(at), message.packed});
         }
+        // Each message takes a few bytes of the file: past what the player loads, stop at once.
+        if (tooLargeToLoad(timed.size() * SHORTEST_WRITTEN_MESSAGE_BYTES, error))
+            return false;
     }
     std::stable_sort(timed.begin(), timed.end(),
                      [](const TimedMidiMessage &a, const TimedMidiMessage &b) { return a.tick < b.tick; });
@@ -170,7 +191,7 @@ bool frameSongToMidiFile(const FrameSong &song, int tempoPercent, int transpose,
 }
 
 SongToolsResult convertSong(const std::string &input, const std::string &output, int tempoPercent,
-                            int transpose, std::string &text) {
+                            int transpose, std::string &text, uint16_t pianoChannels) {
     if (tempoPercent < CONVERSION_MIN_TEMPO || tempoPercent > CONVERSION_MAX_TEMPO) {
         text = "the tempo must be " + std::to_string(CONVERSION_MIN_TEMPO) + " to " +
                std::to_string(CONVERSION_MAX_TEMPO) + " percent";
@@ -189,6 +210,11 @@ SongToolsResult convertSong(const std::string &input, const std::string &output,
     const bool toMidi = hasExtension(output, ".mid") || hasExtension(output, ".midi");
     FrameSong song;
     std::string notPianocorder;
+    const std::string damage = pianocorderFileDamage(input);
+    if (!damage.empty()) {
+        text = input + " is damaged: " + damage;
+        return SongToolsResult::damaged;
+    }
     if (readPianocorderFile(input, song, notPianocorder)) {
         if (!toMidi) {
             text = "a Pianocorder song converts to a MIDI file: give an output ending in .mid";
@@ -199,12 +225,21 @@ SongToolsResult convertSong(const std::string &input, const std::string &output,
         text = "Wrote " + output + " from " + countText(song.frames.size(), "frame");
         return SongToolsResult::ok;
     }
+    if (hasExtension(input, ".pc") && openSongReader(input.c_str(), true) == nullptr) {
+        text = input + " is damaged: it has no Pianocorder header";
+        return SongToolsResult::damaged;
+    }
     if (!toPc) {
         text = "MIDI and ESEQ songs convert to Pianocorder songs: give an output ending in .pc";
         return SongToolsResult::badRequest;
     }
-    if (!eventSongToFrames(input, tempoPercent, transpose, song, text))
+    if (!eventSongToFrames(input, tempoPercent, transpose, song, text, pianoChannels))
         return SongToolsResult::notASong;
+    if (song.frames.empty()) {
+        text = input + ": the song has no piano part (no channel plays a piano program); "
+                       "--piano-channels LIST sends channels to the piano";
+        return SongToolsResult::noPianoPart;
+    }
     if (!writePianocorderFile(output, song, text))
         return SongToolsResult::cannotWrite;
     text = "Wrote " + output + ": " + countText(song.frames.size(), "frame") + " at " +

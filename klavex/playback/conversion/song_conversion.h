@@ -6,6 +6,7 @@
 #include "klavex/playback/conversion/frame_song.h"
 #include "runtime/song_tool_codes.h"
 
+#include <cstdint>
 #include <string>
 
 // Tempo and transposition a conversion takes.
@@ -18,8 +19,10 @@ inline constexpr int CONVERSION_MAX_TRANSPOSE = 12;
 // a short pre-roll that holds the strokes of the first notes; the frames after the last key or
 // pedal are dropped. False with the
 // reason in error (unknown or damaged song).
+// pianoChannels (bit 0 channel 1) sends those channels to the piano whatever their programs; 0
+// leaves it to the programs. A song that would be larger than the player loads is refused.
 bool eventSongToFrames(const std::string &path, int tempoPercent, int transpose, FrameSong &song,
-                       std::string &error);
+                       std::string &error, uint16_t pianoChannels = 0);
 
 // The MIDI messages the frame decoders make of song, on a clock of MIDI_FILE_TICKS_PER_SECOND at
 // tempoPercent, transposed by transpose semitones, as a Standard MIDI file. A note starts where its
@@ -29,9 +32,10 @@ bool frameSongToMidiFile(const FrameSong &song, int tempoPercent, int transpose,
                          std::string &error);
 
 // The convert message: input and output formats by extension (.pc; .mid or .midi; the rest must be
-// an event song the readers accept). text gets the summary, or the reason it failed.
+// an event song the readers accept). text gets the summary, or the reason it failed. An event song
+// that gives the piano nothing to play is refused (noPianoPart).
 SongToolsResult convertSong(const std::string &input, const std::string &output, int tempoPercent,
-                            int transpose, std::string &text);
+                            int transpose, std::string &text, uint16_t pianoChannels = 0);
 
 // True when path ends in extension (with its dot), in any case.
 bool hasExtension(const std::string &path, const char *extension);

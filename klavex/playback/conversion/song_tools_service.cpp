@@ -12,7 +12,8 @@ int SongToolsService::dispatch(int message, void *result, void **arguments, int 
             result, static_cast<int32_t>(convert(dispatchArgument<const char *>(arguments, argumentCount, 0),
                                                  dispatchArgument<const char *>(arguments, argumentCount, 1),
                                                  dispatchArgument<int32_t>(arguments, argumentCount, 2),
-                                                 dispatchArgument<int32_t>(arguments, argumentCount, 3))));
+                                                 dispatchArgument<int32_t>(arguments, argumentCount, 3),
+                                                 dispatchArgument<int32_t>(arguments, argumentCount, 4))));
         return 1;
     case SongToolsCode::decode:
         dispatchResult(result, static_cast<int32_t>(
@@ -30,12 +31,12 @@ int SongToolsService::dispatch(int message, void *result, void **arguments, int 
 }
 
 SongToolsResult SongToolsService::convert(const char *input, const char *output, int32_t tempoPercent,
-                                          int32_t transpose) {
+                                          int32_t transpose, int32_t pianoChannels) {
     if (input == nullptr || output == nullptr || *input == 0 || *output == 0) {
         text = "convert needs an input and an output file";
         return SongToolsResult::badRequest;
     }
-    return convertSong(input, output, tempoPercent, transpose, text);
+    return convertSong(input, output, tempoPercent, transpose, text, static_cast<uint16_t>(pianoChannels));
 }
 
 SongToolsResult SongToolsService::decode(const char *recording, const char *output, int32_t flags,

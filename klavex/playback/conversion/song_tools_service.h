@@ -14,7 +14,8 @@ class SongToolsService final : public Dispatchable {
     int dispatch(int message, void *result, void **arguments, int argumentCount) override;
     virtual ~SongToolsService() = default;
 
-    SongToolsResult convert(const char *input, const char *output, int32_t tempoPercent, int32_t transpose);
+    SongToolsResult convert(const char *input, const char *output, int32_t tempoPercent, int32_t transpose,
+                            int32_t pianoChannels);
     SongToolsResult decode(const char *recording, const char *output, int32_t flags, Dispatchable *progress);
     const char *resultText() const { return text.c_str(); }
 

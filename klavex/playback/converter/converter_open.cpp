@@ -8,6 +8,7 @@
 #include "klavex/accessories/x10/x10_power.h"
 #include "klavex/accessories/x10/x10_settings.h"
 #include "klavex/display/console/superscan_console.h"
+#include "klavex/playback/convertermidi/piano_part.h"
 #include "klavex/playback/readers/reader_factory.h"
 #include "klavex/playback/songinfo/song_info.h"
 #include "klavex/settings/settings.h"
@@ -232,6 +233,7 @@ void PianocorderConverter::openEventSong(Dispatchable *trackInfo, const char *fi
     }
     rates.baseRate = rates.targetRate = eventSongRate(Datarate.getValueAsInt());
     midi.clock.ticksPerBit = song.songReader->ticksPerSecond() / rates.currentRate;
+    midi.forcedPianoChannels = runPianoChannels();
     midi.resetPianoChannels();
     midi.clock.clear();
 }

@@ -1,6 +1,7 @@
 // Seeking, carried out at the start of the call after the host asked for it.
 #include "klavex/playback/converter/pianocorder_converter.h"
 
+#include "klavex/playback/readers/channel_chase.h"
 #include "klavex/settings/settings.h"
 
 void PianocorderConverter::performSeek() {
@@ -9,8 +10,11 @@ void PianocorderConverter::performSeek() {
     if (songKind == SongKind::eventSong) {
         // The reader counts time at 100 %; the live tempo applies again from the new position.
         song.songReader->setTempoPercent(100);
-        song.songReader->seekMs(static_cast<uint32_t>(position));
+        // The sounds the channels had at the new position are played again before the song goes on.
+        ChannelChase chase;
+        song.songReader->seekMs(static_cast<uint32_t>(position), chase);
         song.songReader->setTempoPercent(liveTempoPercent);
+        midi.chaseAfterSeek(chase);
         if (displays.hasLyrics) {
             song.displayReader->setTempoPercent(100);
             song.displayReader->seekMs(static_cast<uint32_t>(position));

@@ -174,9 +174,11 @@ void LyricStep::buildPhrase(SongReader &displayReader) {
                 } else {
                     // After a line break the event stays current, so the next phrase reads it on.
                     textResumeOffset = appendText(current.data, current.length, from);
+                    // A phrase ended by a line break is sung over the time read so far, as one
+                    // ended by the next text.
+                    phraseSpanMs += sinceText;
                     if (textResumeOffset != 0)
                         break;
-                    phraseSpanMs += sinceText;
                     sinceText = delta = 0;
                 }
             }

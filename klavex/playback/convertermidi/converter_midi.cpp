@@ -129,8 +129,8 @@ void ConverterMidi::setVelocityRange(int minVelocity, int maxVelocity) {
 }
 
 void ConverterMidi::resetPianoChannels() {
-    for (bool &toPiano : pianoChannel)
-        toPiano = true;
+    for (int channel = 0; channel < CHANNEL_COUNT; channel++)
+        pianoChannel[channel] = forcedPianoChannels == 0 || (forcedPianoChannels & 1u << channel) != 0;
 }
 
 // A positive offset is added. A negative one lowers the ceiling to top, (V + 32) / 32 of the range

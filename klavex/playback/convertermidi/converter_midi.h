@@ -9,6 +9,7 @@
 #pragma once
 
 #include "klavex/playback/mididevices/midi_devices.h"
+#include "klavex/playback/readers/channel_chase.h"
 #include "klavex/playback/readers/pianocorder_frame.h"
 #include "klavex/playback/readers/song_event.h"
 
@@ -130,7 +131,11 @@ class ConverterMidi {
     // velocityRemap for the live VolumeOffset volumeOffset.
     void buildVelocityRemap(int volumeOffset);
 
-    // All 16 channels back to the piano (at the open of an event song).
+    // Programs 0..7 are the pianos; a channel that selects another program is played over MIDI only.
+    static bool isPianoProgram(uint8_t program) { return program <= 7; }
+
+    // All 16 channels back to the piano (at the open of an event song), or with forcedPianoChannels
+    // the channels it names, the others to the band.
     void resetPianoChannels();
 
     // Event songs, once per frame: hands the events due within the frame's 128 bit times to
@@ -138,6 +143,11 @@ class ConverterMidi {
     // reader's first other answer (READER_END, READER_DAMAGED ...), at which the pump stops at
     // once; READER_END without a reader or encoder.
     ReaderResult eventPump(PianocorderFrame &frame, MidiOutList &list);
+
+    // After a seek of an event song: the channels go back to the piano (or to the run's choice),
+    // and the next eventPump first plays each channel's program, bank, volume, pan, expression and
+    // sustain as they were at the new position, as if met there.
+    void chaseAfterSeek(const ChannelChase &chase);
 
     // Roll type 7: the drums of bits 56..63 on channel 10 and the notes of bits 89..111 on
     // channel 5 (sounded only while bit 66 is set).
@@ -167,6 +177,9 @@ class ConverterMidi {
 
     uint8_t midiPan = CENTRE_PAN; // 64 centre, or 0 / 127 to keep MIDI off the tape signal's side
     bool pianoChannel[CHANNEL_COUNT];
+    // The channels the user sends to the piano whatever their programs (bit 0 channel 1); 0 leaves
+    // it to the program changes.
+    uint16_t forcedPianoChannels = 0;
     int32_t midiMin = 35;
     int32_t midiMax = 90;
     int32_t midiRange = 55;
@@ -176,6 +189,7 @@ class ConverterMidi {
 
   private:
     void handleEvent(const SongEvent &event, int volumeOffset, MidiOutList &list);
+    void playChase(int volumeOffset, MidiOutList &list);
     void clearDecoderStates();
     void sendTuningFor(int tuningOffset);
 
@@ -192,4 +206,6 @@ class ConverterMidi {
     int32_t channel5Transpose = 0;
 
     std::function<void(int milliseconds)> pause;
+    // What the next eventPump plays first after a seek.
+    std::vector<ChannelChase::Message> pendingChase;
 };

@@ -15,9 +15,6 @@ uint32_t pack(uint8_t status, uint8_t data1, uint8_t data2) {
            static_cast<uint32_t>(data2) << 16;
 }
 
-// Programs 0..7 are the pianos; a channel that selects another program is played over MIDI only.
-constexpr uint8_t LAST_PIANO_PROGRAM = 7;
-
 } // namespace
 
 ReaderResult ConverterMidi::eventPump(PianocorderFrame &frame, MidiOutList &list) {
@@ -32,6 +29,10 @@ ReaderResult ConverterMidi::eventPump(PianocorderFrame &frame, MidiOutList &list
             list.addShort(static_cast<uint8_t>(0xB0 | channel), 123, 0);
     }
 
+    if (!pendingChase.empty()) {
+        encoder.setTick(0);
+        playChase(volumeOffset, list);
+    }
     ReaderResult result = READER_OK;
     for (int bitTime = 0; bitTime < PianocorderFrame::BIT_COUNT; bitTime++) {
         encoder.setTick(bitTime);
@@ -51,6 +52,24 @@ ReaderResult ConverterMidi::eventPump(PianocorderFrame &frame, MidiOutList &list
     }
     frame = encoder.emit();
     return result;
+}
+
+void ConverterMidi::chaseAfterSeek(const ChannelChase &chase) {
+    resetPianoChannels();
+    pendingChase = chase.messages();
+}
+
+void ConverterMidi::playChase(int volumeOffset, MidiOutList &list) {
+    for (const ChannelChase::Message &message : pendingChase) {
+        const uint8_t data[2] = {message.data1, message.data2};
+        SongEvent event{};
+        event.kind = SONG_EVENT_CHANNEL;
+        event.status = message.status;
+        event.data = data;
+        event.length = (message.status & 0xF0) == 0xC0 ? 1 : 2;
+        handleEvent(event, volumeOffset, list);
+    }
+    pendingChase.clear();
 }
 
 void ConverterMidi::handleEvent(const SongEvent &event, int volumeOffset, MidiOutList &list) {
@@ -90,7 +109,8 @@ void ConverterMidi::handleEvent(const SongEvent &event, int volumeOffset, MidiOu
 
     switch (status & 0xF0) {
     case 0xC0:
-        pianoChannel[channel] = data1 <= LAST_PIANO_PROGRAM;
+        if (forcedPianoChannels == 0)
+            pianoChannel[channel] = isPianoProgram(data1);
         list.addShort(packed);
         if (midiPan != CENTRE_PAN)
             list.addShort(static_cast<uint8_t>(0xB0 | channel), 10, midiPan);

@@ -1,6 +1,8 @@
 // Operations shared by all song readers: muting, seeking, the lyrics test and the duration scan.
 #include "klavex/playback/readers/song_reader.h"
 
+#include "klavex/playback/readers/channel_chase.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -33,7 +35,14 @@ uint32_t SongReader::maxDeltaFor(double ticksPerSecond) {
     return static_cast<uint32_t>(limit);
 }
 
-void SongReader::seekMs(uint32_t ms) {
+void SongReader::seekMs(uint32_t ms) { seekTo(ms, nullptr); }
+
+void SongReader::seekMs(uint32_t ms, ChannelChase &chase) {
+    chase.clear();
+    seekTo(ms, &chase);
+}
+
+void SongReader::seekTo(uint32_t ms, ChannelChase *chase) {
     if (rewind() != READER_OK)
         return;
     double elapsedMs = 0.0;
@@ -58,6 +67,8 @@ void SongReader::seekMs(uint32_t ms) {
             return;
         }
         elapsedMs += eventMs;
+        if (chase != nullptr)
+            chase->observe(event);
     }
 }
 

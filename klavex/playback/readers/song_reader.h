@@ -12,6 +12,8 @@
 // Song files larger than this are refused before anything is allocated.
 inline constexpr uint32_t MAX_SONG_FILE_BYTES = 64u * 1024u * 1024u;
 
+class ChannelChase;
+
 class SongReader {
   public:
     SongReader();
@@ -28,6 +30,8 @@ class SongReader {
     // Rewinds, then passes over the events before ms (their tempo changes apply). The first event at
     // or after ms is held back: the next nextEvent delivers it, with the ticks left from ms to it.
     virtual void seekMs(uint32_t ms);
+    // The same seek; chase gathers each channel's sound from the events passed over.
+    void seekMs(uint32_t ms, ChannelChase &chase);
     // 1..1000 replaces the percentage, other values are ignored; timing is recomputed either way.
     virtual void setTempoPercent(int32_t percent) = 0;
     // Channels 0..15; other values are ignored.
@@ -89,6 +93,8 @@ class SongReader {
     uint32_t maxDeltaSeconds;
 
   private:
+    void seekTo(uint32_t ms, ChannelChase *chase);
+
     // The event seekMs stopped before; its data stays valid since nothing was read after it.
     SongEvent heldEvent;
     double heldRateBefore;    // ticks per second before the held event, at heldTempoPercent

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "klavex/playback/convertermidi/piano_part.h"
 #include "klavex/playback/readers/pianocorder_file.h"
 #include "klavex/playback/readers/reader_factory.h"
 #include "klavex/playback/songinfo/boundary_text.h"
@@ -12,6 +13,7 @@
 #include "klavex/playback/songinfo/title_rules.h"
 #include "klavex/settings/settings.h"
 #include "runtime/dispatchcall.h"
+#include "runtime/piano_channels.h"
 
 namespace {
 
@@ -78,6 +80,8 @@ int eventSongInfos(Dispatchable *trackInfo, const std::string &playstring, SongR
     }
     setLength(trackInfo, (static_cast<double>(reader.durationMs()) + 1.0) * playingTimeFactor());
     dispatchSend(trackInfo, TrackInfoCode::setFormat, reader.typeName());
+    const std::string pianoChannels = pianoChannelsText(pianoPlayedChannels(reader, runPianoChannels()));
+    setNamedText(trackInfo, "piano channels", pianoChannels.empty() ? "none" : pianoChannels);
     declareTempoPercent(trackInfo);
     return 1;
 }

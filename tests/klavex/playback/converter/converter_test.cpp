@@ -688,6 +688,50 @@ int firstFrameWithKey(const RecordingRollView &rollView, int note, size_t from) 
     return -1;
 }
 
+// After a seek every channel goes on with the sound it had there: the last bank, program, volume,
+// pan, expression and sustain before the target, banks before the program; the notes before the
+// target are not played again. A piano channel's held pedal reaches the piano.
+TEST_F(ConverterTest, SeekPlaysOnWithEachChannelsSoundAtTheTarget) {
+    setSetting("UseHW", "1");
+    setSetting("DisplaySyncOffset", "0");
+    setSetting("MIDISyncOffset", "0");
+    // 480 ticks a beat at 120 beats a minute: 0xF0 ticks are a quarter of a second.
+    Bytes events = {0x00, 0xB1, 0,    1,    0x00, 0xC1, 40,   0x00, 0xB1, 7,    90,   0x00, 0xB1,
+                    10,   30,   0x00, 0xB1, 11,   100,  0x00, 0xB1, 64,   127,  0x00, 0x91, 60,
+                    100,  0x00, 0xB0, 64,   127,  0x00, 0x90, 48,   100,  0x81, 0x70, 0x81, 60,
+                    0,    0x00, 0x80, 48,   0,    0x81, 0x70, 0xB1, 7,    80,   0x8F, 0x00, 0x91,
+                    62,   100,  0x83, 0x60, 0x81, 62,   0,    0x00, 0xB0, 64,   0};
+    converterFor(write("song.mid", midiSong(events)));
+    for (int i = 0; i < 30; i++) // 0.7 s into the song: the first half second has been sent
+        ASSERT_EQ(call(), 1);
+    std::ofstream(path("midi.log"), std::ios::trunc).close();
+    const size_t framesBeforeSeek = deviceFrames().size();
+    ASSERT_EQ(coreEvent(900, 1000), 0);
+    for (int i = 0; i < 100; i++)
+        ASSERT_EQ(call(), 1);
+
+    std::vector<std::string> log = midiLog();
+    auto indexOf = [&log](const std::string &bytes) {
+        for (size_t i = 0; i < log.size(); i++)
+            if (log[i].ends_with("\t" + bytes))
+                return static_cast<int>(i);
+        return -1;
+    };
+    for (const char *chased : {"B1 00 01", "C1 28", "B1 07 50", "B1 0A 1E", "B1 0B 64", "B1 40 7F"})
+        EXPECT_GE(indexOf(chased), 0) << chased;
+    EXPECT_LT(indexOf("B1 00 01"), indexOf("C1 28"));
+    EXPECT_EQ(indexOf("B1 07 5A"), -1); // a volume that was changed again before the target
+    for (const std::string &line : log)
+        EXPECT_EQ(line.find("\t91 3C"), std::string::npos) << line;
+
+    // The piano's sustain pedal, down at the target, goes down again.
+    std::vector<PianocorderFrame> frames = deviceFrames();
+    bool pedalDown = false;
+    for (size_t i = framesBeforeSeek; i < frames.size(); i++)
+        pedalDown = pedalDown || frames[i].bit(PianocorderFrame::SUSTAIN_PEDAL_BIT);
+    EXPECT_TRUE(pedalDown);
+}
+
 TEST_F(ConverterTest, SeekAcrossATempoChangePlaysOnAtTheNewTempo) {
     setSetting("UseHW", "1");
     currentRollView.set(&rollView);
@@ -751,8 +795,8 @@ TEST_F(ConverterTest, LyricsReachTheDisplay) {
 TEST_F(ConverterTest, LyricsGoOnAfterALineBreak) {
     setSetting("UseHW", "1");
     setSetting("DisplaySyncOffset", "0");
-    // Syllables half a second apart: "Hello you", a line break, "and also.", then a note. (The
-    // first phrase is too short for the display; the second shows once the break was passed.)
+    // Syllables half a second apart: "Hello you", a line break, "and also.", then a note. Both
+    // phrases are shown: the first is sung over the time up to its line break.
     Bytes events = {0x00, 0xFF, 0x05, 0x03, 'H',  'e',  'l',  0x83, 0x60, 0xFF, 0x05, 0x03, 'l', 'o',
                     ' ',  0x83, 0x60, 0xFF, 0x05, 0x08, 'y',  'o',  'u',  '\r', 'a',  'n',  'd', ' ',
                     0x83, 0x60, 0xFF, 0x05, 0x02, 'a',  'l',  0x83, 0x60, 0xFF, 0x05, 0x03, 's', 'o',
@@ -761,7 +805,26 @@ TEST_F(ConverterTest, LyricsGoOnAfterALineBreak) {
     for (int i = 0; i < 250; i++)
         ASSERT_EQ(call(), 1);
     const std::string shown = displayedText(deviceFrames());
+    EXPECT_NE(shown.find("Hello you"), std::string::npos) << shown;
     EXPECT_NE(shown.find("and also."), std::string::npos) << shown;
+}
+
+// Lyric events that end in a carriage return, as karaoke files write them: every line is shown,
+// sung over the time from its first syllable to its last.
+TEST_F(ConverterTest, LinesEndingInACarriageReturnReachTheDisplay) {
+    setSetting("UseHW", "1");
+    setSetting("DisplaySyncOffset", "0");
+    // Two lines of two syllables each, a second apart, then a note.
+    Bytes events = {0x00, 0xFF, 0x05, 0x04, 'T',  'w',  'i',  'n',  0x87, 0x40, 0xFF, 0x05, 0x04,
+                    'k',  'l',  'e',  '\r', 0x87, 0x40, 0xFF, 0x05, 0x03, 'l',  'i',  't',  0x87,
+                    0x40, 0xFF, 0x05, 0x09, 't',  'l',  'e',  ' ',  's',  't',  'a',  'r',  '\r',
+                    0x8F, 0x00, 0x90, 60,   100,  0x83, 0x60, 0x80, 60,   0};
+    converterFor(write("song.kar", midiSong(events)));
+    for (int i = 0; i < 250; i++)
+        ASSERT_EQ(call(), 1);
+    const std::string shown = displayedText(deviceFrames());
+    EXPECT_NE(shown.find("Twinkle"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("little star"), std::string::npos) << shown;
 }
 
 // The lyrics keep step with the music at every tempo: a phrase sung with a note reaches the

@@ -1,0 +1,36 @@
+#include "klavex/playback/convertermidi/piano_part.h"
+
+#include "klavex/playback/convertermidi/converter_midi.h"
+#include "klavex/playback/readers/song_reader.h"
+#include "runtime/hostapi.h"
+#include "runtime/piano_channels.h"
+
+uint16_t pianoPlayedChannels(SongReader &reader, uint16_t forced) {
+    uint16_t toPiano = forced != 0 ? forced : 0xFFFF;
+    uint16_t played = 0;
+    if (reader.rewind() != READER_OK)
+        return 0;
+    SongEvent event{};
+    while (reader.nextEvent(event) == READER_OK) {
+        if (event.kind != SONG_EVENT_CHANNEL || event.data == nullptr || event.length == 0)
+            continue;
+        const uint16_t bit = static_cast<uint16_t>(1u << (event.status & 0x0F));
+        const uint8_t kind = event.status & 0xF0;
+        if (kind == 0xC0 && forced == 0)
+            toPiano = static_cast<uint16_t>(ConverterMidi::isPianoProgram(event.data[0]) ? toPiano | bit : toPiano & ~bit);
+        else if (kind == 0x90 && event.length > 1 && event.data[1] > 0 && (toPiano & bit) != 0)
+            played = static_cast<uint16_t>(played | bit);
+    }
+    reader.rewind();
+    return played;
+}
+
+uint16_t runPianoChannels() {
+    if (api == nullptr)
+        return 0;
+    char text[64] = "";
+    api->readSettingText(PIANO_CHANNELS_SETTING, text, sizeof text, "");
+    uint16_t mask = 0;
+    // A list that cannot be read was refused on the command line.
+    return text[0] != 0 && parsePianoChannels(text, mask) ? mask : 0;
+}
