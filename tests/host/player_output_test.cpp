@@ -61,12 +61,12 @@ TEST(InfoListing, SaysWhenASongHasNoTitleAndEscapesItsTexts) {
 
 // A reader of the TSV undoes \t, \n and \\ alike; a listing of no songs is still whole.
 TEST(InfoListing, TsvEscapesBackslashesAndEmptyListingsStayWhole) {
-    SongDescription song{"C:\\rolls\\a\tb.pc", "", "back\\t slash", "", "", "", "", 1000};
+    SongDescription song{"C:\\rolls\\a\tb.pc", "", "back\\t slash", "", "", "", "", 1000, ""};
     std::string tsv = infoListing({song}, InfoFormat::tsv);
     EXPECT_THAT(tsv, HasSubstr("\nC:\\\\rolls\\\\a\\tb.pc\tback\\\\t slash\tback\\\\t slash\t"));
     EXPECT_EQ(infoListing({}, InfoFormat::json), "[]\n");
     EXPECT_EQ(infoListing({}, InfoFormat::tsv),
-              "file\tname\ttitle\tcomposer\tpianist\tsource roll\tlength\tformat\n");
+              "file\tname\ttitle\tcomposer\tpianist\tsource roll\tlength\tformat\tpiano channels\n");
 }
 
 TEST(ProgressLine, FitsEveryWidthAndWaitsForARateBeforeEstimating) {
