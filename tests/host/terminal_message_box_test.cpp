@@ -21,7 +21,10 @@ TEST(TerminalMessageBox, RepliesPickOfferedButtonsElseTheDefault) {
           Case{"c", MESSAGEBOX_YESNO, ANSWER_YES},
           Case{"", MESSAGEBOX_YESNO | MESSAGEBOX_DEFBUTTON2, ANSWER_NO},
           Case{"cancel", MESSAGEBOX_YESNOCANCEL, ANSWER_CANCEL}, Case{"o", MESSAGEBOX_OKCANCEL, ANSWER_OK},
-          Case{"y", MESSAGEBOX_OKCANCEL, ANSWER_OK}, Case{"c", MESSAGEBOX_OKCANCEL, ANSWER_CANCEL}})
+          Case{"y", MESSAGEBOX_OKCANCEL, ANSWER_OK}, Case{"c", MESSAGEBOX_OKCANCEL, ANSWER_CANCEL},
+          // A bare Enter, or a reply that is no button, never deletes: the default keeps the file.
+          Case{"", MESSAGEBOX_OKCANCEL | MESSAGEBOX_DEFBUTTON2, ANSWER_CANCEL},
+          Case{"sure", MESSAGEBOX_OKCANCEL | MESSAGEBOX_DEFBUTTON2, ANSWER_CANCEL}})
         EXPECT_EQ(answerForReply(c.reply, c.flags), c.answer) << c.reply << " " << c.flags;
 }
 
