@@ -91,7 +91,8 @@ bool moveLink(const std::string &source, const std::string &target) {
     if (sourceFolder.empty() || targetFolder.empty())
         return false;
     if (sourceFolder == targetFolder || named[0] == '/') {
-        struct stat sourceInfo {}, targetFolderInfo {};
+        struct stat sourceInfo {
+        }, targetFolderInfo{};
         // Within one file system the link itself moves.
         if (lstat(source.c_str(), &sourceInfo) == 0 && stat(targetFolder.c_str(), &targetFolderInfo) == 0 &&
             sourceInfo.st_dev == targetFolderInfo.st_dev)
@@ -128,7 +129,8 @@ bool copyToNewFile(const char *source, const char *target) {
 }
 
 bool moveFile(const char *source, const char *target) {
-    struct stat sourceInfo {}, linkInfo {};
+    struct stat sourceInfo {
+    }, linkInfo{};
     if (!usablePath(source) || !usablePath(target) || !regularFile(source, sourceInfo) || exists(target))
         return false;
     if (lstat(source, &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode))

@@ -279,7 +279,8 @@ TEST(ShellFiles, StalePartFilesAreRemovedAtTheNextOperation) {
     waitpid(ended, nullptr, 0);
     fs::create_directories(folder.path("dst"));
     std::string stale = folder.writeText("dst/.studio-copy-" + std::to_string(ended) + "-Ab12Cd", "part");
-    std::string running = folder.writeText("dst/.studio-copy-" + std::to_string(getppid()) + "-Ab12Cd", "part");
+    std::string running =
+        folder.writeText("dst/.studio-copy-" + std::to_string(getppid()) + "-Ab12Cd", "part");
     std::string other = folder.writeText("dst/.studio-copy-notes", "not ours");
     std::string source = folder.writeText("a.mid", "A");
     ASSERT_TRUE(platform::copyFile(source.c_str(), folder.path("dst/a.mid").c_str()));
