@@ -1,6 +1,7 @@
 // Shell file operations on POSIX: exclusive renames, links, and whole copies through part-files.
 #include "platform/files/shell_files.h"
 
+#include "platform/files/file_system_calls.h"
 #include "platform/files/part_file.h"
 #include "platform/files/raw_file.h"
 
@@ -103,7 +104,7 @@ bool moveLink(const std::string &source, const std::string &target) {
     // symlink refuses an existing name, as the move must.
     if (symlink(named.c_str(), target.c_str()) != 0 || !flushFolder(folderOf(target)))
         return false;
-    if (unlink(source.c_str()) != 0) {
+    if (fileSystemCalls().removeSource(source.c_str()) != 0) {
         unlink(target.c_str());
         return false;
     }
@@ -147,7 +148,7 @@ bool moveFile(const char *source, const char *target) {
     // under its name before the source goes.
     if (!copyIntoPlace(source, sourceInfo, target, false, Keep::permissionsAndTimes))
         return false;
-    if (unlink(source) != 0) {
+    if (fileSystemCalls().removeSource(source) != 0) {
         unlink(target);
         return false;
     }
