@@ -21,4 +21,5 @@ apt-get install -y -qq --no-install-recommends \
     libsqlite3-dev libpugixml-dev libhidapi-dev \
     qt6-base-dev xvfb xauth man-db \
     python3 python3-mido openttd-openmsx pianobooster \
+    exfatprogs exfat-fuse \
     >/dev/null

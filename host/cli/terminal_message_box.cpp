@@ -107,7 +107,7 @@ int terminalMessageBox(const char *text, const char *caption, unsigned flags, vo
     std::string reply;
     int keep = platform::defaultMessageBoxAnswer(flags);
     if (isatty(STDIN_FILENO)) {
-        std::cerr << "Answer " << offered << ": " << std::flush;
+        std::cerr << "Answer " << offered << " (Enter: " << buttonName(keep) << "): " << std::flush;
         return std::getline(std::cin, reply) ? answerForReply(reply, flags) : keep;
     }
     if (keep == goAhead(flags))

@@ -29,7 +29,7 @@ int kernelOpenUnnamed(const char *folder) {
 } // namespace
 
 FileSystemCalls kernelFileSystemCalls() {
-    return {kernelLink, kernelRenameNoReplace, kernelOpenUnnamed};
+    return {kernelLink, kernelRenameNoReplace, kernelOpenUnnamed, fsync, unlink};
 }
 
 FileSystemCalls &fileSystemCalls() {

@@ -75,7 +75,7 @@ bool flushFolder(const std::string &folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool flushed = fsync(fd) == 0 || errno == EINVAL || errno == EROFS || errno == ENOSYS;
+    bool flushed = fileSystemCalls().sync(fd) == 0 || errno == EINVAL || errno == EROFS || errno == ENOSYS;
     close(fd);
     return flushed;
 }
@@ -88,7 +88,7 @@ bool renameWithoutReplacing(const std::string &from, const std::string &to) {
         return false;
     // Without an exclusive rename, a second name and then the first one's removal.
     if (calls.link(from.c_str(), to.c_str()) == 0) {
-        if (unlink(from.c_str()) == 0)
+        if (calls.removeSource(from.c_str()) == 0)
             return true;
         unlink(to.c_str());
         return false;
@@ -128,7 +128,7 @@ bool PartFile::open(const std::string &inFolder) {
 }
 
 bool PartFile::place(const std::string &target, bool replace) {
-    if (fd < 0 || placed || fsync(fd) != 0)
+    if (fd < 0 || placed || fileSystemCalls().sync(fd) != 0)
         return false;
     placed = named.empty() ? placeUnnamed(target, replace) : placeNamed(target, replace);
     if (!placed)

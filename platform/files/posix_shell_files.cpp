@@ -1,6 +1,7 @@
 // Shell file operations on POSIX: exclusive renames, links, and whole copies through part-files.
 #include "platform/files/shell_files.h"
 
+#include "platform/files/file_system_calls.h"
 #include "platform/files/part_file.h"
 #include "platform/files/raw_file.h"
 
@@ -91,7 +92,8 @@ bool moveLink(const std::string &source, const std::string &target) {
     if (sourceFolder.empty() || targetFolder.empty())
         return false;
     if (sourceFolder == targetFolder || named[0] == '/') {
-        struct stat sourceInfo {}, targetFolderInfo {};
+        struct stat sourceInfo {
+        }, targetFolderInfo{};
         // Within one file system the link itself moves.
         if (lstat(source.c_str(), &sourceInfo) == 0 && stat(targetFolder.c_str(), &targetFolderInfo) == 0 &&
             sourceInfo.st_dev == targetFolderInfo.st_dev)
@@ -102,7 +104,7 @@ bool moveLink(const std::string &source, const std::string &target) {
     // symlink refuses an existing name, as the move must.
     if (symlink(named.c_str(), target.c_str()) != 0 || !flushFolder(folderOf(target)))
         return false;
-    if (unlink(source.c_str()) != 0) {
+    if (fileSystemCalls().removeSource(source.c_str()) != 0) {
         unlink(target.c_str());
         return false;
     }
@@ -128,7 +130,8 @@ bool copyToNewFile(const char *source, const char *target) {
 }
 
 bool moveFile(const char *source, const char *target) {
-    struct stat sourceInfo {}, linkInfo {};
+    struct stat sourceInfo {
+    }, linkInfo{};
     if (!usablePath(source) || !usablePath(target) || !regularFile(source, sourceInfo) || exists(target))
         return false;
     if (lstat(source, &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode))
@@ -145,7 +148,7 @@ bool moveFile(const char *source, const char *target) {
     // under its name before the source goes.
     if (!copyIntoPlace(source, sourceInfo, target, false, Keep::permissionsAndTimes))
         return false;
-    if (unlink(source) != 0) {
+    if (fileSystemCalls().removeSource(source) != 0) {
         unlink(target);
         return false;
     }

@@ -1,12 +1,12 @@
 // The file-system commands.
 #include "quastel/commands/file_system_context_command.h"
 
+#include "platform/files/resolved_path.h"
 #include "quastel/commands/playlist_directory.h"
 #include "quastel/commands/stream_copy.h"
 #include "quastel/dialogs/folder_picker.h"
 #include "quastel/dialogs/save_file_dialog.h"
 #include "quastel/dialogs/shell_copy.h"
-#include "platform/files/resolved_path.h"
 #include "runtime/context_codes.h"
 #include "runtime/dispatchcall.h"
 #include "runtime/hostapi.h"
@@ -170,8 +170,8 @@ void FileSystemContextCommand::moveOne(const ItemName &item) {
     if (target.empty())
         return;
     if (nameTaken(target)) {
-        showBox(StringPrintf("%s already exists, so the file was not moved.", target.c_str()).getValue(), "Error",
-                BUTTONS_OK);
+        showBox(StringPrintf("%s already exists, so the file was not moved.", target.c_str()).getValue(),
+                "Error", BUTTONS_OK);
         return;
     }
     if (!moveLocal(item, target, nullptr))
@@ -183,8 +183,9 @@ void FileSystemContextCommand::deleteOne(const ItemName &item) {
         showBox("Delete can only delete local files.", "Error", BUTTONS_OK);
         return;
     }
-    String question = StringPrintf("This will delete the file %s from your hard disk permanently.\r\nContinue?",
-                                   item.localPath().c_str());
+    String question =
+        StringPrintf("This will delete the file %s from your hard disk permanently.\r\nContinue?",
+                     item.localPath().c_str());
     if (showBox(question.getValue(), "Confirm Delete", BUTTONS_CONFIRM) != ANSWER_GO_AHEAD)
         return;
     if (api == nullptr || api->fileRemove(item.localPath().c_str()) == 0) {
@@ -248,9 +249,9 @@ void FileSystemContextCommand::deleteMany(const std::vector<ItemName> &items) {
         listed += shownPath(items[i]) + "\r\n";
     if (items.size() > NAMED_PATHS)
         listed += StringPrintf("and %i more\r\n", count - static_cast<int>(NAMED_PATHS)).getValue();
-    String question = StringPrintf(
-        "This will delete the %i selected files from your hard disk permanently:\r\n%sContinue?", count,
-        listed.c_str());
+    String question =
+        StringPrintf("This will delete the %i selected files from your hard disk permanently:\r\n%sContinue?",
+                     count, listed.c_str());
     if (showBox(question.getValue(), "Confirm Delete", BUTTONS_CONFIRM) != ANSWER_GO_AHEAD)
         return;
     int successes = 0;

@@ -356,4 +356,20 @@ TEST_F(LiveAdjustmentKeys, KeysStartFromTheOneRunValuesWhichAreNotKept) {
         EXPECT_THAT(kept, testing::Not(testing::HasSubstr(value)));
 }
 
+// The delete question at a terminal names the file; a bare Enter keeps it, "y" deletes it.
+TEST_F(LiveKeysAtATerminal, DeleteQuestionKeepsTheFileOnABareEnter) {
+    std::string song = session.path("doomed.pc");
+    for (const char *reply : {"\r", "y\r"}) {
+        std::ofstream(song) << "D";
+        TerminalSession studio({"--delete", song}, {{"STUDIO_PROFILE", session.path("profile")}}, 80);
+        ASSERT_TRUE(studio.started());
+        ASSERT_TRUE(studio.readUntil("(Enter: Cancel): ")) << studio.output;
+        EXPECT_THAT(studio.output, testing::HasSubstr("This will delete the file " + song));
+        studio.type(reply);
+        bool enter = reply[0] == '\r';
+        EXPECT_EQ(studio.wait(), enter ? 1 : 0) << studio.output;
+        EXPECT_EQ(fs::exists(song), enter) << studio.output;
+    }
+}
+
 } // namespace

@@ -99,7 +99,7 @@ TEST(KernelHostApi, AnswersEveryGroupOfHostMessages) {
         {"file_remove_again", "0"},
         {"main_window", "object"},
         {"box", "8"},
-        {"box_confirm", "1"},
+        {"box_confirm", "2"}, // unanswered, a confirmation takes its default, Cancel
         {"box_error", "1"},
         {"modal", "11"},
         {"window_entry", "handle"},

@@ -21,7 +21,10 @@ TEST(TerminalMessageBox, RepliesPickOfferedButtonsElseTheDefault) {
           Case{"c", MESSAGEBOX_YESNO, ANSWER_YES},
           Case{"", MESSAGEBOX_YESNO | MESSAGEBOX_DEFBUTTON2, ANSWER_NO},
           Case{"cancel", MESSAGEBOX_YESNOCANCEL, ANSWER_CANCEL}, Case{"o", MESSAGEBOX_OKCANCEL, ANSWER_OK},
-          Case{"y", MESSAGEBOX_OKCANCEL, ANSWER_OK}, Case{"c", MESSAGEBOX_OKCANCEL, ANSWER_CANCEL}})
+          Case{"y", MESSAGEBOX_OKCANCEL, ANSWER_OK}, Case{"c", MESSAGEBOX_OKCANCEL, ANSWER_CANCEL},
+          // A bare Enter, or a reply that is no button, never deletes: the default keeps the file.
+          Case{"", MESSAGEBOX_OKCANCEL | MESSAGEBOX_DEFBUTTON2, ANSWER_CANCEL},
+          Case{"sure", MESSAGEBOX_OKCANCEL | MESSAGEBOX_DEFBUTTON2, ANSWER_CANCEL}})
         EXPECT_EQ(answerForReply(c.reply, c.flags), c.answer) << c.reply << " " << c.flags;
 }
 
@@ -36,13 +39,12 @@ TEST(HostMessageBox, ButtonBitsBecomeButtonSetsAndAnswersComeBackAsBits) {
         int defaultAnswer;
     };
     constexpr unsigned warn = MESSAGEBOX_ICONWARNING;
-    for (const Case &c :
-         {Case{0, MESSAGEBOX_OK, ANSWER_OK}, Case{1, MESSAGEBOX_OK, ANSWER_OK},
-          Case{3, MESSAGEBOX_OKCANCEL | MESSAGEBOX_DEFBUTTON2 | warn, ANSWER_CANCEL},
-          Case{2, MESSAGEBOX_OKCANCEL | MESSAGEBOX_DEFBUTTON2 | warn, ANSWER_CANCEL},
-          Case{12, MESSAGEBOX_YESNO | MESSAGEBOX_DEFBUTTON2 | warn, ANSWER_NO},
-          Case{4, MESSAGEBOX_YESNO | MESSAGEBOX_DEFBUTTON2 | warn, ANSWER_NO},
-          Case{14, MESSAGEBOX_YESNOCANCEL | MESSAGEBOX_DEFBUTTON3 | warn, ANSWER_CANCEL}}) {
+    for (const Case &c : {Case{0, MESSAGEBOX_OK, ANSWER_OK}, Case{1, MESSAGEBOX_OK, ANSWER_OK},
+                          Case{3, MESSAGEBOX_OKCANCEL | MESSAGEBOX_DEFBUTTON2 | warn, ANSWER_CANCEL},
+                          Case{2, MESSAGEBOX_OKCANCEL | MESSAGEBOX_DEFBUTTON2 | warn, ANSWER_CANCEL},
+                          Case{12, MESSAGEBOX_YESNO | MESSAGEBOX_DEFBUTTON2 | warn, ANSWER_NO},
+                          Case{4, MESSAGEBOX_YESNO | MESSAGEBOX_DEFBUTTON2 | warn, ANSWER_NO},
+                          Case{14, MESSAGEBOX_YESNOCANCEL | MESSAGEBOX_DEFBUTTON3 | warn, ANSWER_CANCEL}}) {
         EXPECT_EQ(platformBoxFlags(c.buttons), c.flags) << c.buttons;
         EXPECT_EQ(defaultMessageBoxAnswer(platformBoxFlags(c.buttons)), c.defaultAnswer) << c.buttons;
     }

@@ -123,8 +123,8 @@ TEST_F(FileCommandsCli, DeleteAsksFirst) {
     std::string c = file("c.pc", "C");
     EXPECT_EQ(session.run({"--delete", c}).exitCode, 0);
     EXPECT_FALSE(fs::exists(c));
-    EXPECT_EQ(session.messageBoxes().back(),
-              "Confirm Delete\tThis will delete the file " + c + " from your hard disk permanently.\\r\\nContinue?");
+    EXPECT_EQ(session.messageBoxes().back(), "Confirm Delete\tThis will delete the file " + c +
+                                                 " from your hard disk permanently.\\r\\nContinue?");
 }
 
 // Without a terminal nobody can be asked: only --yes, STUDIO_MESSAGEBOX_ANSWER=ok or a yes read
@@ -138,9 +138,9 @@ TEST_F(FileCommandsCli, DeleteWithoutATerminalDeletesOnlyOnAnExplicitYes) {
         const char *answer; // STUDIO_MESSAGEBOX_ANSWER, "" for none
         bool deleted;
     } cases[] = {
-        {nullptr, {}, "", false},      {"n\n", {}, "", false},       {"\n", {}, "", false},
-        {"y\n", {}, "", true},         {nullptr, {"--yes"}, "", true}, {nullptr, {"-y"}, "", true},
-        {nullptr, {}, "ok", true},      {"y\n", {}, "cancel", false},
+        {nullptr, {}, "", false},  {"n\n", {}, "", false},         {"\n", {}, "", false},
+        {"y\n", {}, "", true},     {nullptr, {"--yes"}, "", true}, {nullptr, {"-y"}, "", true},
+        {nullptr, {}, "ok", true}, {"y\n", {}, "cancel", false},
     };
     for (const Case &c : cases) {
         std::string song = file("doomed.pc", "D");
@@ -181,7 +181,8 @@ TEST_F(FileCommandsCli, PathsThroughLinksNameWhatTheKernelNames) {
     EXPECT_EQ(session.run({"--delete", session.path("link/../f.pc")}).exitCode, 0);
     EXPECT_FALSE(fs::exists(session.path("elsewhere/f.pc")));
     EXPECT_EQ(readText(session.path("f.pc")), "here f");
-    EXPECT_EQ(session.run({"--copy-to", session.path("link/../.."), session.path("link/../g.pc")}).exitCode, 1);
+    EXPECT_EQ(session.run({"--copy-to", session.path("link/../.."), session.path("link/../g.pc")}).exitCode,
+              1);
     auto copied = session.run({"--copy-to", session.path("out"), session.path("link/../g.pc")});
     EXPECT_EQ(copied.exitCode, 0) << copied.err;
     EXPECT_EQ(readText(session.path("out/g.pc")), "there g");
@@ -240,7 +241,8 @@ TEST_F(FileCommandsCli, MovingOneFileOntoAnExistingNameAsksNothing) {
     session.env("STUDIO_MESSAGEBOX_ANSWER", "yes");
     auto result = session.run({"--move-to", session.path("out"), a});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(session.messageBoxes(), Strings{"Error\t" + taken + " already exists, so the file was not moved."});
+    EXPECT_EQ(session.messageBoxes(),
+              Strings{"Error\t" + taken + " already exists, so the file was not moved."});
     EXPECT_EQ(readText(a), "mine");
     EXPECT_EQ(readText(taken), "theirs");
 }

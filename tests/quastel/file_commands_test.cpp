@@ -1,9 +1,9 @@
 // Copy, move and delete of one and many items on temporary folders, through the dispatch
 // convention: the files on disk, the playlists, the host's notices and the texts of the boxes.
+#include "platform/messagebox/message_box.h"
 #include "quastel/commands/file_system_context_command.h"
 #include "runtime/context_codes.h"
 #include "runtime/dispatchcall.h"
-#include "platform/messagebox/message_box.h"
 #include "tests/quastel/quastel_host.h"
 
 #include <filesystem>
@@ -248,7 +248,8 @@ TEST_F(FileCommands, DeleteQuestionNamesTheFilesEachOnce) {
                                      "disk permanently:\r\n" +
                                      listed + "and 2 more\r\nContinue?"});
     run(remove, {names[0], names[0]});
-    EXPECT_EQ(host->boxes().back(), "Confirm Delete: This will delete the file " + host->folder.path("s0.pc") +
+    EXPECT_EQ(host->boxes().back(), "Confirm Delete: This will delete the file " +
+                                        host->folder.path("s0.pc") +
                                         " from your hard disk permanently.\r\nContinue?");
     EXPECT_TRUE(fs::exists(host->folder.path("s0.pc")));
 }

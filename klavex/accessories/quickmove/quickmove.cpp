@@ -61,7 +61,8 @@ void tellFolderNotSet(int folderNumber) {
                   "QuickMove folder %d is not set, so F%d moves nothing.\r\nChoose the folder under File > "
                   "Preferences... > QuickMove Folders, or with studio --set QuickMoveDir%d=FOLDER.",
                   folderNumber, folderNumber, folderNumber);
-    platform::showMessageBox(message, QUICKMOVE_CAPTION, platform::MESSAGEBOX_OK | platform::MESSAGEBOX_ICONINFORMATION);
+    platform::showMessageBox(message, QUICKMOVE_CAPTION,
+                             platform::MESSAGEBOX_OK | platform::MESSAGEBOX_ICONINFORMATION);
 }
 
 } // namespace

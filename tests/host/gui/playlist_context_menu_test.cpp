@@ -98,8 +98,9 @@ class Person {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             boxes.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
             looks.push_back(std::string(box->icon() == QMessageBox::Warning ? "warning" : "other") + ", " +
-                            (box->defaultButton() != nullptr ? box->defaultButton()->text().remove('&').toStdString()
-                                                             : "none"));
+                            (box->defaultButton() != nullptr
+                                 ? box->defaultButton()->text().remove('&').toStdString()
+                                 : "none"));
             if (next(Step::Kind::enter)) {
                 steps.pop_front();
                 QTest::keyClick(box, Qt::Key_Return);
@@ -413,8 +414,8 @@ TEST_F(PlaylistContextMenuTest, SongMenuMoveOntoAnExistingFileLosesNothing) {
     person.presses(QMessageBox::Ok);
     openSongMenu();
     EXPECT_EQ(person.menus, Strings{FILE_COMMANDS});
-    EXPECT_EQ(person.boxes,
-              Strings{"Error: " + folder.path("elsewhere/taken.pc") + " already exists, so the file was not moved."});
+    EXPECT_EQ(person.boxes, Strings{"Error: " + folder.path("elsewhere/taken.pc") +
+                                    " already exists, so the file was not moved."});
     EXPECT_EQ(contentOf(song("first.pc")), "song first.pc");
     EXPECT_EQ(contentOf(folder.path("elsewhere/taken.pc")), "other song");
     EXPECT_EQ(hostPlaylist(), (Strings{"songs/first.pc", "songs/second.pc"}));

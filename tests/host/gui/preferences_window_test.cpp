@@ -204,7 +204,7 @@ TEST_F(PreferencesWindowTest, EveryRegisteredPageOpensWithItsControlsShowingTheS
                            {"Superscan Settings", "SuperscanMode", "Normal messages"},
                            {"X-10 Settings", "X10HouseCode", "A"},
                            {"X-10 Settings", "X10UnitCode", "1"},
-                           {"QuickMove Folders", "QuickMoveDir4", "/"}};
+                           {"QuickMove Folders", "QuickMoveDir4", ""}};
     for (const Shown &expected : cases) {
         SCOPED_TRACE(std::string(expected.page) + " / " + expected.setting);
         clickPage(expected.page);

@@ -41,9 +41,10 @@ void killDuring(Operation operation, const fs::path &sourceFolder, const fs::pat
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        bool done = operation == Operation::copy        ? platform::copyFile(source.c_str(), target.c_str())
-                    : operation == Operation::copyToNew ? platform::copyToNewFile(source.c_str(), target.c_str())
-                                                        : platform::moveFile(source.c_str(), target.c_str());
+        bool done = operation == Operation::copy ? platform::copyFile(source.c_str(), target.c_str())
+                    : operation == Operation::copyToNew
+                        ? platform::copyToNewFile(source.c_str(), target.c_str())
+                        : platform::moveFile(source.c_str(), target.c_str());
         _exit(done ? 0 : 1);
     }
     std::this_thread::sleep_for(delay);

@@ -268,6 +268,59 @@ TEST(ShellFiles, OnFileSystemsWithoutLinksMovesAndCopiesStillNeverReplace) {
     EXPECT_EQ(readText(taken), "kept");
 }
 
+std::vector<std::string> steps;
+
+// The steps of a move as the file system sees them: flushes of the file and of folders (by
+// path), the new name and the old name's removal.
+class RecordedCalls {
+  public:
+    RecordedCalls() {
+        steps.clear();
+        platform::FileSystemCalls &calls = platform::fileSystemCalls();
+        calls.sync = [](int fd) {
+            struct stat info {};
+            fstat(fd, &info);
+            if (!S_ISDIR(info.st_mode)) {
+                steps.push_back("flush file");
+            } else {
+                char path[4096] = "";
+                ssize_t length =
+                    readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+                steps.push_back("flush folder " +
+                                std::string(path, length > 0 ? static_cast<size_t>(length) : 0));
+            }
+            return fsync(fd);
+        };
+        calls.link = [](const char *from, const char *to) {
+            steps.push_back(std::string("name ") + to);
+            return platform::kernelFileSystemCalls().link(from, to);
+        };
+        calls.removeSource = [](const char *path) {
+            steps.push_back(std::string("remove ") + path);
+            return unlink(path);
+        };
+    }
+    ~RecordedCalls() { platform::fileSystemCalls() = platform::kernelFileSystemCalls(); }
+};
+
+// Across file systems the copy and the target folder's entry are on the disk before the source
+// goes, so a power cut at any moment leaves the song somewhere.
+TEST(ShellFiles, AMoveFlushesTheCopyAndItsFolderBeforeTheSourceGoes) {
+    TemporaryFolder here;
+    OtherFileSystem other;
+    if (other.path.empty())
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    std::string source = here.writeText("a.mid", "song");
+    std::string target = (other.path / "a.mid").string();
+    RecordedCalls recorded;
+    ASSERT_TRUE(platform::moveFile(source.c_str(), target.c_str()));
+    std::vector<std::string> firstSteps(steps.begin(), steps.begin() + std::min<size_t>(steps.size(), 4));
+    EXPECT_EQ(firstSteps,
+              (std::vector<std::string>{"flush file", "name " + target, "flush folder " + other.path.string(),
+                                        "remove " + source}));
+    EXPECT_EQ(readText(target), "song");
+}
+
 // A part-file left by a run that ended goes at the next copy into its folder; one of a process
 // that still runs stays.
 TEST(ShellFiles, StalePartFilesAreRemovedAtTheNextOperation) {
@@ -279,7 +332,8 @@ TEST(ShellFiles, StalePartFilesAreRemovedAtTheNextOperation) {
     waitpid(ended, nullptr, 0);
     fs::create_directories(folder.path("dst"));
     std::string stale = folder.writeText("dst/.studio-copy-" + std::to_string(ended) + "-Ab12Cd", "part");
-    std::string running = folder.writeText("dst/.studio-copy-" + std::to_string(getppid()) + "-Ab12Cd", "part");
+    std::string running =
+        folder.writeText("dst/.studio-copy-" + std::to_string(getppid()) + "-Ab12Cd", "part");
     std::string other = folder.writeText("dst/.studio-copy-notes", "not ours");
     std::string source = folder.writeText("a.mid", "A");
     ASSERT_TRUE(platform::copyFile(source.c_str(), folder.path("dst/a.mid").c_str()));

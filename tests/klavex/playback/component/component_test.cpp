@@ -78,10 +78,10 @@ const ExpectedSetting expectedItemSettings[] = {
     {"X10SSUnitCode", STR, " 1"},
     {"SuperscanUserMsg", STR, ""},
     {"SuperscanMode", INT, "1"},
-    {"QuickMoveDir1", STR, "/"},
-    {"QuickMoveDir2", STR, "/"},
-    {"QuickMoveDir3", STR, "/"},
-    {"QuickMoveDir4", STR, "/"},
+    {"QuickMoveDir1", STR, ""},
+    {"QuickMoveDir2", STR, ""},
+    {"QuickMoveDir3", STR, ""},
+    {"QuickMoveDir4", STR, ""},
 };
 
 std::string itemText(Dispatchable *item, const char *name) {
