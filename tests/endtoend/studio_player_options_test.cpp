@@ -438,7 +438,7 @@ TEST_F(PlayerOptions, InfoDescribesAFolderAsTextJsonAndTsv) {
         rows.push_back(row);
     ASSERT_EQ(rows.size(), 4u);
     for (const std::string &row : rows)
-        EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 7) << row;
+        EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 8) << row;
 }
 
 // A program reading JSON or TSV gets a whole document even when no song could be described.
@@ -451,7 +451,7 @@ TEST_F(PlayerOptions, InfoListingsStayWholeWhenNothingIsDescribed) {
         EXPECT_EQ(json.out, "[]\n");
         StudioResult tsv = run({"--info", "--format", "tsv", input});
         EXPECT_EQ(tsv.exitCode, 1);
-        EXPECT_EQ(tsv.out, "file\tname\ttitle\tcomposer\tpianist\tsource roll\tlength\tformat\n");
+        EXPECT_EQ(tsv.out, "file\tname\ttitle\tcomposer\tpianist\tsource roll\tlength\tformat\tpiano channels\n");
         EXPECT_EQ(run({"--info", input}).out, "");
     }
 }
