@@ -41,6 +41,7 @@ struct WindowedParts {
 struct WindowedOptions {
     std::vector<std::string> inputs; // files and folders for the playlist; playing starts at once
     std::string output;              // the sink, as -o names it
+    bool outputGiven = false;        // -o was given: the output chosen in the preferences waits
     std::vector<std::string> open;   // component windows to open by name
     std::string snapshotFolder;      // where --snapshot writes the windows' pictures
     std::vector<double> snapshotAt;  // song times in seconds

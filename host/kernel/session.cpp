@@ -394,6 +394,7 @@ int playWindowed(Host &host, const Options &options, const std::string &profile,
     windowed.inputs = options.inputs;
     windowed.output =
         options.output.empty() ? host.hostItem(HOST_OUTPUT_CFGITEM_GUID)->value("Output") : options.output;
+    windowed.outputGiven = !options.output.empty();
     windowed.open = options.openWindows;
     windowed.snapshotFolder = options.snapshotFolder;
     windowed.snapshotAt = options.snapshotAt;

@@ -25,6 +25,7 @@ class xml_document;
 namespace host {
 
 struct WindowedParts;
+class SettingsStore;
 class FeedSubscriptions;
 class SettingControl;
 struct SettingAccess;
@@ -35,6 +36,7 @@ struct PreferencesParts {
     CfgRegistry &items;
     const SettingChecker &checker;
     ServiceRegistry &services; // the text-feed services
+    SettingsStore *settings = nullptr; // where the host's own Output page keeps its choice; null: no page
 };
 
 class PreferencesWindow : public QWidget {
