@@ -110,6 +110,14 @@ bool windowedModeAvailable() {
 }
 
 int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
+    // One window per profile: a window open already comes to the front and takes the songs.
+    if (options.mayHandOver && !options.socketPath.empty() && options.snapshotFolder.empty() &&
+        !options.quitAfterSong && !options.preferences && options.open.empty() &&
+        handToRunningInstance(options.socketPath, options.inputs)) {
+        parts.console.note(options.inputs.empty() ? "The open studio window was brought to the front."
+                                                  : "The songs went to the open studio window.");
+        return 0;
+    }
     if (!platform::initEventLoop()) {
         parts.console.error("no display for the window (set DISPLAY, or QT_QPA_PLATFORM=offscreen)");
         return 1;
@@ -250,6 +258,11 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         if (!options.socketPath.empty())
             listener =
                 std::make_unique<InstanceListener>(options.socketPath, [&](std::vector<std::string> inputs) {
+                    frameWidget->setWindowState(frameWidget->windowState() & ~Qt::WindowMinimized);
+                    frameWidget->raise();
+                    frameWidget->activateWindow();
+                    if (inputs.empty())
+                        return;
                     bool enqueue = parts.settings.get(SettingsSection::settings, "Enqueue as default action")
                                        .value_or("0") == "1";
                     if (!enqueue) {

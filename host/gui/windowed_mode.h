@@ -48,6 +48,7 @@ struct WindowedOptions {
     bool quitAfterSong = false;      // end when the playlist ends
     long startMs = -1, endMs = -1;   // --start and --end: the part of the song played
     std::string socketPath;          // where a second studio hands over its songs; empty: nowhere
+    bool mayHandOver = false;        // a window open already may take this start's songs instead
     bool preferences = false;        // --preferences: the preferences window opens at start
 };
 

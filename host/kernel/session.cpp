@@ -402,6 +402,7 @@ int playWindowed(Host &host, const Options &options, const std::string &profile,
     windowed.startMs = options.startMs;
     windowed.endMs = options.endMs;
     windowed.socketPath = instanceSocketPath(profile);
+    windowed.mayHandOver = handsOverToWindow(options);
     windowed.preferences = options.preferences;
     return runWindowedMode(parts, windowed);
 }
