@@ -1,6 +1,8 @@
 #include "host/gui/windowed_mode.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPixmap>
 #include <QTimer>
 #include <QToolBar>
@@ -21,6 +23,7 @@
 #include "host/gui/platform_widget.h"
 #include "host/gui/playback_starter.h"
 #include "host/gui/preferences/preferences_window.h"
+#include "host/gui/screen_fit.h"
 #include "host/gui/status_messages.h"
 #include "host/gui/window_output.h"
 #include "host/gui/tooltip_service.h"
@@ -220,6 +223,13 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
                 parts.console.error("no window named \"" + name + "\" can be opened");
         if (auto state = parts.settings.get(SettingsSection::privateConfiguration, MAIN_STATE_SETTING))
             main->restoreState(QByteArray::fromBase64(QByteArray::fromStdString(*state)));
+        // The remembered (or default) place, fitted to the screen and to what the controls need.
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            platform::Rect remembered = frame.rect();
+            QRect wanted(remembered.left, remembered.top, remembered.width(), remembered.height());
+            QRect fitted = fittedToScreen(wanted, frameWidget->minimumSizeHint(), screen->availableGeometry());
+            frame.setRect({fitted.left(), fitted.top(), fitted.left() + fitted.width(), fitted.top() + fitted.height()});
+        }
         frame.show();
         if (options.preferences)
             openPreferencesWindow(parts, frameWidget);
