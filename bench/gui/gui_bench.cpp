@@ -28,7 +28,8 @@ namespace {
 
 // The platform the benchmark's windows are on: offscreen unless told otherwise.
 void choosePlatform() {
-    if (const char *platform = std::getenv("STUDIO_GUI_BENCH_PLATFORM"); platform != nullptr && platform[0] != 0)
+    if (const char *platform = std::getenv("STUDIO_GUI_BENCH_PLATFORM");
+        platform != nullptr && platform[0] != 0)
         setenv("QT_QPA_PLATFORM", platform, 1);
 }
 
@@ -139,7 +140,13 @@ void cpuWhilePlaying(benchmark::State &state) {
         state.counters["process_percent"] = 100 * processCpu / wall;
     }
 }
-BENCHMARK(cpuWhilePlaying)->ArgName("windows")->Arg(0)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(cpuWhilePlaying)
+    ->ArgName("windows")
+    ->Arg(0)
+    ->Arg(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

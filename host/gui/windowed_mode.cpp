@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -25,8 +25,8 @@
 #include "host/gui/preferences/preferences_window.h"
 #include "host/gui/screen_fit.h"
 #include "host/gui/status_messages.h"
-#include "host/gui/window_output.h"
 #include "host/gui/tooltip_service.h"
+#include "host/gui/window_output.h"
 #include "host/kernel/interrupt.h"
 #include "host/playback/batch_render.h"
 #include "platform/messagebox/message_box.h"
@@ -130,13 +130,15 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
     auto chosenOutput = [&parts, &options] {
         if (options.outputGiven)
             return options.output;
-        std::string chosen = parts.settings.get(SettingsSection::settings, WINDOW_OUTPUT_SETTING).value_or("");
+        std::string chosen =
+            parts.settings.get(SettingsSection::settings, WINDOW_OUTPUT_SETTING).value_or("");
         std::string why;
         if (!chosen.empty() && namesAnOutput(chosen, why))
             return chosen;
         return options.output.empty() ? std::string("audio") : options.output;
     };
-    WindowOutput output(options.startMs, options.endMs, [&parts] { parts.core.pressButton(CoreButton::stop); });
+    WindowOutput output(options.startMs, options.endMs,
+                        [&parts] { parts.core.pressButton(CoreButton::stop); });
     std::string error;
     if (!output.use(options.outputGiven ? options.output : chosenOutput(), error)) {
         parts.console.error(error);
@@ -158,7 +160,8 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         // Every problem is shown in the window as well as on standard error: the window may have
         // been started without a terminal.
         StatusMessages messages(&boxes);
-        parts.core.setProblemListener([&messages](const PlaybackCore::Problem &problem) { messages.report(problem); });
+        parts.core.setProblemListener(
+            [&messages](const PlaybackCore::Problem &problem) { messages.report(problem); });
         int inputProblems = 0;
         main->onInputProblem = [&](const std::string &problem) {
             messages.report(problem);
@@ -227,8 +230,10 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
             platform::Rect remembered = frame.rect();
             QRect wanted(remembered.left, remembered.top, remembered.width(), remembered.height());
-            QRect fitted = fittedToScreen(wanted, frameWidget->minimumSizeHint(), screen->availableGeometry());
-            frame.setRect({fitted.left(), fitted.top(), fitted.left() + fitted.width(), fitted.top() + fitted.height()});
+            QRect fitted =
+                fittedToScreen(wanted, frameWidget->minimumSizeHint(), screen->availableGeometry());
+            frame.setRect({fitted.left(), fitted.top(), fitted.left() + fitted.width(),
+                           fitted.top() + fitted.height()});
         }
         frame.show();
         if (options.preferences)

@@ -52,7 +52,9 @@ class OutputPage : public QWidget {
         layout->addStretch(1);
 
         std::string stored = settings.get(SettingsSection::settings, WINDOW_OUTPUT_SETTING).value_or("audio");
-        Choice shown = outputDescription(stored) == "sound card" ? soundCard : stored == "null" ? none : soundFile;
+        Choice shown = outputDescription(stored) == "sound card" ? soundCard
+                       : stored == "null"                        ? none
+                                                                 : soundFile;
         choices.button(shown)->setChecked(true);
         if (shown == soundFile)
             path->setText(QString::fromStdString(stored));
@@ -63,8 +65,8 @@ class OutputPage : public QWidget {
             storeChoice();
         });
         connect(browse, &QPushButton::clicked, this, [this] {
-            QString chosen = QFileDialog::getSaveFileName(this, "Output file", path->text(),
-                                                          "Sound files (*.wav *.flac)");
+            QString chosen =
+                QFileDialog::getSaveFileName(this, "Output file", path->text(), "Sound files (*.wav *.flac)");
             if (chosen.isEmpty())
                 return;
             path->setText(chosen);
@@ -76,12 +78,15 @@ class OutputPage : public QWidget {
   private:
     void storeChoice() {
         int choice = choices.checkedId();
-        std::string value = choice == soundCard ? "audio" : choice == none ? "null" : path->text().toStdString();
+        std::string value = choice == soundCard ? "audio"
+                            : choice == none    ? "null"
+                                                : path->text().toStdString();
         if (choice == soundFile && value.empty())
             return; // a path is still to come
         std::string why;
         if (choice == soundFile && (!namesAnOutput(value, why) || outputDescription(value) != value)) {
-            refusal->setText(QString::fromStdString("\"" + value + "\" is no sound file: give a path ending in .wav or .flac."));
+            refusal->setText(QString::fromStdString(
+                "\"" + value + "\" is no sound file: give a path ending in .wav or .flac."));
             return;
         }
         refusal->clear();

@@ -35,7 +35,7 @@ struct PreferencesParts {
     std::vector<const pugi::xml_document *> documents; // where the pages' layouts are looked up
     CfgRegistry &items;
     const SettingChecker &checker;
-    ServiceRegistry &services; // the text-feed services
+    ServiceRegistry &services;         // the text-feed services
     SettingsStore *settings = nullptr; // where the host's own Output page keeps its choice; null: no page
 };
 

@@ -30,7 +30,8 @@ TEST(InstanceListener, NeverTakesTheSocketOfALiveWindow) {
     settle();
     {
         // A second window finds the first one listening and leaves the socket to it.
-        host::InstanceListener second(path, [](std::vector<std::string>) { ADD_FAILURE() << "reached the second"; });
+        host::InstanceListener second(
+            path, [](std::vector<std::string>) { ADD_FAILURE() << "reached the second"; });
         EXPECT_FALSE(second.listening());
         settle();
         EXPECT_FALSE(toFirst) << "looking whether a window listens is no request";

@@ -5,10 +5,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QLabel>
-#include <QSlider>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMimeData>
+#include <QSlider>
 #include <QUrl>
 #include <atomic>
 #include <chrono>
@@ -318,9 +318,11 @@ TEST_F(MainWindowTest, AtItsSmallestEveryControlIsWhole) {
     ASSERT_NE(position, nullptr);
     EXPECT_GE(position->width(), 120) << "the seek bar is too short to seek with";
     for (QWidget *control : window.findChildren<QWidget *>()) {
-        bool labelled = qobject_cast<QCheckBox *>(control) != nullptr || qobject_cast<QLabel *>(control) != nullptr;
+        bool labelled =
+            qobject_cast<QCheckBox *>(control) != nullptr || qobject_cast<QLabel *>(control) != nullptr;
         if (labelled && control->isVisible() && control->parentWidget() == position->parentWidget()) {
-            EXPECT_GE(control->width(), control->sizeHint().width()) << control->metaObject()->className() << " is cut";
+            EXPECT_GE(control->width(), control->sizeHint().width())
+                << control->metaObject()->className() << " is cut";
         }
     }
 }

@@ -182,7 +182,8 @@ TEST(WindowedProblems, WithoutASoundCardTheWindowOpensAndOffersTheOtherOutputs) 
              static_cast<QRadioButton *>(findWidget("output none"))->click();
              pressTransport("Play");
          }},
-        {"the song plays to no output", [] {
+        {"the song plays to no output",
+         [] {
              std::string status = guisession::statusText();
              return statusBegins("Playing") && status.find("Output: none") != std::string::npos;
          },
