@@ -4,9 +4,12 @@
 // - the whole studio program started with --gui --quit-after-song and no songs: from its start
 //   (libraries loaded) through the first paint to the first tick of the window (50 ms later at
 //   the most), when it ends, and its end: an upper bound of what a person waits for the window;
-// - the processor time while a song plays with the control window open: the window thread's own
+// - the processor time while a MIDI song plays with no component window open and with all three
+//   (the control window, the piano roll and the console): the window thread's own
 //   ("window_thread_percent", of one core) and the whole program's ("process_percent", which
 //   counts the converter on the playback thread).
+// The windows are on Qt's offscreen platform; with STUDIO_GUI_BENCH_PLATFORM=xcb (and DISPLAY
+// naming an X server such as Xvfb) they are real windows.
 #include "tests/endtoend/studio_run.h"
 #include "tests/host/gui/windowed_session.h"
 
@@ -16,11 +19,19 @@
 #include <QEvent>
 #include <QWidget>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <sys/resource.h>
 
 #include "platform/window/event_loop.h"
 
 namespace {
+
+// The platform the benchmark's windows are on: offscreen unless told otherwise.
+void choosePlatform() {
+    if (const char *platform = std::getenv("STUDIO_GUI_BENCH_PLATFORM");
+        platform != nullptr && platform[0] != 0)
+        setenv("QT_QPA_PLATFORM", platform, 1);
+}
 
 double cpuSeconds(int who) {
     rusage usage{};
@@ -56,6 +67,7 @@ class FirstPaintWatch : public QObject {
 void startToFirstPaint(benchmark::State &state) {
     for (auto _ : state) {
         guisession::WindowedSession session;
+        choosePlatform();
         platform::initEventLoop();
         FirstPaintWatch watch(session);
         qApp->installEventFilter(&watch);
@@ -83,16 +95,22 @@ void programWithWindow(benchmark::State &state) {
 }
 BENCHMARK(programWithWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// state.range(0): the number of component windows open (0, or 3).
 void cpuWhilePlaying(benchmark::State &state) {
     constexpr double MEASURED_SECONDS = 8;
+    const bool allWindows = state.range(0) == 3;
     for (auto _ : state) {
         guisession::WindowedSession session;
+        choosePlatform();
         double windowCpu = 0, processCpu = 0, from = -1, wall = 0;
         std::vector<guisession::Step> steps = {
-            {"the song plays", [] { return guisession::statusText().rfind("Playing", 0) == 0; },
-             [] { guisession::clickCentre(*guisession::toolbarIcon(0)); }},
-            {"the control window opens",
-             [] { return guisession::shownDock("Pianocorder Control") != nullptr; },
+            {"the song plays with its windows open",
+             [&] {
+                 return guisession::statusText().rfind("Playing", 0) == 0 &&
+                        (!allWindows || (guisession::shownDock("Pianocorder Control") != nullptr &&
+                                         guisession::shownDock("Piano Roll View") != nullptr &&
+                                         guisession::shownDock("Superscan Display Console") != nullptr));
+             },
              [&] {
                  from = session.seconds();
                  windowCpu = -cpuSeconds(RUSAGE_THREAD);
@@ -106,9 +124,12 @@ void cpuWhilePlaying(benchmark::State &state) {
                  guisession::mainWindow()->requestClose();
              }},
         };
-        int exitCode = session.run({"--gui", "-o", "null", "--midi-out", "Test Synth",
-                                    std::string(STUDIO_EXAMPLES_DIR) + "/minuet.mid"},
-                                   steps, {}, 60);
+        std::vector<std::string> arguments = {"--gui", "-o", "null", "--midi-out", "Test Synth"};
+        if (allWindows)
+            for (const char *name : {"Pianocorder Control", "Piano Roll View", "Superscan Display Console"})
+                arguments.insert(arguments.end(), {"--open", name});
+        arguments.push_back(std::string(STUDIO_EXAMPLES_DIR) + "/minuet.mid");
+        int exitCode = session.run(arguments, steps, {}, 60);
         if (exitCode != 0 || !session.unfinished().empty()) {
             state.SkipWithError(
                 ("the song did not play: " + session.unfinished() + session.errors()).c_str());
@@ -119,7 +140,13 @@ void cpuWhilePlaying(benchmark::State &state) {
         state.counters["process_percent"] = 100 * processCpu / wall;
     }
 }
-BENCHMARK(cpuWhilePlaying)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(cpuWhilePlaying)
+    ->ArgName("windows")
+    ->Arg(0)
+    ->Arg(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

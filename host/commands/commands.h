@@ -41,6 +41,10 @@ extern const CommandHandler PLAY_COMMAND;
 // Runs the first command that takes the run; EXIT_OK when none does (a run that only sets).
 int dispatchCommand(CommandRun &run);
 
+// A plain "studio SONGS" hands them to an open window; any choice of output or of this run's
+// settings makes the run its own.
+bool handsOverToWindow(const Options &options);
+
 // From here on each change of the settings is written as it is made.
 void writeSettingsAsChanged(Host &host);
 

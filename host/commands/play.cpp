@@ -22,6 +22,13 @@
 
 namespace host {
 
+// A plain "studio SONGS" hands them to an open window; any choice of output or of this run's
+// settings makes the run its own.
+bool handsOverToWindow(const Options &options) {
+    return options.output.empty() && options.runSettings.empty() && !options.cd && options.startMs < 0 &&
+           options.endMs < 0;
+}
+
 namespace {
 
 // Outputs that are files: the sound is written as fast as the machine allows.
@@ -158,13 +165,6 @@ int play(Host &host, const Options &options) {
         std::to_string(outcome.failed + static_cast<int>(built.problems.size())) + " could not be played" +
         (outcome.cutShort > 0 ? ", " + std::to_string(outcome.cutShort) + " cut short as damaged" : ""));
     return exitCode;
-}
-
-// A plain "studio SONGS" hands them to an open window; any choice of output or of this run's
-// settings makes the run its own.
-bool handsOverToWindow(const Options &options) {
-    return options.output.empty() && options.runSettings.empty() && !options.cd && options.startMs < 0 &&
-           options.endMs < 0;
 }
 
 int playOrHandOver(CommandRun &run) {

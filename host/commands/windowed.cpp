@@ -31,6 +31,7 @@ int playWindowed(CommandRun &run) {
     windowed.inputs = options.inputs;
     windowed.output =
         options.output.empty() ? host.hostItem(HOST_OUTPUT_CFGITEM_GUID)->value("Output") : options.output;
+    windowed.outputGiven = !options.output.empty();
     windowed.open = options.openWindows;
     windowed.snapshotFolder = options.snapshotFolder;
     windowed.snapshotAt = options.snapshotAt;
@@ -38,6 +39,7 @@ int playWindowed(CommandRun &run) {
     windowed.startMs = options.startMs;
     windowed.endMs = options.endMs;
     windowed.socketPath = instanceSocketPath(run.profile);
+    windowed.mayHandOver = handsOverToWindow(options);
     windowed.preferences = options.preferences;
     return runWindowedMode(parts, windowed);
 }

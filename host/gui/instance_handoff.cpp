@@ -17,6 +17,19 @@ namespace {
 // A sender that writes more than this is cut off: the list is for paths, not for data.
 constexpr size_t MOST_BYTES = 1 << 20;
 
+// Asks the window to come to the front; never a path, since inputs are sent as absolute paths.
+constexpr const char *FRONT_REQUEST = "#front";
+
+// Some program listens at the address.
+bool answers(const sockaddr_un &address) {
+    int handle = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (handle < 0)
+        return false;
+    bool connected = connect(handle, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    close(handle);
+    return connected;
+}
+
 } // namespace
 
 std::string instanceSocketPath(const std::string &profileFolder) {
@@ -36,7 +49,7 @@ bool handToRunningInstance(const std::string &socketPath, const std::vector<std:
         close(handle);
         return false;
     }
-    std::string text;
+    std::string text = std::string(FRONT_REQUEST) + "\n";
     for (const std::string &input : inputs) {
         std::error_code code;
         std::filesystem::path absolute = std::filesystem::absolute(input, code);
@@ -66,7 +79,10 @@ InstanceListener::InstanceListener(const std::string &socketPath,
     if (path.size() >= sizeof address.sun_path)
         return;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    // A socket left by a run that ended without cleaning up is taken over.
+    // A socket another window listens on is left to it; one left by a program that ended without
+    // cleaning up (nobody answers) is taken over.
+    if (answers(address))
+        return;
     unlink(path.c_str());
     listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listener < 0)
@@ -133,7 +149,10 @@ void InstanceListener::read(Peer &peer) {
     peer.notifier.release()->deleteLater();
     close(peer.handle);
     std::erase_if(peers, [&](const auto &held) { return held.get() == &peer; });
-    if (!inputs.empty() && onInputs)
+    // Inputs, or the request alone, bring the window to the front; a connection that sent nothing
+    // (another program looking whether this one listens) does not.
+    bool front = std::erase(inputs, FRONT_REQUEST) > 0;
+    if ((front || !inputs.empty()) && onInputs)
         onInputs(inputs);
 }
 

@@ -13,11 +13,13 @@ namespace host {
 
 std::string instanceSocketPath(const std::string &profileFolder);
 
-// Sends the inputs (made absolute) to the windowed mode listening there; false when none listens,
-// so the caller plays them itself.
+// Sends the inputs (made absolute) to the windowed mode listening there, which comes to the front;
+// false when none listens, so the caller plays them itself (or opens its own window).
 bool handToRunningInstance(const std::string &socketPath, const std::vector<std::string> &inputs);
 
-// The running side: every connection's inputs reach onInputs on the event-loop thread.
+// The running side: every connection's inputs (none: "come to the front") reach onInputs on the
+// event-loop thread. Where another program listens already, this one does not (listening() is
+// false) and leaves its socket alone.
 class InstanceListener {
   public:
     InstanceListener(const std::string &socketPath, std::function<void(std::vector<std::string>)> onInputs);

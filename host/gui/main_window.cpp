@@ -29,6 +29,7 @@ namespace host {
 namespace {
 
 constexpr int ENTRY_ROLE = Qt::UserRole;
+constexpr int POSITION_MINIMUM_WIDTH = 160;
 
 std::string lengthText(int ms) {
     if (ms < 0)
@@ -135,11 +136,14 @@ MainWindow::MainWindow(WindowedParts &parts, QWidget *parent) : QMainWindow(pare
         seeking = false;
         this->parts.core.seek(position->value());
     });
+    // The seek bar keeps a width to seek with; the window and the docks give way first.
+    position->setMinimumWidth(POSITION_MINIMUM_WIDTH);
     transport->addWidget(position, 1);
     transport->addWidget(new QLabel("Volume"));
     volume = new QSlider(Qt::Horizontal);
     volume->setRange(0, 255);
     volume->setMaximumWidth(110);
+    volume->setMinimumWidth(60);
     volume->setValue(parts.core.volume());
     connect(volume, &QSlider::valueChanged, this, [this](int value) {
         dispatchSend(&this->parts.core, CoreCode::setVolume, int32_t{0}, int32_t{value});

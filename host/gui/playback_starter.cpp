@@ -22,7 +22,7 @@ void PlaybackStarter::poll() {
 bool PlaybackStarter::startNow(int entry) {
     // The playback thread has ended or is ending (the core stopped): joining it is brief.
     collect();
-    bool begun = core.start(sink, progress, entry);
+    bool begun = core.start(*sink, progress, entry);
     started = started || begun;
     uncollected = begun;
     return begun;

@@ -13,12 +13,14 @@ namespace host {
 class PlaybackStarter {
   public:
     PlaybackStarter(PlaybackCore &core, AudioSink &sink, ProgressBar &progress)
-        : core(core), sink(sink), progress(progress) {}
+        : core(core), sink(&sink), progress(progress) {}
 
     // Plays the playlist from the entry (negative: from its start, as Shuffle picks it).
     void playFrom(int entry);
     // Begins a start that waited for the last playback to end; call it now and then.
     void poll();
+    // Plays to another sink from the next start on; only while nothing plays (after collect).
+    void setSink(AudioSink &other) { sink = &other; }
     // A playback was started at least once.
     bool everStarted() const { return started; }
     // Waits for the playback started last (when it was not waited for yet) and answers how every
@@ -29,7 +31,7 @@ class PlaybackStarter {
     bool startNow(int entry);
 
     PlaybackCore &core;
-    AudioSink &sink;
+    AudioSink *sink;
     ProgressBar &progress;
     std::optional<int> waiting; // the entry to start from once the core is free
     bool started = false;

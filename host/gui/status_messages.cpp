@@ -29,8 +29,8 @@ int StatusMessages::show(const char *text, const char *caption, unsigned flags, 
     std::string said = text != nullptr ? text : "";
     // The converter's notice that the song it plays is damaged: nobody need answer it, and the
     // playback thread must not stand waiting for a box (the playlist would stop there).
-    if (!platform::onEventLoopThread() && caption != nullptr && std::strcmp(caption, "Playback problem") == 0 &&
-        (flags & 0xF) == platform::MESSAGEBOX_OK) {
+    if (!platform::onEventLoopThread() && caption != nullptr &&
+        std::strcmp(caption, "Playback problem") == 0 && (flags & 0xF) == platform::MESSAGEBOX_OK) {
         self->report(said);
         return platform::ANSWER_OK;
     }
@@ -38,8 +38,9 @@ int StatusMessages::show(const char *text, const char *caption, unsigned flags, 
         std::lock_guard<std::mutex> guard(self->lock);
         self->openBoxes.push_back(said);
     }
-    int answer = self->windowHandler != nullptr ? self->windowHandler(text, caption, flags, self->windowContext)
-                                                : platform::defaultMessageBoxAnswer(flags);
+    int answer = self->windowHandler != nullptr
+                     ? self->windowHandler(text, caption, flags, self->windowContext)
+                     : platform::defaultMessageBoxAnswer(flags);
     std::lock_guard<std::mutex> guard(self->lock);
     auto open = std::find(self->openBoxes.rbegin(), self->openBoxes.rend(), said);
     if (open != self->openBoxes.rend())

@@ -1,7 +1,9 @@
 #include "host/gui/windowed_mode.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -21,11 +23,12 @@
 #include "host/gui/platform_widget.h"
 #include "host/gui/playback_starter.h"
 #include "host/gui/preferences/preferences_window.h"
+#include "host/gui/screen_fit.h"
 #include "host/gui/status_messages.h"
 #include "host/gui/tooltip_service.h"
+#include "host/gui/window_output.h"
 #include "host/kernel/interrupt.h"
 #include "host/playback/batch_render.h"
-#include "host/playback/run_long_sink.h"
 #include "platform/messagebox/message_box.h"
 #include "platform/surface/surface.h"
 #include "platform/window/event_loop.h"
@@ -38,6 +41,8 @@ constexpr const char *MAIN_STATE_SETTING = "MainWindowState";
 constexpr const char *MAIN_GEOMETRY_SETTING = "MainWindowGeometry";
 constexpr int REFRESH_MILLISECONDS = 50;
 constexpr int ICON_SPACING = 48;
+constexpr const char *OTHER_OUTPUTS = "\n\nAnother output (a WAV or FLAC file, or none) can be chosen under "
+                                      "File > Preferences... > Output.";
 
 // Ends the event loop when the main window is closed.
 struct MainFrame : platform::WindowProcedure {
@@ -108,30 +113,38 @@ bool windowedModeAvailable() {
 }
 
 int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
+    // One window per profile: a window open already comes to the front and takes the songs.
+    if (options.mayHandOver && !options.socketPath.empty() && options.snapshotFolder.empty() &&
+        !options.quitAfterSong && !options.preferences && options.open.empty() &&
+        handToRunningInstance(options.socketPath, options.inputs)) {
+        parts.console.note(options.inputs.empty() ? "The open studio window was brought to the front."
+                                                  : "The songs went to the open studio window.");
+        return 0;
+    }
     if (!platform::initEventLoop()) {
         parts.console.error("no display for the window (set DISPLAY, or QT_QPA_PLATFORM=offscreen)");
         return 1;
     }
-    std::string output = options.output.empty() ? "audio" : options.output;
+    // The output given with -o, else the one chosen in the preferences, else the host's output
+    // setting (the sound card).
+    auto chosenOutput = [&parts, &options] {
+        if (options.outputGiven)
+            return options.output;
+        std::string chosen =
+            parts.settings.get(SettingsSection::settings, WINDOW_OUTPUT_SETTING).value_or("");
+        std::string why;
+        if (!chosen.empty() && namesAnOutput(chosen, why))
+            return chosen;
+        return options.output.empty() ? std::string("audio") : options.output;
+    };
+    WindowOutput output(options.startMs, options.endMs,
+                        [&parts] { parts.core.pressButton(CoreButton::stop); });
     std::string error;
-    std::unique_ptr<AudioSink> sink = makeAudioSink(output, true, error);
-    if (sink == nullptr) {
+    if (!output.use(options.outputGiven ? options.output : chosenOutput(), error)) {
         parts.console.error(error);
         platform::shutdownEventLoop();
         return 2;
     }
-    // Songs play at the pace they are heard whatever the output, so the windows' controls act on
-    // the music as it goes, and a sound file keeps the performance as it was played: every
-    // playback of the run, one after the other.
-    RunLongSink *soundFile = nullptr;
-    if (sink->showsProgress()) {
-        auto runLong = std::make_unique<RunLongSink>(std::move(sink));
-        soundFile = runLong.get();
-        sink = makePacedSink(std::move(runLong));
-    }
-    if (options.startMs >= 0 || options.endMs >= 0)
-        sink = makeTrimSink(std::move(sink), options.startMs, options.endMs,
-                            [&parts] { parts.core.pressButton(CoreButton::stop); });
     ProgressBar progress(parts.console, false);
     int exitCode = 0;
     {
@@ -147,7 +160,8 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         // Every problem is shown in the window as well as on standard error: the window may have
         // been started without a terminal.
         StatusMessages messages(&boxes);
-        parts.core.setProblemListener([&messages](const PlaybackCore::Problem &problem) { messages.report(problem); });
+        parts.core.setProblemListener(
+            [&messages](const PlaybackCore::Problem &problem) { messages.report(problem); });
         int inputProblems = 0;
         main->onInputProblem = [&](const std::string &problem) {
             messages.report(problem);
@@ -161,7 +175,7 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
                 // A problem that ends the playback gets a box, once; posted, so the box never
                 // runs inside this refresh.
                 if (problem.endsPlayback && boxedProblems.insert(problem.text).second)
-                    QTimer::singleShot(0, frameWidget, [text = problem.text] {
+                    QTimer::singleShot(0, frameWidget, [text = problem.text + OTHER_OUTPUTS] {
                         platform::showMessageBox(text.c_str(), "Playback stopped",
                                                  platform::MESSAGEBOX_ICONERROR);
                     });
@@ -212,21 +226,43 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
                 parts.console.error("no window named \"" + name + "\" can be opened");
         if (auto state = parts.settings.get(SettingsSection::privateConfiguration, MAIN_STATE_SETTING))
             main->restoreState(QByteArray::fromBase64(QByteArray::fromStdString(*state)));
+        // The remembered (or default) place, fitted to the screen and to what the controls need.
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            platform::Rect remembered = frame.rect();
+            QRect wanted(remembered.left, remembered.top, remembered.width(), remembered.height());
+            QRect fitted =
+                fittedToScreen(wanted, frameWidget->minimumSizeHint(), screen->availableGeometry());
+            frame.setRect({fitted.left(), fitted.top(), fitted.left() + fitted.width(),
+                           fitted.top() + fitted.height()});
+        }
         frame.show();
         if (options.preferences)
             openPreferencesWindow(parts, frameWidget);
 
-        PlaybackStarter starter(parts.core, *sink, progress);
+        PlaybackStarter starter(parts.core, output.sink(), progress);
+        // Another output chosen in the preferences is played to from the next Play on.
+        auto followOutputChoice = [&] {
+            std::string wanted = chosenOutput();
+            if (wanted == output.name() || parts.core.status() != 0)
+                return;
+            starter.collect();
+            std::string why;
+            if (!output.use(wanted, why) || !why.empty())
+                messages.report(why);
+            starter.setSink(output.sink());
+        };
         main->onPlay = [&] {
             if (parts.core.status() != 0) {
                 parts.core.pressButton(CoreButton::play);
             } else {
                 messages.clearLatest();
+                followOutputChoice();
                 starter.playFrom(-1);
             }
         };
         main->onPlayEntry = [&](int entry) {
             messages.clearLatest();
+            followOutputChoice();
             starter.playFrom(entry);
         };
         if (parts.playlist.count() > 0)
@@ -237,6 +273,11 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         if (!options.socketPath.empty())
             listener =
                 std::make_unique<InstanceListener>(options.socketPath, [&](std::vector<std::string> inputs) {
+                    frameWidget->setWindowState(frameWidget->windowState() & ~Qt::WindowMinimized);
+                    frameWidget->raise();
+                    frameWidget->activateWindow();
+                    if (inputs.empty())
+                        return;
                     bool enqueue = parts.settings.get(SettingsSection::settings, "Enqueue as default action")
                                        .value_or("0") == "1";
                     if (!enqueue) {
@@ -262,9 +303,10 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
                 platform::quitEventLoop(0);
                 return;
             }
+            followOutputChoice();
             starter.poll();
             showProblems();
-            main->refresh(output, messages.line());
+            main->refresh(outputDescription(output.name()), messages.line());
             int state = parts.core.status();
             bool started = starter.everStarted();
             if (!options.snapshotFolder.empty() && nextSnapshot < times.size()) {
@@ -306,8 +348,8 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         if (exitCode == 0 &&
             (outcome.failed > 0 || outcome.cutShort > 0 || outcome.sinkFailed || inputProblems > 0))
             exitCode = 1;
-        if (soundFile != nullptr && !soundFile->close()) {
-            parts.console.error(soundFile->error());
+        if (std::string why; !output.close(why)) {
+            parts.console.error(why);
             exitCode = 1;
         }
         windows->freezeRemembered();

@@ -41,12 +41,14 @@ struct WindowedParts {
 struct WindowedOptions {
     std::vector<std::string> inputs; // files and folders for the playlist; playing starts at once
     std::string output;              // the sink, as -o names it
+    bool outputGiven = false;        // -o was given: the output chosen in the preferences waits
     std::vector<std::string> open;   // component windows to open by name
     std::string snapshotFolder;      // where --snapshot writes the windows' pictures
     std::vector<double> snapshotAt;  // song times in seconds
     bool quitAfterSong = false;      // end when the playlist ends
     long startMs = -1, endMs = -1;   // --start and --end: the part of the song played
     std::string socketPath;          // where a second studio hands over its songs; empty: nowhere
+    bool mayHandOver = false;        // a window open already may take this start's songs instead
     bool preferences = false;        // --preferences: the preferences window opens at start
 };
 

@@ -228,8 +228,8 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
     }
     Dispatchable *factory = findConverter(path);
     if (factory == nullptr) {
-        report(entry, "cannot play " + path +
-                            ": no component plays this kind of file, or the file is damaged");
+        report(entry,
+               "cannot play " + path + ": no component plays this kind of file, or the file is damaged");
         return SongEnd::failed;
     }
     ServiceInstance instance(parts.services, factory);
@@ -302,9 +302,8 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
             if (chunk.data == nullptr || chunk.size <= 0)
                 continue;
             if (!chunk.format.valid()) {
-                report(entry, "cannot play " + path +
-                                    ": the converter sent audio of an unusable format (" +
-                                    describe(chunk.format) + ")");
+                report(entry, "cannot play " + path + ": the converter sent audio of an unusable format (" +
+                                  describe(chunk.format) + ")");
                 end = SongEnd::failed;
                 sinkOk = false;
                 break;

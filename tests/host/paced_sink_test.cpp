@@ -32,10 +32,11 @@ struct PacedOnFakeClock {
     platform::FakeClock clock;
     std::vector<std::string> log;
     int64_t waited = 0; // microseconds the sink waited, all told
-    std::unique_ptr<AudioSink> sink = makePacedSink(std::make_unique<Recorded>(log), clock, [this](int64_t us) {
-        waited += us;
-        clock.advanceMicroseconds(us);
-    });
+    std::unique_ptr<AudioSink> sink =
+        makePacedSink(std::make_unique<Recorded>(log), clock, [this](int64_t us) {
+            waited += us;
+            clock.advanceMicroseconds(us);
+        });
     std::vector<int16_t> second = std::vector<int16_t>(RATE * 2, 0); // one second, 16-bit stereo
 
     // Hands over one second of audio; answers how long the sink waited for it.

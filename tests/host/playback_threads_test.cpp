@@ -10,8 +10,8 @@
 #include "host/playback/playback_core.h"
 #include "host/playback/playlist.h"
 #include "host/store/settings_store.h"
-#include "runtime/dispatchcall.h"
 #include "platform/timer/clock.h"
+#include "runtime/dispatchcall.h"
 #include "runtime/host_codes.h"
 #include "tests/support/fake_converter.h"
 

@@ -16,6 +16,7 @@
 
 #include "host/cli/settings_commands.h"
 #include "host/gui/preferences/feed_subscriptions.h"
+#include "host/gui/preferences/output_page.h"
 #include "host/gui/preferences/preference_layout.h"
 #include "host/gui/preferences/setting_controls.h"
 #include "host/gui/windowed_mode.h"
@@ -97,6 +98,15 @@ PreferencesWindow::PreferencesWindow(PreferencesParts partsGiven, QWidget *paren
         else
             tree->addTopLevelItem(items[index]);
     }
+    // The host's own page comes after the components' pages, so their stack indexes stay theirs.
+    if (parts.settings != nullptr) {
+        auto *item = new QTreeWidgetItem({OUTPUT_PAGE_TITLE});
+        item->setData(0, PAGE_ID_ROLE, OUTPUT_PAGE_ID);
+        tree->addTopLevelItem(item);
+        pageIds.push_back(OUTPUT_PAGE_ID);
+        pageControls.emplace_back();
+        stack->addWidget(makeOutputPage(*parts.settings));
+    }
     tree->expandAll();
     connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
         if (current != nullptr)
@@ -164,7 +174,7 @@ bool PreferencesWindow::showPage(const std::string &id) {
         for (auto &control : pageControls[index])
             control->refresh();
         stack->setCurrentIndex(static_cast<int>(index));
-        heading->setText(qText(parts.pages[index].title));
+        heading->setText(index < parts.pages.size() ? qText(parts.pages[index].title) : OUTPUT_PAGE_TITLE);
         QTreeWidgetItemIterator item(tree);
         for (; *item != nullptr; ++item)
             if ((*item)->data(0, PAGE_ID_ROLE).toString().toStdString() == id && tree->currentItem() != *item)
@@ -214,7 +224,7 @@ PreferencesWindow *openPreferencesWindow(WindowedParts &parts, QWidget *owner) {
         static const SettingChecker hostRules;
         window = new PreferencesWindow(
             {parts.api.prefsPages(), parts.api.xmlFiles().loadedDocuments(), parts.api.cfgRegistry(),
-             parts.checker != nullptr ? *parts.checker : hostRules, parts.services},
+             parts.checker != nullptr ? *parts.checker : hostRules, parts.services, &parts.settings},
             owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
     }

@@ -25,6 +25,7 @@ class xml_document;
 namespace host {
 
 struct WindowedParts;
+class SettingsStore;
 class FeedSubscriptions;
 class SettingControl;
 struct SettingAccess;
@@ -34,7 +35,8 @@ struct PreferencesParts {
     std::vector<const pugi::xml_document *> documents; // where the pages' layouts are looked up
     CfgRegistry &items;
     const SettingChecker &checker;
-    ServiceRegistry &services; // the text-feed services
+    ServiceRegistry &services;         // the text-feed services
+    SettingsStore *settings = nullptr; // where the host's own Output page keeps its choice; null: no page
 };
 
 class PreferencesWindow : public QWidget {

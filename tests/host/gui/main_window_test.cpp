@@ -4,8 +4,11 @@
 #include "host/gui/main_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMimeData>
+#include <QSlider>
 #include <QUrl>
 #include <atomic>
 #include <chrono>
@@ -302,6 +305,26 @@ TEST_F(MainWindowTest, RowsDraggedFromAnotherViewDoNotMoveTheseRows) {
     QDropEvent drop(QPointF(rowPoint(0)), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&viewport(), &drop);
     EXPECT_EQ(playlistEntries(), (std::vector<std::string>{"first.pc", "second.pc"}));
+}
+
+// At its smallest the window still shows every control whole, and a seek bar to seek with.
+TEST_F(MainWindowTest, AtItsSmallestEveryControlIsWhole) {
+    window.resize(200, 150);
+    platform::processPendingEvents();
+    EXPECT_GE(window.width(), window.minimumSizeHint().width());
+    window.resize(window.minimumSizeHint());
+    platform::processPendingEvents();
+    auto *position = window.findChild<QSlider *>();
+    ASSERT_NE(position, nullptr);
+    EXPECT_GE(position->width(), 120) << "the seek bar is too short to seek with";
+    for (QWidget *control : window.findChildren<QWidget *>()) {
+        bool labelled =
+            qobject_cast<QCheckBox *>(control) != nullptr || qobject_cast<QLabel *>(control) != nullptr;
+        if (labelled && control->isVisible() && control->parentWidget() == position->parentWidget()) {
+            EXPECT_GE(control->width(), control->sizeHint().width())
+                << control->metaObject()->className() << " is cut";
+        }
+    }
 }
 
 } // namespace

@@ -39,7 +39,8 @@ struct StatusMessagesTest : testing::Test {
 
 TEST_F(StatusMessagesTest, ABoxIsShownInTheStatusLineUntilItIsAnswered) {
     messages->report("cannot play a.mid: no such file");
-    int answer = platform::showMessageBox("This will delete the file\nfor good", "Delete", platform::MESSAGEBOX_YESNO);
+    int answer =
+        platform::showMessageBox("This will delete the file\nfor good", "Delete", platform::MESSAGEBOX_YESNO);
     EXPECT_EQ(answer, platform::ANSWER_NO);
     EXPECT_EQ(window.lineWhileOpen, "This will delete the file");
     // Answered: the box's text goes, and the problem shown before it is back.

@@ -3,7 +3,9 @@
 // a damaged song never stops the playlist, and the exit status is the command line's.
 #include "tests/host/gui/windowed_session.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cstdlib>
@@ -149,6 +151,55 @@ TEST(WindowedProblems, EveryFailureIsShownAndADamagedSongNeverStopsThePlaylist) 
     // Problems met one after the other are each shown, the latest last.
     EXPECT_TRUE(shown("cannot play " + missing + ": no such file"));
     EXPECT_TRUE(shown("folder.mid holds no playable files"));
+}
+
+TEST(WindowedProblems, WithoutASoundCardTheWindowOpensAndOffersTheOtherOutputs) {
+    guisession::WindowedSession session;
+    // No audio driver of this name exists: the sound card cannot be opened.
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    support::TemporaryFolder songs{"studio-gui-song"};
+    std::string song = songs.write("notes.mid", notesSong(8));
+    auto findWidget = [](const char *name) -> QWidget * {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (QWidget *found = top->findChild<QWidget *>(name))
+                return found;
+        return nullptr;
+    };
+    std::vector<Step> steps = {
+        {"the window says that the sound card cannot be opened",
+         [] {
+             std::string status = guisession::statusText();
+             return status.find("Output: sound card") != std::string::npos &&
+                    status.find("sound card") != status.rfind("sound card");
+         },
+         [] {
+             for (QAction *action : mainWidget()->findChildren<QAction *>())
+                 if (action->text() == "&Preferences...")
+                     action->trigger();
+         }},
+        {"the preferences offer the other outputs", [&] { return findWidget("output none") != nullptr; },
+         [&] {
+             static_cast<QRadioButton *>(findWidget("output none"))->click();
+             pressTransport("Play");
+         }},
+        {"the song plays to no output",
+         [] {
+             std::string status = guisession::statusText();
+             return statusBegins("Playing") && status.find("Output: none") != std::string::npos;
+         },
+         [] { guisession::mainWindow()->requestClose(); }},
+    };
+    int exitCode = session.run({"--gui", "--no-midi", song}, steps);
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(session.unfinished(), "") << session.errors();
+    EXPECT_EQ(exitCode, 1) << "the first playback found no sound card";
+    // One box, saying what is wrong and what to do.
+    std::vector<std::string> boxes = support::readLines(session.path("message-boxes.log"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_THAT(boxes[0], HasSubstr("sound card"));
+    EXPECT_THAT(boxes[0], HasSubstr("Preferences"));
+    // The choice is kept for the next run.
+    EXPECT_THAT(support::readText(session.path("profile") + "/settings.txt"), HasSubstr("WindowOutput"));
 }
 
 } // namespace
