@@ -17,8 +17,10 @@
 #include "host/gui/gui_message_box.h"
 #include "host/gui/instance_handoff.h"
 #include "host/gui/main_window.h"
+#include "host/gui/mpris_service.h"
 #include "host/gui/platform_widget.h"
 #include "host/gui/playback_starter.h"
+#include "host/gui/playlist_files.h"
 #include "host/gui/preferences/preferences_window.h"
 #include "host/gui/tooltip_service.h"
 #include "host/kernel/interrupt.h"
@@ -92,6 +94,13 @@ void writeSnapshots(const std::string &folder, const std::string &at, platform::
         if (std::string path = folder + "/preferences-" + at + ".png";
             !preferences->grab().save(QString::fromStdString(path)))
             console.error("cannot write " + path);
+}
+
+// The playlist kept between runs, beside the settings; none for settings kept in memory.
+std::string keptPlaylistPath(const SettingsStore &settings) {
+    if (settings.filePath().empty())
+        return {};
+    return (std::filesystem::path(settings.filePath()).parent_path() / "playlist.m3u8").string();
 }
 
 } // namespace
@@ -194,6 +203,22 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         main->onPlayEntry = [&](int entry) { starter.playFrom(entry); };
         if (parts.playlist.count() > 0)
             starter.playFrom(-1);
+        // Without songs on the command line, the playlist of the last run comes back (not playing).
+        KeptPlaylist keptPlaylist(keptPlaylistPath(parts.settings));
+        if (options.inputs.empty())
+            main->addInputs(keptPlaylist.keptSongs());
+        MprisService mpris(main->player(), parts,
+                           {[&](const std::string &path) {
+                                int first = parts.playlist.count();
+                                main->addInputs({path});
+                                if (parts.playlist.count() > first)
+                                    starter.playFrom(first);
+                            },
+                            [&] {
+                                frameWidget->raise();
+                                frameWidget->activateWindow();
+                            },
+                            [&] { platform::quitEventLoop(0); }});
         // Songs from a second studio join the playlist, or take its place and play, as the
         // playlist option "Enqueue as default action" says.
         std::unique_ptr<InstanceListener> listener;
@@ -227,6 +252,9 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
             }
             starter.poll();
             main->refresh(output, boxes.lastText());
+            mpris.update();
+            if (std::string problem; !keptPlaylist.keep(main->playlistView(), parts.playlist.revision(), problem))
+                parts.console.error("cannot keep the playlist: " + problem);
             int state = parts.core.status();
             bool started = starter.everStarted();
             if (!options.snapshotFolder.empty() && nextSnapshot < times.size()) {

@@ -386,7 +386,8 @@ int playWindowed(Host &host, const Options &options, const std::string &profile,
         host.console,
         [&host](const std::string &path) {
             SongDescription song = describeSong(host, path);
-            return SongRow{song.title, song.composer, song.format, song.lengthMs, song.problem};
+            return SongRow{song.title,   song.composer, song.format,    song.lengthMs,
+                           song.problem, song.pianist,  song.sourceRoll};
         },
         value,
         &checker};
