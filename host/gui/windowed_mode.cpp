@@ -21,6 +21,7 @@
 #include "host/gui/platform_widget.h"
 #include "host/gui/playback_starter.h"
 #include "host/gui/playlist_files.h"
+#include "host/gui/playlist_rows.h"
 #include "host/gui/preferences/preferences_window.h"
 #include "host/gui/tooltip_service.h"
 #include "host/kernel/interrupt.h"
@@ -113,6 +114,13 @@ bool windowedModeAvailable() {
 }
 
 int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
+    // The playlist names every song's format, also where the converter gives none.
+    parts.describe = [describe = parts.describe, &types = parts.fileTypes](const std::string &path) {
+        SongRow row = describe(path);
+        if (row.format.empty() && row.problem.empty())
+            row.format = formatOfFileType(path, types);
+        return row;
+    };
     if (!platform::initEventLoop()) {
         parts.console.error("no display for the window (set DISPLAY, or QT_QPA_PLATFORM=offscreen)");
         return 1;

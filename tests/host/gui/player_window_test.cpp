@@ -191,6 +191,15 @@ TEST_F(PlayerWindowTest, SameTitlesShowTheirFileNamesAndLengthsAreRounded) {
     EXPECT_EQ(shown(), (Strings{"Minuet in G", "Maple Leaf Rag", "waltz.pc"}));
 }
 
+TEST(PlaylistRows, ASongWithoutAFormatGetsItsFileTypes) {
+    host::FileTypes types;
+    types.add("*.pc", "Pianocorder files");
+    types.add("*.fil;*.esq", "Yamaha ESEQ");
+    EXPECT_EQ(host::formatOfFileType("/songs/Waltz.PC", types), "Pianocorder file");
+    EXPECT_EQ(host::formatOfFileType("/songs/a.esq", types), "Yamaha ESEQ");
+    EXPECT_EQ(host::formatOfFileType("/songs.pc/a.mid", types), "");
+}
+
 TEST_F(PlayerWindowTest, TheFilterNarrowsByTitleComposerAndFileNameAsOneTypes) {
     addAll();
     QAction *find = menuAction("File", "Find...");
