@@ -135,13 +135,14 @@ void showManualPage(QWidget &parent) {
 }
 
 void showAbout(QWidget &parent, const std::string &soundFont) {
-    showOnce(parent, "AboutStudio", "About studio", QSize(480, 420), [&soundFont](QDialog &, QVBoxLayout &layout) {
-        auto *label = new QLabel(aboutText(soundFont));
-        label->setWordWrap(true);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        layout.addWidget(label);
-        layout.addStretch(1);
-    });
+    showOnce(parent, "AboutStudio", "About studio", QSize(480, 420),
+             [&soundFont](QDialog &, QVBoxLayout &layout) {
+                 auto *label = new QLabel(aboutText(soundFont));
+                 label->setWordWrap(true);
+                 label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+                 layout.addWidget(label);
+                 layout.addStretch(1);
+             });
 }
 
 } // namespace host

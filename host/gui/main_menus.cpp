@@ -34,22 +34,28 @@ QMenu &installMainMenus(QMenuBar &menus, QWidget &playerArea, PlayerControl &con
     addCommand(*file, playerArea, "Add f&older...", Qt::CTRL | Qt::SHIFT | Qt::Key_O, Reach::window,
                commands.addFolder);
     file->addSeparator();
-    addCommand(*file, playerArea, "Open p&laylist...", Qt::CTRL | Qt::Key_L, Reach::window, commands.openPlaylist);
-    addCommand(*file, playerArea, "&Save playlist...", QKeySequence::Save, Reach::window, commands.savePlaylist);
+    addCommand(*file, playerArea, "Open p&laylist...", Qt::CTRL | Qt::Key_L, Reach::window,
+               commands.openPlaylist);
+    addCommand(*file, playerArea, "&Save playlist...", QKeySequence::Save, Reach::window,
+               commands.savePlaylist);
     file->addSeparator();
-    addCommand(*file, playerArea, "&Remove selected", Qt::Key_Delete, Reach::playerArea, commands.removeSelected);
+    addCommand(*file, playerArea, "&Remove selected", Qt::Key_Delete, Reach::playerArea,
+               commands.removeSelected);
     addCommand(*file, playerArea, "F&ind...", QKeySequence::Find, Reach::window, commands.find);
     file->addSeparator();
-    addCommand(*file, playerArea, "&Preferences...", Qt::CTRL | Qt::Key_P, Reach::window, commands.preferences);
+    addCommand(*file, playerArea, "&Preferences...", Qt::CTRL | Qt::Key_P, Reach::window,
+               commands.preferences);
     file->addSeparator();
     addCommand(*file, playerArea, "&Quit", Qt::CTRL | Qt::Key_Q, Reach::window, commands.quit);
 
     QMenu *play = menus.addMenu("&Play");
-    addCommand(*play, playerArea, "&Play/Pause", Qt::Key_Space, Reach::playerArea, [&control] { control.playPause(); });
+    addCommand(*play, playerArea, "&Play/Pause", Qt::Key_Space, Reach::playerArea,
+               [&control] { control.playPause(); });
     addCommand(*play, playerArea, "S&top", QKeySequence(), Reach::window, [&control] { control.stop(); });
     addCommand(*play, playerArea, "Pre&vious", Qt::CTRL | Qt::Key_Left, Reach::window,
                [&control] { control.previous(); });
-    addCommand(*play, playerArea, "&Next", Qt::CTRL | Qt::Key_Right, Reach::window, [&control] { control.next(); });
+    addCommand(*play, playerArea, "&Next", Qt::CTRL | Qt::Key_Right, Reach::window,
+               [&control] { control.next(); });
     play->addSeparator();
     addCommand(*play, playerArea, "&Back 5 seconds", Qt::Key_Left, Reach::playerArea,
                [&control] { control.seekBy(-SEEK_STEP_MS); });
@@ -72,7 +78,8 @@ QMenu &installMainMenus(QMenuBar &menus, QWidget &playerArea, PlayerControl &con
 
     QMenu *help = menus.addMenu("&Help");
     addCommand(*help, playerArea, "&Manual", Qt::Key_F1, Reach::playerArea, commands.manualPage);
-    addCommand(*help, playerArea, "&Keyboard shortcuts", QKeySequence(), Reach::window, commands.keyboardShortcuts);
+    addCommand(*help, playerArea, "&Keyboard shortcuts", QKeySequence(), Reach::window,
+               commands.keyboardShortcuts);
     help->addSeparator();
     addCommand(*help, playerArea, "&About studio", QKeySequence(), Reach::window, commands.about);
     return *song;

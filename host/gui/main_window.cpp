@@ -24,12 +24,12 @@
 #include "host/gui/playlist_filter.h"
 #include "host/gui/playlist_rows.h"
 #include "host/gui/playlist_sort.h"
-#include "host/gui/position_bar.h"
-#include "host/gui/song_information_window.h"
-#include "host/gui/window_title.h"
 #include "host/gui/playlist_view.h"
 #include "host/gui/playlist_view_sync.h"
+#include "host/gui/position_bar.h"
 #include "host/gui/preferences/preferences_window.h"
+#include "host/gui/song_information_window.h"
+#include "host/gui/window_title.h"
 #include "host/playback/playlist_builder.h"
 #include "runtime/dispatchcall.h"
 #include "runtime/host_codes.h"
@@ -189,7 +189,7 @@ MainWindow::MainWindow(WindowedParts &parts, QWidget *parent)
     };
     rowCommands.remove = [this] { removeSelected(); };
     rowCommands.information = [this](const std::string &entry) {
-        showSongInformation(*this, localPath(entry), this->parts.describe(localPath(entry)));
+        showSongInformation(*this, localPath(entry), songInformation(this->parts, localPath(entry)));
     };
     installPlaylistContextMenu(*view, ENTRY_ROLE, songMenu, parts.services, rowCommands,
                                [this] { showPlaylist(); });

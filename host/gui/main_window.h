@@ -24,7 +24,7 @@ class QDockWidget;
 namespace host {
 class PositionBar;
 class PlaylistFilter;
-}
+} // namespace host
 
 namespace host {
 

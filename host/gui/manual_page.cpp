@@ -170,8 +170,8 @@ std::string manualPageText(const std::string &roff, int width) {
             tagNext = true;
         } else if (macro == "br") {
             text.lineBreak();
-        } else if (macro == "B" || macro == "I" || (macro.size() == 2 && std::string("BIR").find(macro[0]) !=
-                                                                            std::string::npos)) {
+        } else if (macro == "B" || macro == "I" ||
+                   (macro.size() == 2 && std::string("BIR").find(macro[0]) != std::string::npos)) {
             if (tagNext) {
                 text.heading(joined, BODY);
                 text.paragraph(TAGGED);

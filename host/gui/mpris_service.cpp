@@ -153,8 +153,8 @@ QVariantMap MprisService::metadata() {
         return map;
     }
     std::string path = localPath(entry);
-    map["mpris:trackid"] =
-        QVariant::fromValue(QDBusObjectPath("/org/mpris/MediaPlayer2/studio/track/" + QString::number(trackNumber)));
+    map["mpris:trackid"] = QVariant::fromValue(
+        QDBusObjectPath("/org/mpris/MediaPlayer2/studio/track/" + QString::number(trackNumber)));
     std::string title = described.title.empty() ? path.substr(path.find_last_of('/') + 1) : described.title;
     map["xesam:title"] = QString::fromStdString(title);
     if (!described.composer.empty())
@@ -174,7 +174,8 @@ QVariantMap MprisService::properties(const QString &interface) {
         map["Identity"] = QString("studio");
         map["DesktopEntry"] = QString("studio");
         map["SupportedUriSchemes"] = QStringList{"file"};
-        map["SupportedMimeTypes"] = QStringList{"application/x-pianocorder", "application/x-yamaha-eseq", "audio/midi"};
+        map["SupportedMimeTypes"] =
+            QStringList{"application/x-pianocorder", "application/x-yamaha-eseq", "audio/midi"};
     } else if (interface == PLAYER_INTERFACE) {
         PlayerControl::State state = control.state();
         bool loaded = state != PlayerControl::State::stopped;
@@ -285,7 +286,8 @@ bool MprisService::call(const QDBusMessage &message, const QDBusConnection &bus)
         }
         return false;
     }
-    if (message.interface() == ROOT_INTERFACE || (message.interface().isEmpty() && (member == "Raise" || member == "Quit"))) {
+    if (message.interface() == ROOT_INTERFACE ||
+        (message.interface().isEmpty() && (member == "Raise" || member == "Quit"))) {
         if (member == "Raise" && hooks.raise)
             hooks.raise();
         else if (member == "Quit" && hooks.quit)

@@ -42,7 +42,8 @@ class MprisService : public QDBusVirtualObject {
     QVariantMap properties(const QString &interface);
     QVariantMap metadata();
     bool call(const QDBusMessage &message, const QDBusConnection &connection);
-    bool setProperty(const QString &interface, const QString &property, const QVariant &value, QString &error);
+    bool setProperty(const QString &interface, const QString &property, const QVariant &value,
+                     QString &error);
     void emitChanged(const QString &interface, const QVariantMap &changed);
 
     PlayerControl &control;

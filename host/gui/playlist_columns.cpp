@@ -15,8 +15,8 @@ constexpr const char *DEFAULT_HIDDEN = "File,Format";
 
 void showChosen(QTreeWidget &view, SettingsStore &settings) {
     QStringList hidden =
-        QString::fromStdString(
-            settings.get(SettingsSection::privateConfiguration, HIDDEN_COLUMNS_SETTING).value_or(DEFAULT_HIDDEN))
+        QString::fromStdString(settings.get(SettingsSection::privateConfiguration, HIDDEN_COLUMNS_SETTING)
+                                   .value_or(DEFAULT_HIDDEN))
             .split(',', Qt::SkipEmptyParts);
     for (int column = PlaylistColumn::composer; column < PlaylistColumn::count; column++)
         view.setColumnHidden(column, hidden.contains(PLAYLIST_COLUMN_NAMES[column]));
@@ -27,7 +27,8 @@ void keepChoice(QTreeWidget &view, SettingsStore &settings) {
     for (int column = PlaylistColumn::composer; column < PlaylistColumn::count; column++)
         if (view.isColumnHidden(column))
             hidden << PLAYLIST_COLUMN_NAMES[column];
-    settings.set(SettingsSection::privateConfiguration, HIDDEN_COLUMNS_SETTING, hidden.join(',').toStdString());
+    settings.set(SettingsSection::privateConfiguration, HIDDEN_COLUMNS_SETTING,
+                 hidden.join(',').toStdString());
 }
 
 } // namespace
@@ -48,11 +49,12 @@ void installColumnChooser(QTreeWidget &view, SettingsStore &settings) {
     showChosen(view, settings);
     QHeaderView *header = view.header();
     header->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(header, &QWidget::customContextMenuRequested, &view, [&view, &settings, header](QPoint at) {
-        QMenu menu(&view);
-        fillColumnMenu(menu, view, settings);
-        menu.exec(header->mapToGlobal(at));
-    });
+    QObject::connect(header, &QWidget::customContextMenuRequested, &view,
+                     [&view, &settings, header](QPoint at) {
+                         QMenu menu(&view);
+                         fillColumnMenu(menu, view, settings);
+                         menu.exec(header->mapToGlobal(at));
+                     });
 }
 
 } // namespace host

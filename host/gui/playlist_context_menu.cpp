@@ -2,10 +2,10 @@
 
 #include <QAction>
 #include <QDesktopServices>
-#include <QUrl>
-#include <filesystem>
 #include <QMetaObject>
+#include <QUrl>
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "host/api/context_commands.h"
@@ -140,7 +140,8 @@ void installPlaylistContextMenu(QTreeWidget &view, int entryRole, QMenu &songMen
     QObject::connect(&view, &QWidget::customContextMenuRequested, &view,
                      [&view, entryRole, &services, commands, ran](const QPoint &at) {
                          // The row under the pointer is the one the commands act on.
-                         if (QTreeWidgetItem *under = view.itemAt(at); under != nullptr && !under->isSelected()) {
+                         if (QTreeWidgetItem *under = view.itemAt(at);
+                             under != nullptr && !under->isSelected()) {
                              view.clearSelection();
                              under->setSelected(true);
                          }
@@ -154,19 +155,20 @@ void installPlaylistContextMenu(QTreeWidget &view, int entryRole, QMenu &songMen
                          addContextCommands(menu, view, services, names, ran);
                          menu.exec(view.viewport()->mapToGlobal(at));
                      });
-    QObject::connect(&songMenu, &QMenu::aboutToShow, &view, [&view, entryRole, &songMenu, &services, commands, ran] {
-        for (QMenu *submenu : songMenu.findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
-            submenu->deleteLater();
-        songMenu.clear();
-        std::vector<std::string> names = selectedEntries(view, entryRole);
-        if (names.empty()) {
-            songMenu.addAction("No song selected")->setEnabled(false);
-            return;
-        }
-        addRowCommands(songMenu, view, entryRole, commands);
-        if (!addContextCommands(songMenu, view, services, names, ran))
-            songMenu.addAction("No commands for the selected songs")->setEnabled(false);
-    });
+    QObject::connect(&songMenu, &QMenu::aboutToShow, &view,
+                     [&view, entryRole, &songMenu, &services, commands, ran] {
+                         for (QMenu *submenu : songMenu.findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
+                             submenu->deleteLater();
+                         songMenu.clear();
+                         std::vector<std::string> names = selectedEntries(view, entryRole);
+                         if (names.empty()) {
+                             songMenu.addAction("No song selected")->setEnabled(false);
+                             return;
+                         }
+                         addRowCommands(songMenu, view, entryRole, commands);
+                         if (!addContextCommands(songMenu, view, services, names, ran))
+                             songMenu.addAction("No commands for the selected songs")->setEnabled(false);
+                     });
 }
 
 } // namespace host

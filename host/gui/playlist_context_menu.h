@@ -25,8 +25,8 @@ std::vector<std::string> selectedEntries(const QTreeWidget &view, int entryRole)
 
 // The player's own commands on the rows, before the components' ones.
 struct PlaylistRowCommands {
-    std::function<void(int row)> play;                     // plays from the row
-    std::function<void()> remove;                          // removes the selected rows
+    std::function<void(int row)> play;                         // plays from the row
+    std::function<void()> remove;                              // removes the selected rows
     std::function<void(const std::string &entry)> information; // shows the song's information
 };
 

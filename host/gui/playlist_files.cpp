@@ -31,7 +31,8 @@ bool savePlaylist(const QTreeWidget &view, const std::string &path, std::string 
 }
 
 std::string choosePlaylistToOpen(QWidget &parent) {
-    return QFileDialog::getOpenFileName(&parent, "Open playlist", QString(), "Playlists (*.m3u *.m3u8);;All files (*)")
+    return QFileDialog::getOpenFileName(&parent, "Open playlist", QString(),
+                                        "Playlists (*.m3u *.m3u8);;All files (*)")
         .toStdString();
 }
 
@@ -46,7 +47,8 @@ void savePlaylistAs(QWidget &parent, const QTreeWidget &view, Console &console) 
     std::string error;
     if (!savePlaylist(view, path, error)) {
         console.error("cannot save the playlist: " + error);
-        QMessageBox::warning(&parent, "Save playlist", QString::fromStdString("The playlist was not saved: " + error));
+        QMessageBox::warning(&parent, "Save playlist",
+                             QString::fromStdString("The playlist was not saved: " + error));
     }
 }
 

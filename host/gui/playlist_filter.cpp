@@ -28,14 +28,15 @@ PlaylistFilter::PlaylistFilter(QTreeWidget &view) : view(view) {
     setPlaceholderText("Filter by title, composer or file name (Ctrl+F)");
     setClearButtonEnabled(true);
     connect(this, &QLineEdit::textChanged, this, [this] { apply(); });
-    connect(view.model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
-        if (parent.isValid() || text().isEmpty())
-            return;
-        QStringList words = wordsOf(text());
-        for (int row = first; row <= last; row++)
-            if (QTreeWidgetItem *item = this->view.topLevelItem(row))
-                applyTo(*item, words);
-    });
+    connect(view.model(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &parent, int first, int last) {
+                if (parent.isValid() || text().isEmpty())
+                    return;
+                QStringList words = wordsOf(text());
+                for (int row = first; row <= last; row++)
+                    if (QTreeWidgetItem *item = this->view.topLevelItem(row))
+                        applyTo(*item, words);
+            });
 }
 
 bool PlaylistFilter::letsThrough(const QTreeWidgetItem &item) const {

@@ -9,7 +9,7 @@
 namespace host {
 
 const char *const PLAYLIST_COLUMN_NAMES[PlaylistColumn::count] = {"Title", "Composer", "Length", "File",
-                                                                   "Format"};
+                                                                  "Format"};
 
 namespace {
 

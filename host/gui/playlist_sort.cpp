@@ -36,7 +36,9 @@ bool sortRows(PlaylistView &view, int column, Qt::SortOrder order) {
         const QTreeWidgetItem &a = *items[static_cast<size_t>(left)];
         const QTreeWidgetItem &b = *items[static_cast<size_t>(right)];
         int compared = column == PlaylistColumn::length
-                           ? (lengthKey(a) < lengthKey(b) ? -1 : lengthKey(a) > lengthKey(b) ? 1 : 0)
+                           ? (lengthKey(a) < lengthKey(b)   ? -1
+                              : lengthKey(a) > lengthKey(b) ? 1
+                                                            : 0)
                            : collator.compare(textKey(a, column), textKey(b, column));
         return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
     };
@@ -75,8 +77,9 @@ void installHeaderSort(PlaylistView &view) {
     };
     auto last = std::make_shared<LastSort>();
     QObject::connect(header, &QHeaderView::sectionClicked, &view, [&view, header, last](int column) {
-        Qt::SortOrder order = last->column == column && last->order == Qt::AscendingOrder ? Qt::DescendingOrder
-                                                                                           : Qt::AscendingOrder;
+        Qt::SortOrder order = last->column == column && last->order == Qt::AscendingOrder
+                                  ? Qt::DescendingOrder
+                                  : Qt::AscendingOrder;
         sortRows(view, column, order);
         *last = {column, order};
         header->setSortIndicatorShown(true);

@@ -85,7 +85,8 @@ void PositionBar::showPosition(bool songLoaded, int positionMs, int length) {
     int value = songLoaded ? positionMs : 0;
     // Only a step the handle shows is set: every change repaints the slider.
     auto pixel = [this](int at) {
-        return QStyle::sliderPositionFromValue(position->minimum(), position->maximum(), at, position->width());
+        return QStyle::sliderPositionFromValue(position->minimum(), position->maximum(), at,
+                                               position->width());
     };
     if (value == 0 || pixel(value) != pixel(position->value()))
         position->setValue(value);

@@ -261,7 +261,8 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
             starter.poll();
             main->refresh(output, boxes.lastText());
             mpris.update();
-            if (std::string problem; !keptPlaylist.keep(main->playlistView(), parts.playlist.revision(), problem))
+            if (std::string problem;
+                !keptPlaylist.keep(main->playlistView(), parts.playlist.revision(), problem))
                 parts.console.error("cannot keep the playlist: " + problem);
             int state = parts.core.status();
             bool started = starter.everStarted();

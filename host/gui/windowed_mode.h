@@ -23,7 +23,6 @@ struct SongRow {
     std::string title, composer, format;
     int lengthMs = -1;
     std::string problem; // why it cannot be played; empty when it can
-    std::string pianist, sourceRoll;
 };
 
 struct WindowedParts {

@@ -386,8 +386,7 @@ int playWindowed(Host &host, const Options &options, const std::string &profile,
         host.console,
         [&host](const std::string &path) {
             SongDescription song = describeSong(host, path);
-            return SongRow{song.title,   song.composer, song.format,    song.lengthMs,
-                           song.problem, song.pianist,  song.sourceRoll};
+            return SongRow{song.title, song.composer, song.format, song.lengthMs, song.problem};
         },
         value,
         &checker};

@@ -30,7 +30,8 @@ std::string pathOfUri(const std::string &uri) {
         return {};
     std::string path;
     for (size_t i = 0; i < rest.size(); i++) {
-        if (rest[i] == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 && hexValue(rest[i + 2]) >= 0) {
+        if (rest[i] == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 &&
+            hexValue(rest[i + 2]) >= 0) {
             path += static_cast<char>(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
             i += 2;
         } else {
@@ -64,7 +65,8 @@ bool hasScheme(const std::string &line) {
 
 // One line of a title: line breaks would end the directive.
 std::string oneLine(std::string text) {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     return text;
 }
 
@@ -139,8 +141,8 @@ std::string m3uText(const std::vector<M3uSong> &songs, const std::string &listFo
             if (!relative.empty() && relative.begin()->string() != "..")
                 name = relative.string();
         }
-        if (name.find_first_of("\r\n") != std::string::npos || name.find_first_not_of(" \t") == std::string::npos ||
-            name[0] == '#' ||
+        if (name.find_first_of("\r\n") != std::string::npos ||
+            name.find_first_not_of(" \t") == std::string::npos || name[0] == '#' ||
             (name != song.path && hasScheme(name)))
             name = uriOf(song.path);
         out << name << "\n";

@@ -28,8 +28,9 @@ class M3uTest : public testing::Test {
 TEST_F(M3uTest, OddNamesWrittenReadBackAsTheSamePaths) {
     // Spaces, a leading "#", a line break, non-ASCII and percent signs in the names; one
     // song inside the list's folder, one below it, one outside.
-    Strings paths = {song("lists/my song #1.pc"), song("lists/#hash.pc"), song("lists/line\nbreak.pc"),
-                     song("lists/sub/Ménuet – ré.mid"), song("lists/100%41 %.pc"), song("elsewhere/ out .pc")};
+    Strings paths = {song("lists/my song #1.pc"),  song("lists/#hash.pc"),
+                     song("lists/line\nbreak.pc"), song("lists/sub/Ménuet – ré.mid"),
+                     song("lists/100%41 %.pc"),    song("elsewhere/ out .pc")};
     std::vector<host::M3uSong> songs;
     for (const std::string &path : paths)
         songs.push_back({path, "Title, with comma", "Bach", 49600});
@@ -47,10 +48,13 @@ TEST_F(M3uTest, OddNamesWrittenReadBackAsTheSamePaths) {
 }
 
 TEST_F(M3uTest, ListsOfOtherProgramsAreResolvedAgainstTheirFolder) {
-    std::string first = song("songs/first.pc"), second = song("songs/second song.pc"), third = song("third.pc");
+    std::string first = song("songs/first.pc"), second = song("songs/second song.pc"),
+                third = song("third.pc");
     folder.writeText("songs/list.m3u", "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:12,Someone - First\r\nfirst.pc\r\n\r\n"
-                                       "file://" + folder.path("songs") + "/second%20song.pc\r\n"
-                                       "..\\third.pc\r\nhttp://example.org/x.mid\r\ninner.m3u\r\n");
+                                       "file://" +
+                                           folder.path("songs") +
+                                           "/second%20song.pc\r\n"
+                                           "..\\third.pc\r\nhttp://example.org/x.mid\r\ninner.m3u\r\n");
     host::M3uContents read = host::readM3u(folder.path("songs/list.m3u"));
     EXPECT_EQ(read.paths, (Strings{first, second, third}));
     ASSERT_EQ(read.problems.size(), 2u);
@@ -75,7 +79,8 @@ TEST_F(M3uTest, AWriterKilledWhileWritingLeavesTheOldListOrTheNewOneWhole) {
     auto version = [&](int number) {
         std::vector<host::M3uSong> songs;
         for (int i = 0; i < 20000; i++)
-            songs.push_back({"/songs/" + std::to_string(number) + "/song " + std::to_string(i) + ".pc", "Song", "", 1000});
+            songs.push_back({"/songs/" + std::to_string(number) + "/song " + std::to_string(i) + ".pc",
+                             "Song", "", 1000});
         return host::m3uText(songs, "");
     };
     std::string error;

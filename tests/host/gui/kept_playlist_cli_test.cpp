@@ -19,13 +19,14 @@ class KeptPlaylistCli : public testing::Test {
     // One second of the song, in a window that ends with it.
     studiorun::StudioResult playBriefly(const std::string &input) {
         session.env("STUDIO_MIDI_LOG", session.path("played.log"));
-        return session.run({"--gui", "-o", "null", "--midi-out", "Test Synth", "--quit-after-song", "--end", "1",
-                            input},
-                           60);
+        return session.run(
+            {"--gui", "-o", "null", "--midi-out", "Test Synth", "--quit-after-song", "--end", "1", input},
+            60);
     }
     std::vector<std::string> keptSongs() {
         std::vector<std::string> songs;
-        for (const std::string &line : studiorun::readLines((session.folder() / "profile" / "playlist.m3u8").string()))
+        for (const std::string &line :
+             studiorun::readLines((session.folder() / "profile" / "playlist.m3u8").string()))
             if (!line.empty() && line[0] != '#')
                 songs.push_back(line);
         return songs;
@@ -42,8 +43,9 @@ TEST_F(KeptPlaylistCli, TheLastRunsSongsComeBackWithoutPlaying) {
 
     // Without songs the window ends after its snapshot; had it played, the MIDI log would say so.
     session.env("STUDIO_MIDI_LOG", session.path("second.log"));
-    studiorun::StudioResult second = session.run(
-        {"--gui", "-o", "null", "--quit-after-song", "--snapshot", session.path("shots"), "--snapshot-at", "1"}, 60);
+    studiorun::StudioResult second = session.run({"--gui", "-o", "null", "--quit-after-song", "--snapshot",
+                                                  session.path("shots"), "--snapshot-at", "1"},
+                                                 60);
     EXPECT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(keptSongs(), std::vector<std::string>{song}) << "the window's playlist was not the kept one";
     EXPECT_TRUE(studiorun::readLines(session.path("second.log")).empty()) << "the kept playlist played";

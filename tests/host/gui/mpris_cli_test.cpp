@@ -49,16 +49,18 @@ class MprisTest : public testing::Test {
         ASSERT_TRUE(fs::exists(fs::path(studiorun::binFolder()) / "studio"));
         session.env("QT_QPA_PLATFORM", "offscreen");
         session.env("STUDIO_MIDI_OUTS", "Test Synth");
-        monitor = std::make_unique<support::StartedProgram>(shell(
-            "exec dbus-monitor --session \"type='signal',path='/org/mpris/MediaPlayer2'\" > '" + signalLog + "'"));
+        monitor = std::make_unique<support::StartedProgram>(
+            shell("exec dbus-monitor --session \"type='signal',path='/org/mpris/MediaPlayer2'\" > '" +
+                  signalLog + "'"));
         window = std::thread([this] {
             result = session.run({"--gui", "-o", "null", "--midi-out", "Test Synth",
                                   studiorun::examplesFolder() + "/minuet.pc",
                                   studiorun::examplesFolder() + "/minuet.mid"},
                                  120);
         });
-        ASSERT_TRUE(until([] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(BUS_NAME); }))
-            << "the window took no name on the bus";
+        ASSERT_TRUE(until([] {
+            return QDBusConnection::sessionBus().interface()->isServiceRegistered(BUS_NAME);
+        })) << "the window took no name on the bus";
     }
     void TearDown() override {
         if (window.joinable()) {
@@ -88,7 +90,8 @@ class MprisTest : public testing::Test {
     void call(const QString &method, const QList<QVariant> &arguments = {}) {
         QDBusInterface player(BUS_NAME, OBJECT_PATH, PLAYER);
         QDBusMessage reply = player.callWithArgumentList(QDBus::Block, method, arguments);
-        EXPECT_NE(reply.type(), QDBusMessage::ErrorMessage) << method.toStdString() << ": " << reply.errorMessage().toStdString();
+        EXPECT_NE(reply.type(), QDBusMessage::ErrorMessage)
+            << method.toStdString() << ": " << reply.errorMessage().toStdString();
     }
     QVariantMap metadata() { return qdbus_cast<QVariantMap>(property("Metadata").value<QDBusArgument>()); }
     double positionSeconds() { return property("Position").toLongLong() / 1e6; }
@@ -122,7 +125,8 @@ TEST_F(MprisTest, TheBusPlaysPausesSeeksAndSkipsAndHearsOfEachChange) {
     EXPECT_NEAR(song.value("mpris:length").toLongLong() / 1e6, 50, 1);
     EXPECT_TRUE(song.value("xesam:url").toString().endsWith("/examples/minuet.pc"));
     QDBusObjectPath track = song.value("mpris:trackid").value<QDBusObjectPath>();
-    EXPECT_TRUE(track.path().startsWith("/org/mpris/MediaPlayer2/studio/track/")) << track.path().toStdString();
+    EXPECT_TRUE(track.path().startsWith("/org/mpris/MediaPlayer2/studio/track/"))
+        << track.path().toStdString();
     EXPECT_TRUE(property("CanSeek").toBool());
     EXPECT_TRUE(property("CanGoNext").toBool());
 
@@ -163,8 +167,9 @@ TEST_F(MprisTest, TheBusPlaysPausesSeeksAndSkipsAndHearsOfEachChange) {
         heard = studiorun::readText(signalLog);
         return heard.find("Stopped") != std::string::npos;
     });
-    for (const char *said : {"member=Seeked", "member=PropertiesChanged", "\"PlaybackStatus\"", "\"Paused\"",
-                             "\"Metadata\"", "Minuet in G major", "\"Volume\"", "\"LoopStatus\"", "\"Stopped\""})
+    for (const char *said :
+         {"member=Seeked", "member=PropertiesChanged", "\"PlaybackStatus\"", "\"Paused\"", "\"Metadata\"",
+          "Minuet in G major", "\"Volume\"", "\"LoopStatus\"", "\"Stopped\""})
         EXPECT_NE(heard.find(said), std::string::npos) << said << " never signalled";
 }
 
@@ -196,14 +201,16 @@ TEST_F(MprisTest, ASecondWindowTakesANameOfItsOwn) {
                            60);
     });
     EXPECT_TRUE(until([] {
-        for (const QString &name : QDBusConnection::sessionBus().interface()->registeredServiceNames().value())
+        for (const QString &name :
+             QDBusConnection::sessionBus().interface()->registeredServiceNames().value())
             if (name.startsWith(BUS_NAME + ".instance"))
                 return true;
         return false;
     }));
     run.join();
     EXPECT_EQ(second.exitCode, 0) << second.err;
-    EXPECT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered(BUS_NAME)) << "the first keeps its name";
+    EXPECT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered(BUS_NAME))
+        << "the first keeps its name";
 }
 
 TEST(MprisWithoutBus, TheWindowPlaysAndSaysNothingOfTheBus) {
@@ -211,8 +218,9 @@ TEST(MprisWithoutBus, TheWindowPlaysAndSaysNothingOfTheBus) {
     studiorun::StudioSession session;
     session.env("QT_QPA_PLATFORM", "offscreen");
     session.env("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + session.path("no-bus-here"));
-    studiorun::StudioResult run =
-        session.run({"--gui", "-o", "null", "--quit-after-song", "--end", "1", studiorun::examplesFolder() + "/minuet.pc"}, 60);
+    studiorun::StudioResult run = session.run({"--gui", "-o", "null", "--quit-after-song", "--end", "1",
+                                               studiorun::examplesFolder() + "/minuet.pc"},
+                                              60);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     for (const char *said : {"bus", "Bus", "D-Bus", "DBus", "MPRIS"})
         EXPECT_EQ(run.err.find(said), std::string::npos) << run.err;

@@ -172,8 +172,8 @@ class PlayerWindowTest : public testing::Test {
                                   host::SongRow row;
                                   for (const Song &song : SONGS)
                                       if (path.ends_with(std::string("/") + song.file))
-                                          row = {song.title, song.composer, "Format of " + std::string(song.file),
-                                                 song.lengthMs, "", "Pianist", "Roll 12"};
+                                          row = {song.title, song.composer,
+                                                 "Format of " + std::string(song.file), song.lengthMs, ""};
                                   return row;
                               },
                               [](const char *) { return std::string(); }};
@@ -212,12 +212,13 @@ TEST_F(PlayerWindowTest, TheFilterNarrowsByTitleComposerAndFileNameAsOneTypes) {
     const struct {
         const char *typed;
         Strings rows;
-    } cases[] = {{"MINUET", {"Minuet in G (minuet.mid)", "Minuet in G (minuet.esq)"}},
-                 {"joplin", {"Maple Leaf Rag"}},
-                 {"esq", {"Minuet in G (minuet.esq)"}},
-                 {"petz .mid", {"Minuet in G (minuet.mid)"}},
-                 {"nothing", {}},
-                 {"", {"Minuet in G (minuet.mid)", "Minuet in G (minuet.esq)", "Maple Leaf Rag", "waltz.pc"}}};
+    } cases[] = {
+        {"MINUET", {"Minuet in G (minuet.mid)", "Minuet in G (minuet.esq)"}},
+        {"joplin", {"Maple Leaf Rag"}},
+        {"esq", {"Minuet in G (minuet.esq)"}},
+        {"petz .mid", {"Minuet in G (minuet.mid)"}},
+        {"nothing", {}},
+        {"", {"Minuet in G (minuet.mid)", "Minuet in G (minuet.esq)", "Maple Leaf Rag", "waltz.pc"}}};
     for (const auto &one : cases) {
         filter->clear();
         QTest::keyClicks(filter, one.typed);
@@ -279,8 +280,9 @@ TEST_F(PlayerWindowTest, KeysActInThePlayerAndLeaveTheDockedWindowsTheirs) {
     addAll();
     std::map<std::string, int> triggered;
     const std::pair<const char *, const char *> watched[] = {
-        {"Play", "Play/Pause"}, {"Play", "Back 5 seconds"}, {"Play", "Forward 5 seconds"}, {"Play", "Next"},
-        {"Play", "Previous"},   {"Help", "Manual"},         {"File", "Quit"},              {"File", "Preferences..."}};
+        {"Play", "Play/Pause"}, {"Play", "Back 5 seconds"}, {"Play", "Forward 5 seconds"},
+        {"Play", "Next"},       {"Play", "Previous"},       {"Help", "Manual"},
+        {"File", "Quit"},       {"File", "Preferences..."}};
     for (const auto &[menu, text] : watched) {
         QAction *action = menuAction(menu, text);
         ASSERT_NE(action, nullptr) << text;
@@ -306,8 +308,10 @@ TEST_F(PlayerWindowTest, KeysActInThePlayerAndLeaveTheDockedWindowsTheirs) {
     EXPECT_EQ(songs.played(), (Strings{"minuet.mid", "minuet.esq"}));
     QTest::keyClick(&view(), Qt::Key_F1);
     EXPECT_NE(window.findChild<QDialog *>("ManualPage"), nullptr);
-    EXPECT_EQ(triggered, (std::map<std::string, int>{{"Back 5 seconds", 1}, {"Forward 5 seconds", 1},
-                                                     {"Manual", 1}, {"Next", 1}, {"Play/Pause", 2}}));
+    EXPECT_EQ(
+        triggered,
+        (std::map<std::string, int>{
+            {"Back 5 seconds", 1}, {"Forward 5 seconds", 1}, {"Manual", 1}, {"Next", 1}, {"Play/Pause", 2}}));
 
     // In a docked component window, Space and F1 are that window's keys.
     struct KeyCounter : QWidget {
@@ -399,13 +403,16 @@ TEST_F(PlayerWindowTest, TheRowMenuPlaysRemovesAndShowsTheSong) {
     EXPECT_EQ(informed, "file:" + folder.path("rag.pc"));
     EXPECT_EQ(host::foldersOf({"file:/a/b.pc", "file:/c/d.pc", "file:/a/e.pc"}), (Strings{"/a", "/c"}));
 
-    host::showSongInformation(window, folder.path("rag.pc"), parts.describe(folder.path("rag.pc")));
-    auto *information = window.findChild<QDialog *>("SongInformation:" + QString::fromStdString(folder.path("rag.pc")));
+    host::showSongInformation(window, folder.path("rag.pc"),
+                              {parts.describe(folder.path("rag.pc")), "Pianist", "Roll 12"});
+    auto *information =
+        window.findChild<QDialog *>("SongInformation:" + QString::fromStdString(folder.path("rag.pc")));
     ASSERT_NE(information, nullptr);
     Strings labels;
     for (QLabel *label : information->findChildren<QLabel *>())
         labels.push_back(label->text().toStdString());
-    for (const char *expected : {"Maple Leaf Rag", "Joplin", "Pianist", "Roll 12", "1:02:05", "Format of rag.pc"})
+    for (const char *expected :
+         {"Maple Leaf Rag", "Joplin", "Pianist", "Roll 12", "1:02:05", "Format of rag.pc"})
         EXPECT_NE(std::find(labels.begin(), labels.end(), expected), labels.end()) << expected;
 }
 
