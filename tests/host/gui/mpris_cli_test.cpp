@@ -9,6 +9,7 @@
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QUrl>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -159,6 +160,12 @@ TEST_F(MprisTest, TheBusPlaysPausesSeeksAndSkipsAndHearsOfEachChange) {
     call("Next");
     EXPECT_TRUE(until([this] { return metadata().value("xesam:title").toString() == "Minuet in G major"; }));
     EXPECT_NE(metadata().value("mpris:trackid").value<QDBusObjectPath>().path(), track.path());
+    // A file opened from the bus joins the playlist and plays.
+    call("OpenUri", {QUrl::fromLocalFile(QString::fromStdString(studiorun::examplesFolder() + "/minuet.esq"))
+                         .toString()});
+    EXPECT_TRUE(until([this] { return metadata().value("xesam:url").toString().endsWith("/minuet.esq"); }));
+    QDBusInterface player(BUS_NAME, OBJECT_PATH, PLAYER);
+    EXPECT_EQ(player.call("OpenUri", "http://example.org/song.mid").type(), QDBusMessage::ErrorMessage);
     call("Stop");
     EXPECT_TRUE(until([this] { return status() == "Stopped"; }));
 
