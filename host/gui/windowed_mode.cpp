@@ -215,6 +215,11 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         KeptPlaylist keptPlaylist(keptPlaylistPath(parts.settings));
         if (options.inputs.empty())
             main->addInputs(keptPlaylist.keptSongs());
+        auto keepPlaylist = [&] {
+            if (std::string problem;
+                !keptPlaylist.keep(main->playlistView(), parts.playlist.revision(), problem))
+                parts.console.error("cannot keep the playlist: " + problem);
+        };
         MprisService mpris(main->player(), parts,
                            {[&](const std::string &path) {
                                 int first = parts.playlist.count();
@@ -261,9 +266,7 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
             starter.poll();
             main->refresh(output, boxes.lastText());
             mpris.update();
-            if (std::string problem;
-                !keptPlaylist.keep(main->playlistView(), parts.playlist.revision(), problem))
-                parts.console.error("cannot keep the playlist: " + problem);
+            keepPlaylist();
             int state = parts.core.status();
             bool started = starter.everStarted();
             if (!options.snapshotFolder.empty() && nextSnapshot < times.size()) {
@@ -284,6 +287,7 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         ticker.start(REFRESH_MILLISECONDS);
         platform::runEventLoop();
         ticker.stop();
+        keepPlaylist();
         listener.reset();
 
         parts.settings.set(SettingsSection::privateConfiguration, MAIN_STATE_SETTING,
