@@ -427,6 +427,19 @@ TEST_F(PlayerWindowTest, HelpNamesTheKeysTheVersionAndTheLicences) {
         EXPECT_TRUE(about.contains(part)) << part;
 }
 
+TEST_F(PlayerWindowTest, SavePlaylistWritesTheRowsInTheirOrderBesideTheList) {
+    addAll();
+    std::string answers = folder.writeText("answers.txt", folder.path("saved.m3u8") + "\n");
+    setenv("STUDIO_DIALOG_ANSWERS", answers.c_str(), 1);
+    menuAction("File", "Save playlist...")->trigger();
+    unsetenv("STUDIO_DIALOG_ANSWERS");
+    EXPECT_EQ(support::readText(folder.path("saved.m3u8")), "#EXTM3U\n"
+                                                            "#EXTINF:50,Petzold - Minuet in G\nminuet.mid\n"
+                                                            "#EXTINF:50,Petzold - Minuet in G\nminuet.esq\n"
+                                                            "#EXTINF:3725,Joplin - Maple Leaf Rag\nrag.pc\n"
+                                                            "#EXTINF:-1,waltz.pc\nwaltz.pc\n");
+}
+
 TEST_F(PlayerWindowTest, TheKeptPlaylistIsWrittenAtEachChangeAndComesBackInItsOrder) {
     addAll();
     std::string path = folder.path("playlist.m3u8");
