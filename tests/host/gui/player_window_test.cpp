@@ -15,10 +15,13 @@
 #include <QSlider>
 #include <QTest>
 #include <atomic>
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "host/gui/clock_text.h"
 #include "host/gui/help_windows.h"
@@ -455,6 +458,39 @@ TEST_F(PlayerWindowTest, TheKeptPlaylistIsWrittenAtEachChangeAndComesBackInItsOr
     EXPECT_EQ(host::KeptPlaylist(path).keptSongs(),
               (Strings{folder.path("minuet.esq"), folder.path("rag.pc"), folder.path("waltz.pc")}));
     EXPECT_TRUE(host::KeptPlaylist("").keptSongs().empty());
+}
+
+TEST(KeptPlaylistKilled, AWindowKilledWhileKeepingItLeavesAWholeList) {
+    support::TemporaryFolder folder{"studio-kept-killed"};
+    std::string path = folder.path("playlist.m3u8");
+    // Two playlists of many rows; the writer keeps one, then the other, until it is killed.
+    QTreeWidget views[2];
+    for (int which = 0; which < 2; which++)
+        for (int i = 0; i < 3000; i++)
+            views[which].addTopLevelItem(
+                host::makePlaylistRow("file:/songs/" + std::string(which == 0 ? "first" : "second") +
+                                          "/song " + std::to_string(i) + ".pc",
+                                      host::SongRow{"Song", "Composer", "", 1000, ""}));
+    std::string error;
+    ASSERT_TRUE(host::KeptPlaylist(path).keep(views[0], 1, error)) << error;
+    for (int round = 0; round < 5; round++) {
+        pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            host::KeptPlaylist kept(path);
+            for (uint64_t revision = 2;; revision++) {
+                std::string ignored;
+                kept.keep(views[revision % 2], revision, ignored);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(40 + 23 * round));
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+        std::vector<std::string> songs = host::KeptPlaylist(path).keptSongs();
+        ASSERT_EQ(songs.size(), 3000u) << "round " << round;
+        std::string list = songs.front().substr(0, songs.front().find("/song "));
+        EXPECT_EQ(songs.back().substr(0, list.size()), list) << "a list of two writes";
+    }
 }
 
 } // namespace
