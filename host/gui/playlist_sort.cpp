@@ -74,16 +74,25 @@ void installHeaderSort(PlaylistView &view) {
     struct LastSort {
         int column = -1;
         Qt::SortOrder order = Qt::AscendingOrder;
+        bool sorting = false;
     };
     auto last = std::make_shared<LastSort>();
     QObject::connect(header, &QHeaderView::sectionClicked, &view, [&view, header, last](int column) {
         Qt::SortOrder order = last->column == column && last->order == Qt::AscendingOrder
                                   ? Qt::DescendingOrder
                                   : Qt::AscendingOrder;
+        last->sorting = true;
         sortRows(view, column, order);
-        *last = {column, order};
+        *last = {column, order, false};
         header->setSortIndicatorShown(true);
         header->setSortIndicator(column, order);
+    });
+    // Rows moved or added afterwards leave the column's order: the indicator goes.
+    QObject::connect(view.model(), &QAbstractItemModel::rowsInserted, header, [header, last] {
+        if (last->sorting || last->column < 0)
+            return;
+        last->column = -1;
+        header->setSortIndicatorShown(false);
     });
 }
 

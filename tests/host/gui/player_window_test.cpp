@@ -260,6 +260,9 @@ TEST_F(PlayerWindowTest, AHeaderClickSortsAndTheSongsPlayInTheShownOrder) {
     starter.playFrom(-1);
     core.wait();
     EXPECT_EQ(songs.played(), playlistFiles());
+    EXPECT_TRUE(view().header()->isSortIndicatorShown());
+    window.addInputs({folder.path("minuet.mid")});
+    EXPECT_FALSE(view().header()->isSortIndicatorShown()) << "a row joined out of the order";
 }
 
 TEST_F(PlayerWindowTest, ChosenColumnsAreKeptForTheNextWindow) {
