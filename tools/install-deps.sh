@@ -19,7 +19,7 @@ apt-get install -y -qq --no-install-recommends \
     libfluidsynth-dev fluidsynth timgm6mb-soundfont \
     libsndfile1-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core \
     libsqlite3-dev libpugixml-dev libhidapi-dev \
-    qt6-base-dev xvfb xauth man-db \
+    qt6-base-dev xvfb xauth man-db dbus playerctl \
     python3 python3-mido openttd-openmsx pianobooster \
     exfatprogs exfat-fuse \
     >/dev/null

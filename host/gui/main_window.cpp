@@ -16,10 +16,20 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "host/gui/help_windows.h"
+#include "host/gui/main_menus.h"
+#include "host/gui/playlist_columns.h"
 #include "host/gui/playlist_context_menu.h"
+#include "host/gui/playlist_files.h"
+#include "host/gui/playlist_filter.h"
+#include "host/gui/playlist_rows.h"
+#include "host/gui/playlist_sort.h"
 #include "host/gui/playlist_view.h"
 #include "host/gui/playlist_view_sync.h"
+#include "host/gui/position_bar.h"
 #include "host/gui/preferences/preferences_window.h"
+#include "host/gui/song_information_window.h"
+#include "host/gui/window_title.h"
 #include "host/playback/playlist_builder.h"
 #include "runtime/dispatchcall.h"
 #include "runtime/host_codes.h"
@@ -28,25 +38,7 @@ namespace host {
 
 namespace {
 
-constexpr int ENTRY_ROLE = Qt::UserRole;
 constexpr int POSITION_MINIMUM_WIDTH = 160;
-
-std::string lengthText(int ms) {
-    if (ms < 0)
-        return "";
-    int seconds = ms / 1000;
-    char text[32];
-    std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
-    return text;
-}
-
-// The song's title, else its file name.
-std::string titleOf(const std::string &entry, const SongRow &row) {
-    if (!row.title.empty())
-        return row.title;
-    std::string path = localPath(entry);
-    return path.substr(path.find_last_of('/') + 1);
-}
 
 // Holds a component window at its suggested size; the dock gives any extra height to the space
 // below it, so the window keeps the proportions it was laid out for.
@@ -79,7 +71,11 @@ class ComponentDock : public QDockWidget {
 
 } // namespace
 
-MainWindow::MainWindow(WindowedParts &parts, QWidget *parent) : QMainWindow(parent), parts(parts) {
+MainWindow::MainWindow(WindowedParts &parts, QWidget *parent)
+    : QMainWindow(parent), parts(parts), control(parts, [this] {
+          if (onPlay)
+              onPlay();
+      }) {
     setWindowFlags(Qt::Widget);
     // Opaque, so a change inside it (the position moving) never repaints the platform window
     // that holds it.
@@ -99,9 +95,15 @@ MainWindow::MainWindow(WindowedParts &parts, QWidget *parent) : QMainWindow(pare
             onPlayEntry(row);
     };
 
+    installHeaderSort(*view);
+    keepSameTitlesMarked(*view);
+    installColumnChooser(*view, parts.settings);
+
     auto *central = new QWidget;
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(6, 6, 6, 6);
+    filter = new PlaylistFilter(*view);
+    layout->addWidget(filter);
     layout->addWidget(view);
 
     auto *transport = new QHBoxLayout;
@@ -129,13 +131,8 @@ MainWindow::MainWindow(WindowedParts &parts, QWidget *parent) : QMainWindow(pare
         });
         transport->addWidget(tool);
     }
-    position = new QSlider(Qt::Horizontal);
-    position->setToolTip("Position");
-    connect(position, &QSlider::sliderPressed, this, [this] { seeking = true; });
-    connect(position, &QSlider::sliderReleased, this, [this] {
-        seeking = false;
-        this->parts.core.seek(position->value());
-    });
+    position = new PositionBar;
+    position->onSeek = [this](int ms) { control.seekTo(ms); };
     // The seek bar keeps a width to seek with; the window and the docks give way first.
     position->setMinimumWidth(POSITION_MINIMUM_WIDTH);
     transport->addWidget(position, 1);
@@ -169,16 +166,37 @@ MainWindow::MainWindow(WindowedParts &parts, QWidget *parent) : QMainWindow(pare
     icons->setObjectName("Gizmel icons");
     icons->setMovable(false);
 
-    QMenu *file = menuBar()->addMenu("&File");
-    connect(file->addAction("Add &files..."), &QAction::triggered, this, [this] { chooseFiles(false); });
-    connect(file->addAction("Add f&older..."), &QAction::triggered, this, [this] { chooseFiles(true); });
-    connect(file->addAction("&Remove selected"), &QAction::triggered, this, [this] { removeSelected(); });
-    file->addSeparator();
-    connect(file->addAction("&Preferences..."), &QAction::triggered, this,
-            [this] { openPreferencesWindow(this->parts, window()); });
-    file->addSeparator();
-    connect(file->addAction("&Quit"), &QAction::triggered, this, [this] { window()->close(); });
-    installPlaylistContextMenu(*view, ENTRY_ROLE, *menuBar()->addMenu("&Song"), parts.services,
+    MainMenuCommands commands;
+    commands.addFiles = [this] { chooseFiles(false); };
+    commands.addFolder = [this] { chooseFiles(true); };
+    commands.openPlaylist = [this] {
+        if (std::string list = choosePlaylistToOpen(*this); !list.empty()) {
+            clearPlaylist();
+            addInputs({list});
+        }
+    };
+    commands.savePlaylist = [this] { savePlaylistAs(*this, *view, this->parts.console); };
+    commands.removeSelected = [this] { removeSelected(); };
+    commands.preferences = [this] { openPreferencesWindow(this->parts, window()); };
+    commands.quit = [this] { window()->close(); };
+    commands.find = [this] {
+        filter->setFocus(Qt::ShortcutFocusReason);
+        filter->selectAll();
+    };
+    commands.keyboardShortcuts = [this] { showKeyboardShortcuts(*this, *menuBar()); };
+    commands.manualPage = [this] { showManualPage(*this); };
+    commands.about = [this] { showAbout(*this, this->parts.settingValue("SynthSoundFont")); };
+    QMenu &songMenu = installMainMenus(*menuBar(), *central, control, commands);
+    PlaylistRowCommands rowCommands;
+    rowCommands.play = [this](int row) {
+        if (onPlayEntry)
+            onPlayEntry(row);
+    };
+    rowCommands.remove = [this] { removeSelected(); };
+    rowCommands.information = [this](const std::string &entry) {
+        showSongInformation(*this, localPath(entry), songInformation(this->parts, localPath(entry)));
+    };
+    installPlaylistContextMenu(*view, ENTRY_ROLE, songMenu, parts.services, rowCommands,
                                [this] { showPlaylist(); });
 
     status = new QLabel;
@@ -238,12 +256,7 @@ void MainWindow::showPlaylist() {
 void MainWindow::addRow(const std::string &entry) {
     auto known = rows.find(entry);
     SongRow row = known != rows.end() ? known->second : parts.describe(localPath(entry));
-    std::string title = titleOf(entry, row);
-    auto *item = new QTreeWidgetItem({QString::fromStdString(title), QString::fromStdString(row.composer),
-                                      QString::fromStdString(lengthText(row.lengthMs))});
-    item->setData(0, ENTRY_ROLE, QString::fromStdString(entry));
-    item->setFlags(item->flags() & ~Qt::ItemIsDropEnabled);
-    view->addTopLevelItem(item);
+    view->addTopLevelItem(makePlaylistRow(entry, row));
     rows[entry] = row;
     if (!row.problem.empty())
         markProblem(entry, row.problem);
@@ -256,7 +269,7 @@ void MainWindow::markProblem(const std::string &entry, const std::string &reason
         if (item->data(0, ENTRY_ROLE).toString().toStdString() != entry)
             continue;
         item->setIcon(0, style()->standardIcon(QStyle::SP_MessageBoxWarning));
-        for (int column = 0; column < 3; column++)
+        for (int column = 0; column < view->columnCount(); column++)
             item->setToolTip(column, QString::fromStdString(reason));
     }
 }
@@ -297,7 +310,7 @@ void MainWindow::refresh(const std::string &output, const std::string &lastError
             dispatchCall<const char *>(&parts.core, CoreCode::getCurrentPlaystring, nullptr, int32_t{0});
         auto found = rows.find(playing != nullptr ? playing : "");
         if (found != rows.end()) {
-            song = titleOf(found->first, found->second);
+            song = rowTitle(found->first, found->second);
             format = found->second.format;
             lengthMs = found->second.lengthMs;
         }
@@ -311,21 +324,16 @@ void MainWindow::refresh(const std::string &output, const std::string &lastError
         if (font.bold() == (i == playingRow))
             continue;
         font.setBold(i == playingRow);
-        for (int column = 0; column < 3; column++)
+        for (int column = 0; column < PlaylistColumn::count; column++)
             item->setFont(column, font);
     }
-    position->setEnabled(state != 0 && lengthMs > 0);
-    if (!seeking) {
-        position->setRange(0, lengthMs > 0 ? lengthMs : 0);
-        int value = state != 0 ? parts.core.positionMs() : 0;
-        // Only a step the handle shows is set: every change repaints the slider.
-        auto pixel = [this](int at) {
-            return QStyle::sliderPositionFromValue(position->minimum(), position->maximum(), at,
-                                                   position->width());
-        };
-        if (value == 0 || pixel(value) != pixel(position->value()))
-            position->setValue(value);
-    }
+    position->showPosition(state != 0, state != 0 ? parts.core.positionMs() : 0, lengthMs);
+    showPlayingTitle(*window(), state != 0 ? song : "");
+    // Volume, Repeat and Shuffle may have been changed elsewhere (the bus, a component).
+    if (!volume->isSliderDown() && volume->value() != parts.core.volume())
+        volume->setValue(parts.core.volume());
+    repeat->setChecked(control.repeat());
+    shuffle->setChecked(control.shuffle());
     std::string text = state == 0 ? "Stopped" : state == 3 ? "Paused: " + song : "Playing: " + song;
     if (!format.empty())
         text += "  |  " + format;

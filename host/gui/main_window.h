@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/gui/player_control.h"
 #include "host/gui/playlist_view.h"
 #include "host/gui/windowed_mode.h"
 
@@ -19,6 +20,11 @@ class QSlider;
 class QToolBar;
 class QCheckBox;
 class QDockWidget;
+
+namespace host {
+class PositionBar;
+class PlaylistFilter;
+} // namespace host
 
 namespace host {
 
@@ -35,6 +41,8 @@ class MainWindow : public QMainWindow {
     void refresh(const std::string &output, const std::string &lastError);
     QToolBar &iconBar() { return *icons; }
     QTreeWidget &playlistView() { return *view; }
+    // The player's actions, as the menus and keys reach them.
+    PlayerControl &player() { return control; }
     std::function<void()> onPlay;
     // A row was double-clicked or Enter pressed on it: that entry should play.
     std::function<void(int entry)> onPlayEntry;
@@ -59,14 +67,15 @@ class MainWindow : public QMainWindow {
     void chooseFiles(bool folder);
 
     WindowedParts &parts;
+    PlayerControl control;
     PlaylistView *view;
+    PlaylistFilter *filter;
     QToolBar *icons;
-    QSlider *position;
+    PositionBar *position;
     QSlider *volume;
     QCheckBox *repeat;
     QCheckBox *shuffle;
     QLabel *status;
-    bool seeking = false;
     uint64_t shownRevision = 0;          // the playlist's revision the rows show
     std::map<std::string, SongRow> rows; // by entry
     std::map<QWidget *, QDockWidget *> docks;

@@ -1,11 +1,15 @@
 #include "host/gui/playlist_context_menu.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QMetaObject>
+#include <QUrl>
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "host/api/context_commands.h"
+#include "host/playback/playlist.h"
 
 namespace host {
 
@@ -90,28 +94,81 @@ std::vector<std::string> selectedEntries(const QTreeWidget &view, int entryRole)
     return names;
 }
 
+std::vector<std::string> foldersOf(const std::vector<std::string> &entries) {
+    std::vector<std::string> folders;
+    for (const std::string &entry : entries) {
+        std::string folder = std::filesystem::path(localPath(entry)).parent_path().string();
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    return folders;
+}
+
+void addRowCommands(QMenu &menu, QTreeWidget &view, int entryRole, const PlaylistRowCommands &commands) {
+    QTreeWidgetItem *current = view.currentItem();
+    if (current == nullptr || !current->isSelected()) {
+        QList<QTreeWidgetItem *> selected = view.selectedItems();
+        current = selected.isEmpty() ? nullptr : selected.front();
+    }
+    std::vector<std::string> names = selectedEntries(view, entryRole);
+    if (current == nullptr || names.empty())
+        return;
+    int row = view.indexOfTopLevelItem(current);
+    std::string entry = current->data(0, entryRole).toString().toStdString();
+    QObject::connect(menu.addAction("&Play"), &QAction::triggered, &view, [commands, row] {
+        if (commands.play)
+            commands.play(row);
+    });
+    QObject::connect(menu.addAction("&Remove from playlist"), &QAction::triggered, &view, [commands] {
+        if (commands.remove)
+            commands.remove();
+    });
+    QObject::connect(menu.addAction("Show in &folder"), &QAction::triggered, &view, [names] {
+        for (const std::string &folder : foldersOf(names))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+    });
+    QObject::connect(menu.addAction("Song &information"), &QAction::triggered, &view, [commands, entry] {
+        if (commands.information)
+            commands.information(entry);
+    });
+    menu.addSeparator();
+}
+
 void installPlaylistContextMenu(QTreeWidget &view, int entryRole, QMenu &songMenu, ServiceRegistry &services,
-                                std::function<void()> ran) {
+                                const PlaylistRowCommands &commands, std::function<void()> ran) {
     view.setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(&view, &QWidget::customContextMenuRequested, &view,
-                     [&view, entryRole, &services, ran](const QPoint &at) {
+                     [&view, entryRole, &services, commands, ran](const QPoint &at) {
+                         // The row under the pointer is the one the commands act on.
+                         if (QTreeWidgetItem *under = view.itemAt(at);
+                             under != nullptr && !under->isSelected()) {
+                             view.clearSelection();
+                             under->setSelected(true);
+                         }
+                         if (QTreeWidgetItem *under = view.itemAt(at))
+                             view.setCurrentItem(under, 0, QItemSelectionModel::NoUpdate);
                          std::vector<std::string> names = selectedEntries(view, entryRole);
                          if (names.empty())
                              return;
                          QMenu menu(&view);
-                         if (addContextCommands(menu, view, services, names, ran))
-                             menu.exec(view.viewport()->mapToGlobal(at));
+                         addRowCommands(menu, view, entryRole, commands);
+                         addContextCommands(menu, view, services, names, ran);
+                         menu.exec(view.viewport()->mapToGlobal(at));
                      });
-    QObject::connect(&songMenu, &QMenu::aboutToShow, &view, [&view, entryRole, &songMenu, &services, ran] {
-        for (QMenu *submenu : songMenu.findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
-            submenu->deleteLater();
-        songMenu.clear();
-        std::vector<std::string> names = selectedEntries(view, entryRole);
-        if (names.empty())
-            songMenu.addAction("No song selected")->setEnabled(false);
-        else if (!addContextCommands(songMenu, view, services, names, ran))
-            songMenu.addAction("No commands for the selected songs")->setEnabled(false);
-    });
+    QObject::connect(&songMenu, &QMenu::aboutToShow, &view,
+                     [&view, entryRole, &songMenu, &services, commands, ran] {
+                         for (QMenu *submenu : songMenu.findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
+                             submenu->deleteLater();
+                         songMenu.clear();
+                         std::vector<std::string> names = selectedEntries(view, entryRole);
+                         if (names.empty()) {
+                             songMenu.addAction("No song selected")->setEnabled(false);
+                             return;
+                         }
+                         addRowCommands(songMenu, view, entryRole, commands);
+                         if (!addContextCommands(songMenu, view, services, names, ran))
+                             songMenu.addAction("No commands for the selected songs")->setEnabled(false);
+                     });
 }
 
 } // namespace host

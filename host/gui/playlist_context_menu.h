@@ -23,9 +23,24 @@ bool addContextCommands(QMenu &menu, QObject &owner, ServiceRegistry &services,
 // The entry names (kept at entryRole) of the selected rows, in the view's order, each name once.
 std::vector<std::string> selectedEntries(const QTreeWidget &view, int entryRole);
 
-// Gives the view a context menu with the commands for its selected rows, and fills songMenu with
-// them each time it opens. `ran` is called after a command ran.
+// The player's own commands on the rows, before the components' ones.
+struct PlaylistRowCommands {
+    std::function<void(int row)> play;                         // plays from the row
+    std::function<void()> remove;                              // removes the selected rows
+    std::function<void(const std::string &entry)> information; // shows the song's information
+};
+
+// Adds "Play" (the current row), "Remove from playlist", "Show in folder" (each selected song's
+// folder in the desktop's file manager) and "Song information" (the current row's song).
+void addRowCommands(QMenu &menu, QTreeWidget &view, int entryRole, const PlaylistRowCommands &commands);
+
+// The folders of the entries, each once, in their order.
+std::vector<std::string> foldersOf(const std::vector<std::string> &entries);
+
+// Gives the view a context menu with the row commands and the components' commands for its
+// selected rows, and fills songMenu with them each time it opens. `ran` is called after a
+// component's command ran.
 void installPlaylistContextMenu(QTreeWidget &view, int entryRole, QMenu &songMenu, ServiceRegistry &services,
-                                std::function<void()> ran);
+                                const PlaylistRowCommands &commands, std::function<void()> ran);
 
 } // namespace host

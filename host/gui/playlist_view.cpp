@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <unistd.h>
 
+#include "host/gui/playlist_rows.h"
+
 namespace host {
 
 namespace {
@@ -43,8 +45,8 @@ std::vector<int> rowsFromThisView(const QMimeData *mime, const PlaylistView *vie
 } // namespace
 
 PlaylistView::PlaylistView() {
-    setColumnCount(3);
-    setHeaderLabels({"Title", "Composer", "Length"});
+    setColumnCount(PlaylistColumn::count);
+    setHeaderLabels(QStringList(std::begin(PLAYLIST_COLUMN_NAMES), std::end(PLAYLIST_COLUMN_NAMES)));
     setRootIsDecorated(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setDragDropMode(QAbstractItemView::InternalMove);

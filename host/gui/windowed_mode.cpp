@@ -20,8 +20,11 @@
 #include "host/gui/gui_message_box.h"
 #include "host/gui/instance_handoff.h"
 #include "host/gui/main_window.h"
+#include "host/gui/mpris_service.h"
 #include "host/gui/platform_widget.h"
 #include "host/gui/playback_starter.h"
+#include "host/gui/playlist_files.h"
+#include "host/gui/playlist_rows.h"
 #include "host/gui/preferences/preferences_window.h"
 #include "host/gui/screen_fit.h"
 #include "host/gui/status_messages.h"
@@ -103,6 +106,13 @@ void writeSnapshots(const std::string &folder, const std::string &at, platform::
             console.error("cannot write " + path);
 }
 
+// The playlist kept between runs, beside the settings; none for settings kept in memory.
+std::string keptPlaylistPath(const SettingsStore &settings) {
+    if (settings.filePath().empty())
+        return {};
+    return (std::filesystem::path(settings.filePath()).parent_path() / "playlist.m3u8").string();
+}
+
 } // namespace
 
 bool windowedModeAvailable() {
@@ -121,6 +131,13 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
                                                   : "The songs went to the open studio window.");
         return 0;
     }
+    // The playlist names every song's format, also where the converter gives none.
+    parts.describe = [describe = parts.describe, &types = parts.fileTypes](const std::string &path) {
+        SongRow row = describe(path);
+        if (row.format.empty() && row.problem.empty())
+            row.format = formatOfFileType(path, types);
+        return row;
+    };
     if (!platform::initEventLoop()) {
         parts.console.error("no display for the window (set DISPLAY, or QT_QPA_PLATFORM=offscreen)");
         return 1;
@@ -267,6 +284,27 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         };
         if (parts.playlist.count() > 0)
             starter.playFrom(-1);
+        // Without songs on the command line, the playlist of the last run comes back (not playing).
+        KeptPlaylist keptPlaylist(keptPlaylistPath(parts.settings));
+        if (options.inputs.empty())
+            main->addInputs(keptPlaylist.keptSongs());
+        auto keepPlaylist = [&] {
+            if (std::string problem;
+                !keptPlaylist.keep(main->playlistView(), parts.playlist.revision(), problem))
+                parts.console.error("cannot keep the playlist: " + problem);
+        };
+        MprisService mpris(main->player(), parts,
+                           {[&](const std::string &path) {
+                                int first = parts.playlist.count();
+                                main->addInputs({path});
+                                if (parts.playlist.count() > first)
+                                    starter.playFrom(first);
+                            },
+                            [&] {
+                                frameWidget->raise();
+                                frameWidget->activateWindow();
+                            },
+                            [&] { platform::quitEventLoop(0); }});
         // Songs from a second studio join the playlist, or take its place and play, as the
         // playlist option "Enqueue as default action" says.
         std::unique_ptr<InstanceListener> listener;
@@ -307,6 +345,8 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
             starter.poll();
             showProblems();
             main->refresh(outputDescription(output.name()), messages.line());
+            mpris.update();
+            keepPlaylist();
             int state = parts.core.status();
             bool started = starter.everStarted();
             if (!options.snapshotFolder.empty() && nextSnapshot < times.size()) {
@@ -327,6 +367,7 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         ticker.start(REFRESH_MILLISECONDS);
         platform::runEventLoop();
         ticker.stop();
+        keepPlaylist();
         listener.reset();
 
         parts.settings.set(SettingsSection::privateConfiguration, MAIN_STATE_SETTING,

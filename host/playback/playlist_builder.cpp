@@ -1,5 +1,6 @@
 // Expanding inputs into playlist entries.
 #include "host/playback/playlist_builder.h"
+#include "host/playback/m3u_playlist.h"
 #include "host/playback/song_file_check.h"
 #include "platform/files/resolved_path.h"
 
@@ -61,6 +62,15 @@ BuiltPlaylist buildPlaylist(const std::vector<std::string> &inputs, const FileTy
             addFolder(path, types, built.entries, 0, visited);
             if (built.entries.size() == before)
                 built.problems.push_back("the folder " + input + " holds no playable files");
+            continue;
+        }
+        if (isM3uPath(path.string())) {
+            // A list's songs join as if named one by one.
+            M3uContents list = readM3u(path.string());
+            BuiltPlaylist songs = buildPlaylist(list.paths, types);
+            built.entries.insert(built.entries.end(), songs.entries.begin(), songs.entries.end());
+            built.problems.insert(built.problems.end(), list.problems.begin(), list.problems.end());
+            built.problems.insert(built.problems.end(), songs.problems.begin(), songs.problems.end());
             continue;
         }
         built.entries.push_back("file:" + path.string());

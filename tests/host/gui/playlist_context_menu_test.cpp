@@ -314,7 +314,9 @@ class PlaylistContextMenuTest : public testing::Test {
     Person person;
 };
 
-const std::string FILE_COMMANDS = ">File system{Copy to...|Move to...|Delete file}";
+// The player's own row commands come first, then the components'.
+const std::string ROW_COMMANDS = "Play|Remove from playlist|Show in folder|Song information|-|";
+const std::string FILE_COMMANDS = ROW_COMMANDS + ">File system{Copy to...|Move to...|Delete file}";
 
 TEST_F(PlaylistContextMenuTest, CopyOfTheRightClickedRowLeavesThePlaylistAsItWas) {
     window.addInputs({song("first.pc"), song("second.pc")});

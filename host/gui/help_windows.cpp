@@ -1,0 +1,148 @@
+#include "host/gui/help_windows.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+#include <SDL.h>
+#include <filesystem>
+#include <functional>
+#include <sndfile.h>
+#include <sqlite3.h>
+
+#include "host/gui/manual_page.h"
+#include "platform/midi/builtin_synth.h"
+
+namespace host {
+
+namespace {
+
+// The shown window with the name, or a new one filled by fill.
+void showOnce(QWidget &parent, const char *name, const QString &title, const QSize &size,
+              const std::function<void(QDialog &, QVBoxLayout &)> &fill) {
+    if (auto *open = parent.findChild<QDialog *>(name, Qt::FindDirectChildrenOnly)) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto *dialog = new QDialog(&parent);
+    dialog->setObjectName(name);
+    dialog->setWindowTitle(title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(dialog);
+    fill(*dialog, *layout);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
+    layout->addWidget(buttons);
+    dialog->resize(size);
+    dialog->show();
+}
+
+void addShortcuts(const QMenu &menu, const QString &path, QStringList &lines) {
+    for (QAction *action : menu.actions()) {
+        QString text = action->text().remove('&');
+        if (action->menu() != nullptr)
+            addShortcuts(*action->menu(), path + text + " > ", lines);
+        else if (!action->shortcut().isEmpty())
+            lines << action->shortcut().toString(QKeySequence::NativeText) + "\t" + path + text;
+    }
+}
+
+// A font's licence as its Debian package gives it, by the font's file name.
+QString soundFontLicence(const std::string &font) {
+    std::error_code code;
+    std::string name = std::filesystem::canonical(font, code).filename().string();
+    if (code)
+        name = std::filesystem::path(font).filename().string();
+    if (name == "TimGM6mb.sf2")
+        return "TimGM6mb, GNU GPL version 2 (Debian package timgm6mb-soundfont)";
+    if (name == "FluidR3_GM.sf2")
+        return "Fluid (R3) General MIDI, MIT licence (Debian package fluid-soundfont-gm)";
+    return QString::fromStdString(name) + ", under the licence its makers give it";
+}
+
+QString htmlEscaped(const std::string &text) {
+    return QString::fromStdString(text).toHtmlEscaped();
+}
+
+} // namespace
+
+QString keyboardShortcutsText(const QMenuBar &menus) {
+    QStringList lines;
+    for (QAction *action : menus.actions())
+        if (action->menu() != nullptr)
+            addShortcuts(*action->menu(), action->text().remove('&') + " > ", lines);
+    lines << "Enter\tPlaylist: play the chosen song"
+          << "Escape\tFilter field: empty it and go back to the playlist"
+          << "F1 \u2013 F4\tPianocorder Control window: QuickMove the playing song"
+          << "F11, F12\tPianocorder Control window: X-10 switching";
+    return lines.join('\n');
+}
+
+QString aboutText(const std::string &soundFont) {
+    std::string font = soundFont;
+    if (font.empty()) {
+        std::vector<std::string> installed = platform::soundFontCandidates();
+        if (!installed.empty())
+            font = installed.front();
+    }
+    SDL_version sdl;
+    SDL_GetVersion(&sdl);
+    QString text;
+    text += "<h2>studio " STUDIO_VERSION_TEXT "</h2>";
+    text += "<p>Plays player-piano songs on a Marantz Pianocorder piano, through MIDI, the Superscan "
+            "display, a piano roll, X-10 power switching and a Lyra remote.</p>";
+    text += "<p>studio is free software: it may be shared and changed under the terms of the GNU "
+            "General Public License, version 3 or (at your choice) any later version. It comes with "
+            "no warranty.</p>";
+    text += "<p><b>Libraries</b><br>";
+    text += "Qt " + QString(qVersion()) + " (GNU LGPL version 3)<br>";
+    text += QString("SDL %1.%2.%3 (zlib licence)<br>").arg(sdl.major).arg(sdl.minor).arg(sdl.patch);
+    text += htmlEscaped(sf_version_string()) + " (GNU LGPL version 2.1 or later)<br>";
+    text += QString("SQLite ") + sqlite3_libversion() + " (public domain)<br>";
+    text += "FluidSynth (GNU LGPL version 2.1 or later)<br>";
+    text += "RtMidi (MIT licence)<br>";
+    text += "pugixml (MIT licence)<br>";
+    text += "hidapi (BSD licence)</p>";
+    text += "<p><b>Sound font</b><br>";
+    text += font.empty() ? QString("none installed")
+                         : htmlEscaped(font) + "<br>" + soundFontLicence(font).toHtmlEscaped();
+    text += "</p>";
+    return text;
+}
+
+void showKeyboardShortcuts(QWidget &parent, const QMenuBar &menus) {
+    showOnce(parent, "KeyboardShortcuts", "Keyboard shortcuts", QSize(560, 480),
+             [&menus](QDialog &, QVBoxLayout &layout) {
+                 auto *list = new QPlainTextEdit(keyboardShortcutsText(menus));
+                 list->setReadOnly(true);
+                 list->setTabStopDistance(list->fontMetrics().horizontalAdvance("Ctrl+Shift+O") + 24);
+                 layout.addWidget(list);
+             });
+}
+
+void showManualPage(QWidget &parent) {
+    showOnce(parent, "ManualPage", "studio manual", QSize(720, 640), [](QDialog &, QVBoxLayout &layout) {
+        auto *page = new QPlainTextEdit(QString::fromStdString(manualPageText(manualPageSource())));
+        page->setReadOnly(true);
+        page->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        page->setLineWrapMode(QPlainTextEdit::NoWrap);
+        layout.addWidget(page);
+    });
+}
+
+void showAbout(QWidget &parent, const std::string &soundFont) {
+    showOnce(parent, "AboutStudio", "About studio", QSize(480, 420),
+             [&soundFont](QDialog &, QVBoxLayout &layout) {
+                 auto *label = new QLabel(aboutText(soundFont));
+                 label->setWordWrap(true);
+                 label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+                 layout.addWidget(label);
+                 layout.addStretch(1);
+             });
+}
+
+} // namespace host
