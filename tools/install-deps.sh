@@ -19,6 +19,6 @@ apt-get install -y -qq --no-install-recommends \
     libfluidsynth-dev fluidsynth timgm6mb-soundfont \
     libsndfile1-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core \
     libsqlite3-dev libpugixml-dev libhidapi-dev \
-    qt6-base-dev xvfb xauth man-db \
+    qt6-base-dev xvfb xauth man-db desktop-file-utils shared-mime-info libglib2.0-bin \
     python3 python3-mido openttd-openmsx pianobooster \
     >/dev/null
