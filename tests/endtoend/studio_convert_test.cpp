@@ -193,6 +193,14 @@ TEST_F(StudioConvert, OutputLargerThanThePlayerLoadsIsRefused) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_THAT(result.err, HasSubstr("larger than the 64 MiB the player loads"));
     EXPECT_FALSE(std::filesystem::exists(session.path("long.pc")));
+
+    // The same silence after the last note is left out of the song, and so not held against it.
+    writeBytes(session.path("tail.mid"),
+               support::midiSong(shortEvent(0, {0x90, 60, 100}) + shortEvent(480, {0x80, 60, 0}) +
+                                 shortEvent(twentyHours, {0xB0, 7, 100}) + shortEvent(twentyHours, {0xB0, 7, 90})));
+    result = session.run({"convert", session.path("tail.mid"), "-o", session.path("tail.pc")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_LT(std::filesystem::file_size(session.path("tail.pc")), 10000u);
 }
 
 // A Pianocorder song at 1 bit/s lasts days: its MIDI file keeps every delta within four bytes, and
