@@ -90,7 +90,7 @@ const OptionSpec OPTION_SPECS[] = {
     {"--delete", 0, Takes::nothing},     {"--gui", 0, Takes::nothing},
     {"--open", 0, Takes::value},         {"--snapshot", 0, Takes::value},
     {"--snapshot-at", 0, Takes::value},  {"--quit-after-song", 0, Takes::nothing},
-    {"--preferences", 0, Takes::nothing},{"--piano-channels", 0, Takes::value},
+    {"--preferences", 0, Takes::nothing}, {"--piano-channels", 0, Takes::value},
 };
 // clang-format on
 
@@ -182,7 +182,8 @@ class Parser {
         } else if (name == "--piano-channels") {
             uint16_t mask = 0;
             if (!parsePianoChannels(value, mask))
-                error = "--piano-channels takes MIDI channels 1 to 16 such as 1,3-4,10, not \"" + value + "\"";
+                error =
+                    "--piano-channels takes MIDI channels 1 to 16 such as 1,3-4,10, not \"" + value + "\"";
             runValue(PIANO_CHANNELS_SETTING, value);
         } else if (name == "--no-midi") {
             noMidi = true;

@@ -42,7 +42,8 @@ void expectDesktopFiles(const std::string &prefix, const std::string &folder) {
           "share/icons/hicolor/scalable/apps/studio.svg", "lib/udev/rules.d/70-studio-lyra-receiver.rules"})
         EXPECT_TRUE(fs::exists(prefix + "/" + file)) << file;
     std::string output;
-    EXPECT_EQ(shell("desktop-file-validate " + shellWord(prefix + "/share/applications/studio.desktop"), output), 0)
+    EXPECT_EQ(
+        shell("desktop-file-validate " + shellWord(prefix + "/share/applications/studio.desktop"), output), 0)
         << output;
     EXPECT_THAT(studiorun::readText(prefix + "/share/applications/studio.desktop"),
                 HasSubstr("MimeType=application/x-pianocorder-song;application/x-eseq-song;audio/midi;"));
@@ -57,8 +58,8 @@ void expectDesktopFiles(const std::string &prefix, const std::string &folder) {
               0)
         << output;
     fs::copy_file(studiorun::examplesFolder() + "/minuet.pc", folder + "/minuet-roll.bin");
-    ASSERT_EQ(shell("XDG_DATA_DIRS=" + shellWord(folder + ":/usr/share") + " gio info -a standard::content-type " +
-                        shellWord(folder + "/minuet-roll.bin"),
+    ASSERT_EQ(shell("XDG_DATA_DIRS=" + shellWord(folder + ":/usr/share") +
+                        " gio info -a standard::content-type " + shellWord(folder + "/minuet-roll.bin"),
                     output),
               0)
         << output;
@@ -72,8 +73,8 @@ void expectInstalledProgramPlays(const studiorun::StudioSession &session, const 
     std::string environment = "env -u STUDIO_BIN_DIR STUDIO_PROFILE=" + shellWord(session.path("profile")) +
                               " STUDIO_MIDI=virtual STUDIO_MIDI_OUTS=";
     std::string output;
-    ASSERT_EQ(shell("cd / && " + environment + " " + shellWord(program) + " -q --no-midi -o " + shellWord(song) +
-                        " " + shellWord(studiorun::examplesFolder() + "/minuet.pc"),
+    ASSERT_EQ(shell("cd / && " + environment + " " + shellWord(program) + " -q --no-midi -o " +
+                        shellWord(song) + " " + shellWord(studiorun::examplesFolder() + "/minuet.pc"),
                     output),
               0)
         << output;
@@ -86,7 +87,8 @@ void expectInstalledProgramPlays(const studiorun::StudioSession &session, const 
 TEST(StudioInstall, DebianPackageHoldsTheProgramAndPlaysUnpacked) {
     studiorun::StudioSession session;
     std::string output;
-    ASSERT_EQ(shell("cd " + shellWord(STUDIO_BUILD_DIR) + " && cpack -G DEB -B " + shellWord(session.path("package")),
+    ASSERT_EQ(shell("cd " + shellWord(STUDIO_BUILD_DIR) + " && cpack -G DEB -B " +
+                        shellWord(session.path("package")),
                     output),
               0)
         << output;

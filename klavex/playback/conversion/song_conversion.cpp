@@ -28,7 +28,8 @@ constexpr int PREROLL_FRAMES = 4;
 constexpr int LONGEST_HOLD_FRAMES = 2637;
 constexpr int STANDARD_RATE = 4500;
 // The most frames a .pc file that the player loads can hold.
-constexpr size_t MOST_PIANOCORDER_FRAMES = (MAX_SONG_FILE_BYTES - PIANOCORDER_HEADER_SIZE) / PianocorderFrame::SIZE;
+constexpr size_t MOST_PIANOCORDER_FRAMES =
+    (MAX_SONG_FILE_BYTES - PIANOCORDER_HEADER_SIZE) / PianocorderFrame::SIZE;
 
 uint8_t velocitySetting(IntAttribute &setting) {
     return static_cast<uint8_t>(std::clamp(setting.getValueAsInt(), 0, 127));
@@ -117,7 +118,8 @@ bool eventSongToFrames(const std::string &path, int tempoPercent, int transpose,
     };
     auto append = [&](const PianocorderFrame &frame) {
         const bool silent = !hasKeyOrPedal(frame);
-        if (silencePending > 0 && (!silent || std::memcmp(frame.bytes, silence.bytes, PianocorderFrame::SIZE) != 0)) {
+        if (silencePending > 0 &&
+            (!silent || std::memcmp(frame.bytes, silence.bytes, PianocorderFrame::SIZE) != 0)) {
             if (!keep(silencePending, silence))
                 return false;
             silencePending = 0;
@@ -151,7 +153,8 @@ bool eventSongToFrames(const std::string &path, int tempoPercent, int transpose,
     }
     while (!frames.empty() && !hasKeyOrPedal(frames.back()))
         frames.pop_back();
-    frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(std::min(first, frames.size())));
+    frames.erase(frames.begin(),
+                 frames.begin() + static_cast<std::ptrdiff_t>(std::min(first, frames.size())));
     frames.shrink_to_fit();
     for (PianocorderFrame &frame : frames)
         transposeKeys(frame, transpose);

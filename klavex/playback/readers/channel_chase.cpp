@@ -33,7 +33,8 @@ std::vector<ChannelChase::Message> ChannelChase::messages() const {
         // The two bank selects come first, so that the program is taken from the right bank.
         for (int i = 0; i < CONTROLLER_COUNT; i++) {
             if (i == 2 && channel.program != NOT_SEEN)
-                list.push_back({static_cast<uint8_t>(0xC0 | number), static_cast<uint8_t>(channel.program), 0});
+                list.push_back(
+                    {static_cast<uint8_t>(0xC0 | number), static_cast<uint8_t>(channel.program), 0});
             if (channel.controllers[i] != NOT_SEEN)
                 list.push_back({control, CONTROLLERS[i], static_cast<uint8_t>(channel.controllers[i])});
         }

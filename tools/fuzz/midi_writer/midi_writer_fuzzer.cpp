@@ -40,7 +40,8 @@ void readBack(const std::string &path, int32_t tempoPercent) {
     while ((result = reader.nextEvent(event)) == READER_OK)
         sink = sink + event.status + event.deltaTicks;
     if (result != READER_END)
-        fail("the written file reads as " + std::to_string(result) + " at " + std::to_string(tempoPercent) + " %");
+        fail("the written file reads as " + std::to_string(result) + " at " + std::to_string(tempoPercent) +
+             " %");
 }
 
 } // namespace
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     host.settings["MIDImax"] = std::to_string(data[3] % 128);
     host.install();
     const int tempo = CONVERSION_MIN_TEMPO + data[0] % (CONVERSION_MAX_TEMPO - CONVERSION_MIN_TEMPO + 1);
-    const int transpose = static_cast<int>(data[1] % (2 * CONVERSION_MAX_TRANSPOSE + 1)) - CONVERSION_MAX_TRANSPOSE;
+    const int transpose =
+        static_cast<int>(data[1] % (2 * CONVERSION_MAX_TRANSPOSE + 1)) - CONVERSION_MAX_TRANSPOSE;
     std::string text;
     if (convertSong(songPath, midiPath, tempo, transpose, text) != SongToolsResult::ok)
         return 0;
