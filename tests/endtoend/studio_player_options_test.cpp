@@ -438,7 +438,7 @@ TEST_F(PlayerOptions, InfoDescribesAFolderAsTextJsonAndTsv) {
         rows.push_back(row);
     ASSERT_EQ(rows.size(), 4u);
     for (const std::string &row : rows)
-        EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 7) << row;
+        EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 8) << row;
 }
 
 // A companion file's fields reach the terminal with their control characters escaped.
