@@ -25,6 +25,18 @@ void ChannelChase::clear() {
         channel = Channel{};
 }
 
+void ChannelChase::defaultWhereSent(const ChannelChase &sent) {
+    for (int number = 0; number < 16; number++) {
+        Channel &channel = channels[number];
+        const Channel &given = sent.channels[number];
+        if (channel.program == NOT_SEEN && given.program != NOT_SEEN)
+            channel.program = DEFAULT_PROGRAM;
+        for (int i = 0; i < CONTROLLER_COUNT; i++)
+            if (channel.controllers[i] == NOT_SEEN && given.controllers[i] != NOT_SEEN)
+                channel.controllers[i] = CONTROLLER_DEFAULTS[i];
+    }
+}
+
 std::vector<ChannelChase::Message> ChannelChase::messages() const {
     std::vector<Message> list;
     for (int number = 0; number < 16; number++) {
