@@ -34,7 +34,8 @@ inline bool parsePianoChannels(std::string_view text, uint16_t &mask) {
     size_t start = 0;
     for (;;) {
         size_t end = text.find(',', start);
-        std::string_view item = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view item =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         size_t dash = item.find('-');
         int first = 0, last = 0;
         if (!piano_channels::readChannel(item.substr(0, dash), first))

@@ -20,6 +20,7 @@ apt-get install -y -qq --no-install-recommends \
     libsndfile1-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core \
     libsqlite3-dev libpugixml-dev libhidapi-dev \
     qt6-base-dev xvfb xauth man-db dbus playerctl \
+    desktop-file-utils shared-mime-info libglib2.0-bin \
     python3 python3-mido openttd-openmsx pianobooster \
     exfatprogs exfat-fuse \
     >/dev/null

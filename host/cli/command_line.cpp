@@ -186,7 +186,8 @@ class Parser {
         } else if (name == "--piano-channels") {
             uint16_t mask = 0;
             if (!parsePianoChannels(value, mask))
-                error = "--piano-channels takes MIDI channels 1 to 16 such as 1,3-4,10, not \"" + value + "\"";
+                error =
+                    "--piano-channels takes MIDI channels 1 to 16 such as 1,3-4,10, not \"" + value + "\"";
             runValue(PIANO_CHANNELS_SETTING, value);
         } else if (name == "--no-midi") {
             noMidi = true;

@@ -158,11 +158,10 @@ int runSongTool(ServiceRegistry &services, Console &console, bool help, const st
 
 int runConvertCommand(ServiceRegistry &services, Console &console, const ConvertRequest &request) {
     return runSongTool(services, console, request.help, convertUsageText(), [&](Dispatchable *service) {
-        return dispatchCall<int32_t>(service, SongToolsCode::convert,
-                                     static_cast<int32_t>(SongToolsResult::badRequest), request.input.c_str(),
-                                     request.output.c_str(), static_cast<int32_t>(request.tempoPercent),
-                                     static_cast<int32_t>(request.transpose),
-                                     static_cast<int32_t>(request.pianoChannels));
+        return dispatchCall<int32_t>(
+            service, SongToolsCode::convert, static_cast<int32_t>(SongToolsResult::badRequest),
+            request.input.c_str(), request.output.c_str(), static_cast<int32_t>(request.tempoPercent),
+            static_cast<int32_t>(request.transpose), static_cast<int32_t>(request.pianoChannels));
     });
 }
 

@@ -13,7 +13,7 @@ struct SongDescription {
     std::string problem; // why the song could not be described (not listed); empty when it was
     std::string title;   // empty when the song has none
     std::string composer, pianist, sourceRoll, format;
-    int lengthMs = -1; // -1 when not known
+    int lengthMs = -1;         // -1 when not known
     std::string pianoChannels; // MIDI songs: the channels the piano plays ("1,3-4" or "none")
 };
 

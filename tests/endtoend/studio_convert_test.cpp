@@ -147,8 +147,9 @@ TEST_F(StudioConvert, PianoChannelsChooseWhatThePianoPlays) {
     EXPECT_TRUE(play(session.path("band.mid"), "without.bin").empty());
     std::ofstream(session.path("with.bin")).close();
     session.env("STUDIO_PIANOCORDER_DEVICE", session.path("with.bin"));
-    StudioResult result = session.run({"--piano-channels", "1", "--set", "UseHW=1", "--set", "SuperscanMode=0",
-                                       "--set", "SongDelaySeconds=0", "-o", "null", session.path("band.mid")});
+    StudioResult result =
+        session.run({"--piano-channels", "1", "--set", "UseHW=1", "--set", "SuperscanMode=0", "--set",
+                     "SongDelaySeconds=0", "-o", "null", session.path("band.mid")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_FALSE(playedFrames(session.path("with.bin")).empty());
     // Not kept: the next run plays by the programs again.
@@ -165,7 +166,8 @@ TEST_F(StudioConvert, DamagedPianocorderSongIsCalledDamaged) {
         const char *reason;
     } cases[] = {
         {"cut.pc", Bytes(whole.begin(), whole.begin() + 20), "its header is cut short"},
-        {"short.pc", support::pianocorderFile(frame + frame, 9), "its header counts 9 frames, the file holds 2"},
+        {"short.pc", support::pianocorderFile(frame + frame, 9),
+         "its header counts 9 frames, the file holds 2"},
         {"noise.pc", Bytes(200, 0x5A), "it has no Pianocorder header"},
     };
     for (const Case &c : cases) {
@@ -193,6 +195,15 @@ TEST_F(StudioConvert, OutputLargerThanThePlayerLoadsIsRefused) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_THAT(result.err, HasSubstr("larger than the 64 MiB the player loads"));
     EXPECT_FALSE(std::filesystem::exists(session.path("long.pc")));
+
+    // The same silence after the last note is left out of the song, and so not held against it.
+    writeBytes(session.path("tail.mid"),
+               support::midiSong(shortEvent(0, {0x90, 60, 100}) + shortEvent(480, {0x80, 60, 0}) +
+                                 shortEvent(twentyHours, {0xB0, 7, 100}) +
+                                 shortEvent(twentyHours, {0xB0, 7, 90})));
+    result = session.run({"convert", session.path("tail.mid"), "-o", session.path("tail.pc")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_LT(std::filesystem::file_size(session.path("tail.pc")), 10000u);
 }
 
 // A Pianocorder song at 1 bit/s lasts days: its MIDI file keeps every delta within four bytes, and

@@ -33,8 +33,9 @@ TEST(TerminalText, ControlCharactersAreShownEscaped) {
 
 TEST(InfoListing, SaysWhenASongHasNoTitleAndEscapesItsTexts) {
     SongDescription untitled{"/rolls/j1-044.pc", "", "", "", "", "", "", 3723400, ""};
-    SongDescription titled{"/rolls/b.mid",       "", "Say \"hi\"\x1b]0;x\x07", "Com\\poser", "", "",
-                           "Standard MIDI file", -1,   "1,3-4"};
+    SongDescription titled{"/rolls/b.mid",       "", "Say \"hi\"\x1b]0;x\x07",
+                           "Com\\poser",         "", "",
+                           "Standard MIDI file", -1, "1,3-4"};
     std::string text = infoListing({untitled, titled}, InfoFormat::text);
     EXPECT_THAT(text, HasSubstr("Title: (no title) j1-044.pc\n"));
     EXPECT_THAT(text, HasSubstr("Length: 1:02:03\n"));

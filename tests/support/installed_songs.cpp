@@ -42,7 +42,8 @@ std::vector<std::string> installedMidiFiles() {
 }
 
 bool midoAvailable() {
-    return commandLines("/usr/bin/python3 -c 'import mido; print(1)' 2>/dev/null") == std::vector<std::string>{"1"};
+    return commandLines("/usr/bin/python3 -c 'import mido; print(1)' 2>/dev/null") ==
+           std::vector<std::string>{"1"};
 }
 
 } // namespace support

@@ -79,6 +79,7 @@ std::string pianocorderFileDamage(const std::string &path) {
                              (uint32_t(header[13]) << 8) | header[14];
     const uintmax_t held = (size - HEADER_SIZE) / PianocorderFrame::SIZE;
     if (counted > held)
-        return "its header counts " + std::to_string(counted) + " frames, the file holds " + std::to_string(held);
+        return "its header counts " + std::to_string(counted) + " frames, the file holds " +
+               std::to_string(held);
     return "";
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <strings.h>
 #include <unistd.h>
@@ -27,7 +28,8 @@ constexpr int PREROLL_FRAMES = 4;
 constexpr int LONGEST_HOLD_FRAMES = 2637;
 constexpr int STANDARD_RATE = 4500;
 // The most frames a .pc file that the player loads can hold.
-constexpr size_t MOST_PIANOCORDER_FRAMES = (MAX_SONG_FILE_BYTES - PIANOCORDER_HEADER_SIZE) / PianocorderFrame::SIZE;
+constexpr size_t MOST_PIANOCORDER_FRAMES =
+    (MAX_SONG_FILE_BYTES - PIANOCORDER_HEADER_SIZE) / PianocorderFrame::SIZE;
 
 uint8_t velocitySetting(IntAttribute &setting) {
     return static_cast<uint8_t>(std::clamp(setting.getValueAsInt(), 0, 127));
@@ -98,14 +100,34 @@ bool eventSongToFrames(const std::string &path, int tempoPercent, int transpose,
 
     MidiOutList messages;
     // The frames are built in place in the song, and the pre-roll cut from their front at the end.
+    // A run of like frames without a key or pedal is only counted until something else follows, so
+    // that a song's silence after its last note costs no memory and is not held against the limit.
     std::vector<PianocorderFrame> &frames = song.frames;
     const size_t first = ENCODER_SOUNDING_DELAY_FRAMES - PREROLL_FRAMES;
-    auto tooLong = [&]() {
-        if (frames.size() <= MOST_PIANOCORDER_FRAMES + first)
+    PianocorderFrame silence = PianocorderFrame::blank();
+    size_t silencePending = 0;
+    auto keep = [&](size_t count, const PianocorderFrame &frame) {
+        if (frames.size() + count > MOST_PIANOCORDER_FRAMES + first) {
+            error = path + " would become a Pianocorder song larger than the " +
+                    std::to_string(MAX_SONG_FILE_BYTES >> 20) + " MiB the player loads; nothing was written";
+            frames = {};
             return false;
-        error = path + " would become a Pianocorder song larger than the " +
-                std::to_string(MAX_SONG_FILE_BYTES >> 20) + " MiB the player loads; nothing was written";
-        frames = {};
+        }
+        frames.insert(frames.end(), count, frame);
+        return true;
+    };
+    auto append = [&](const PianocorderFrame &frame) {
+        const bool silent = !hasKeyOrPedal(frame);
+        if (silencePending > 0 &&
+            (!silent || std::memcmp(frame.bytes, silence.bytes, PianocorderFrame::SIZE) != 0)) {
+            if (!keep(silencePending, silence))
+                return false;
+            silencePending = 0;
+        }
+        if (!silent)
+            return keep(1, frame);
+        silence = frame;
+        silencePending++;
         return true;
     };
     for (;;) {
@@ -119,20 +141,20 @@ bool eventSongToFrames(const std::string &path, int tempoPercent, int transpose,
         // As in playback, the frame of the call that meets the end gives way to the encoder's tail.
         if (result != READER_OK)
             break;
-        frames.push_back(frame);
-        if (tooLong())
+        if (!append(frame))
             return false;
     }
     for (int i = 0; i < LONGEST_HOLD_FRAMES; i++) {
-        frames.push_back(encoder.emit());
-        if (!hasKeyOrPedal(frames.back()) && i >= FrameEncoder::SLOT_COUNT)
+        const PianocorderFrame frame = encoder.emit();
+        if (!append(frame))
+            return false;
+        if (!hasKeyOrPedal(frame) && i >= FrameEncoder::SLOT_COUNT)
             break;
     }
     while (!frames.empty() && !hasKeyOrPedal(frames.back()))
         frames.pop_back();
-    if (tooLong())
-        return false;
-    frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(std::min(first, frames.size())));
+    frames.erase(frames.begin(),
+                 frames.begin() + static_cast<std::ptrdiff_t>(std::min(first, frames.size())));
     frames.shrink_to_fit();
     for (PianocorderFrame &frame : frames)
         transposeKeys(frame, transpose);

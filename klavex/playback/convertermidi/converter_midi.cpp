@@ -129,6 +129,7 @@ void ConverterMidi::setVelocityRange(int minVelocity, int maxVelocity) {
 }
 
 void ConverterMidi::resetPianoChannels() {
+    soundsSent.clear();
     for (int channel = 0; channel < CHANNEL_COUNT; channel++)
         pianoChannel[channel] = forcedPianoChannels == 0 || (forcedPianoChannels & 1u << channel) != 0;
 }

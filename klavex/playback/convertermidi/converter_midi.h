@@ -208,4 +208,7 @@ class ConverterMidi {
     std::function<void(int milliseconds)> pause;
     // What the next eventPump plays first after a seek.
     std::vector<ChannelChase::Message> pendingChase;
+    // The sounds sent to each channel since the song's start (resetPianoChannels), so that a seek
+    // back before them gives the channels their first sounds again.
+    ChannelChase soundsSent;
 };

@@ -55,8 +55,10 @@ ReaderResult ConverterMidi::eventPump(PianocorderFrame &frame, MidiOutList &list
 }
 
 void ConverterMidi::chaseAfterSeek(const ChannelChase &chase) {
+    ChannelChase atTarget = chase;
+    atTarget.defaultWhereSent(soundsSent);
     resetPianoChannels();
-    pendingChase = chase.messages();
+    pendingChase = atTarget.messages();
 }
 
 void ConverterMidi::playChase(int volumeOffset, MidiOutList &list) {
@@ -99,6 +101,7 @@ void ConverterMidi::handleEvent(const SongEvent &event, int volumeOffset, MidiOu
     if (event.kind != SONG_EVENT_CHANNEL)
         return;
 
+    soundsSent.observe(event);
     uint8_t status = event.status;
     int channel = status & 0x0F;
     bool hasData = event.length > 0 && event.data != nullptr;

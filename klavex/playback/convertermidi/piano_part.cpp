@@ -17,7 +17,8 @@ uint16_t pianoPlayedChannels(SongReader &reader, uint16_t forced) {
         const uint16_t bit = static_cast<uint16_t>(1u << (event.status & 0x0F));
         const uint8_t kind = event.status & 0xF0;
         if (kind == 0xC0 && forced == 0)
-            toPiano = static_cast<uint16_t>(ConverterMidi::isPianoProgram(event.data[0]) ? toPiano | bit : toPiano & ~bit);
+            toPiano = static_cast<uint16_t>(ConverterMidi::isPianoProgram(event.data[0]) ? toPiano | bit
+                                                                                         : toPiano & ~bit);
         else if (kind == 0x90 && event.length > 1 && event.data[1] > 0 && (toPiano & bit) != 0)
             played = static_cast<uint16_t>(played | bit);
     }

@@ -25,6 +25,18 @@ void ChannelChase::clear() {
         channel = Channel{};
 }
 
+void ChannelChase::defaultWhereSent(const ChannelChase &sent) {
+    for (int number = 0; number < 16; number++) {
+        Channel &channel = channels[number];
+        const Channel &given = sent.channels[number];
+        if (channel.program == NOT_SEEN && given.program != NOT_SEEN)
+            channel.program = DEFAULT_PROGRAM;
+        for (int i = 0; i < CONTROLLER_COUNT; i++)
+            if (channel.controllers[i] == NOT_SEEN && given.controllers[i] != NOT_SEEN)
+                channel.controllers[i] = CONTROLLER_DEFAULTS[i];
+    }
+}
+
 std::vector<ChannelChase::Message> ChannelChase::messages() const {
     std::vector<Message> list;
     for (int number = 0; number < 16; number++) {
@@ -33,7 +45,8 @@ std::vector<ChannelChase::Message> ChannelChase::messages() const {
         // The two bank selects come first, so that the program is taken from the right bank.
         for (int i = 0; i < CONTROLLER_COUNT; i++) {
             if (i == 2 && channel.program != NOT_SEEN)
-                list.push_back({static_cast<uint8_t>(0xC0 | number), static_cast<uint8_t>(channel.program), 0});
+                list.push_back(
+                    {static_cast<uint8_t>(0xC0 | number), static_cast<uint8_t>(channel.program), 0});
             if (channel.controllers[i] != NOT_SEEN)
                 list.push_back({control, CONTROLLERS[i], static_cast<uint8_t>(channel.controllers[i])});
         }

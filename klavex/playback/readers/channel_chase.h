@@ -19,6 +19,10 @@ class ChannelChase {
     void observe(const SongEvent &event);
     // Forgets everything.
     void clear();
+    // Where this chase saw nothing of a value that sent holds, the value a channel has at the start
+    // of a song (program 0, bank 0, volume 100, pan 64, expression 127, sustain up): a seek back
+    // before a song's first program change gives the channel its first sound again.
+    void defaultWhereSent(const ChannelChase &sent);
 
     // The short messages that give every channel its kept state (status, first and second data
     // byte), bank selects first, then the program, then the other controllers, channel by channel.
@@ -32,6 +36,8 @@ class ChannelChase {
     static constexpr int CONTROLLER_COUNT = 6;
     static constexpr uint8_t CONTROLLERS[CONTROLLER_COUNT] = {BANK_SELECT, BANK_SELECT_FINE, VOLUME,
                                                               PAN,         EXPRESSION,       SUSTAIN};
+    static constexpr int DEFAULT_PROGRAM = 0;
+    static constexpr int CONTROLLER_DEFAULTS[CONTROLLER_COUNT] = {0, 0, 100, 64, 127, 0};
     struct Channel {
         int program = NOT_SEEN;
         int controllers[CONTROLLER_COUNT] = {NOT_SEEN, NOT_SEEN, NOT_SEEN, NOT_SEEN, NOT_SEEN, NOT_SEEN};

@@ -35,7 +35,9 @@ uint32_t SongReader::maxDeltaFor(double ticksPerSecond) {
     return static_cast<uint32_t>(limit);
 }
 
-void SongReader::seekMs(uint32_t ms) { seekTo(ms, nullptr); }
+void SongReader::seekMs(uint32_t ms) {
+    seekTo(ms, nullptr);
+}
 
 void SongReader::seekMs(uint32_t ms, ChannelChase &chase) {
     chase.clear();

@@ -39,7 +39,8 @@ FrameSong keysAtBothEnds(int frameCount, int dataRate) {
     FrameSong song;
     song.dataRate = dataRate;
     for (int i = 0; i < frameCount; i++)
-        song.frames.push_back(i < 8 || i >= frameCount - 8 ? frameWithKeys(30, 3) : PianocorderFrame::blank());
+        song.frames.push_back(i < 8 || i >= frameCount - 8 ? frameWithKeys(30, 3)
+                                                           : PianocorderFrame::blank());
     return song;
 }
 

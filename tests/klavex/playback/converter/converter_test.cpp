@@ -732,6 +732,32 @@ TEST_F(ConverterTest, SeekPlaysOnWithEachChannelsSoundAtTheTarget) {
     EXPECT_TRUE(pedalDown);
 }
 
+// A seek back before a channel's first program change and volume gives it the sound it had at
+// the start again.
+TEST_F(ConverterTest, SeekBackBeforeTheFirstProgramGivesTheFirstSoundAgain) {
+    setSetting("UseHW", "1");
+    setSetting("DisplaySyncOffset", "0");
+    setSetting("MIDISyncOffset", "0");
+    // A note on channel 2, then at a quarter of a second strings and a softer volume.
+    Bytes events = {0x00, 0x91, 60, 100,  0x81, 0x70, 0xC1, 48,  0x00, 0xB1, 7,    60, 0x00,
+                    0x81, 60,   0,  0x8F, 0x00, 0x91, 62,   100, 0x83, 0x60, 0x81, 62, 0};
+    converterFor(write("song.mid", midiSong(events)));
+    for (int i = 0; i < 30; i++)
+        ASSERT_EQ(call(), 1);
+    std::ofstream(path("midi.log"), std::ios::trunc).close();
+    ASSERT_EQ(coreEvent(900, 100), 0);
+    for (int i = 0; i < 5; i++)
+        ASSERT_EQ(call(), 1);
+    std::vector<std::string> log = midiLog();
+    auto sent = [&log](const std::string &bytes) {
+        return std::any_of(log.begin(), log.end(),
+                           [&](const std::string &line) { return line.ends_with("\t" + bytes); });
+    };
+    EXPECT_TRUE(sent("C1 00"));
+    EXPECT_TRUE(sent("B1 07 64"));
+    EXPECT_FALSE(sent("C0 00")); // channel 1 was never given a sound
+}
+
 TEST_F(ConverterTest, SeekAcrossATempoChangePlaysOnAtTheNewTempo) {
     setSetting("UseHW", "1");
     currentRollView.set(&rollView);

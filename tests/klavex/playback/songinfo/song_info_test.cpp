@@ -321,6 +321,7 @@ TEST_F(GetInfosTest, MidiSongTitleLengthAndFormat) {
         "title:My Song",
         "length:501",
         "format:Standard MIDI file",
+        "piano channels:1:256,0,0",
         "number:TempoPercent:100,0,0,0",
     };
     EXPECT_EQ(infos(folder / "my_song_12.mid", 1), expected);
@@ -331,6 +332,7 @@ TEST_F(GetInfosTest, MidiSongTitleLengthAndFormat) {
     const std::vector<std::string> untitled = {
         "length:1002",
         "format:Standard MIDI file",
+        "piano channels:1:256,0,0",
         "number:TempoPercent:100,0,0,0",
     };
     EXPECT_EQ(infos(folder / "my_song_12.mid", 1), untitled);
@@ -366,7 +368,7 @@ TEST_F(GetInfosTest, MidiFilesFollowHandleMidiFiles) {
     HandleMIDIFiles.setValueAsInt(0);
     EXPECT_EQ(infos(folder / "piece.mid", 0), std::vector<std::string>{});
     HandleMIDIFiles.setValueAsInt(1);
-    EXPECT_EQ(infos(folder / "piece.mid", 1).size(), 4u);
+    EXPECT_EQ(infos(folder / "piece.mid", 1).size(), 5u);
 }
 
 TEST_F(GetInfosTest, UnreadableSongsGiveNothing) {
