@@ -95,9 +95,8 @@ QString aboutText(const std::string &soundFont) {
     text += "<h2>studio " STUDIO_VERSION_TEXT "</h2>";
     text += "<p>Plays player-piano songs on a Marantz Pianocorder piano, through MIDI, the Superscan "
             "display, a piano roll, X-10 power switching and a Lyra remote.</p>";
-    text += "<p>studio is free software: it may be shared and changed under the terms of the GNU "
-            "General Public License, version 3 or (at your choice) any later version. It comes with "
-            "no warranty.</p>";
+    text += "<p>Copyright the studio developers, all rights reserved. It comes with no warranty. The "
+            "libraries and the sound font below are used under their own licences.</p>";
     text += "<p><b>Libraries</b><br>";
     text += "Qt " + QString(qVersion()) + " (GNU LGPL version 3)<br>";
     text += QString("SDL %1.%2.%3 (zlib licence)<br>").arg(sdl.major).arg(sdl.minor).arg(sdl.patch);

@@ -175,7 +175,7 @@ QVariantMap MprisService::properties(const QString &interface) {
         map["DesktopEntry"] = QString("studio");
         map["SupportedUriSchemes"] = QStringList{"file"};
         map["SupportedMimeTypes"] =
-            QStringList{"application/x-pianocorder", "application/x-yamaha-eseq", "audio/midi"};
+            QStringList{"application/x-pianocorder-song", "application/x-eseq-song", "audio/midi"};
     } else if (interface == PLAYER_INTERFACE) {
         PlayerControl::State state = control.state();
         bool loaded = state != PlayerControl::State::stopped;

@@ -428,7 +428,7 @@ TEST_F(PlayerWindowTest, HelpNamesTheKeysTheVersionAndTheLicences) {
                              "F1\tHelp > Manual", "Left\tPlay > Back 5 seconds"})
         EXPECT_TRUE(keys.contains(line)) << line << "\n" << keys.toStdString();
     QString about = host::aboutText(folder.path("TimGM6mb.sf2"));
-    for (const char *part : {STUDIO_VERSION_TEXT, "GNU General Public License", "Qt ", "FluidSynth", "SQLite",
+    for (const char *part : {STUDIO_VERSION_TEXT, "all rights reserved", "Qt ", "FluidSynth", "SQLite",
                              "TimGM6mb, GNU GPL version 2"})
         EXPECT_TRUE(about.contains(part)) << part;
 }
