@@ -38,8 +38,6 @@ namespace host {
 
 namespace {
 
-constexpr int POSITION_MINIMUM_WIDTH = 160;
-
 // Holds a component window at its suggested size; the dock gives any extra height to the space
 // below it, so the window keeps the proportions it was laid out for.
 class SuggestedSizeHolder : public QWidget {
@@ -133,8 +131,6 @@ MainWindow::MainWindow(WindowedParts &parts, QWidget *parent)
     }
     position = new PositionBar;
     position->onSeek = [this](int ms) { control.seekTo(ms); };
-    // The seek bar keeps a width to seek with; the window and the docks give way first.
-    position->setMinimumWidth(POSITION_MINIMUM_WIDTH);
     transport->addWidget(position, 1);
     transport->addWidget(new QLabel("Volume"));
     volume = new QSlider(Qt::Horizontal);

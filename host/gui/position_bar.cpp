@@ -39,6 +39,8 @@ PositionBar::PositionBar() {
         label->setAlignment(Qt::AlignCenter);
     }
     position = new QSlider(Qt::Horizontal);
+    // The seek bar keeps a width to seek with; the window and the docks give way first.
+    position->setMinimumWidth(160);
     position->setToolTip("Position");
     auto *style = new ClickToPlaceStyle;
     style->setParent(position);

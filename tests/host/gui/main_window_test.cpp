@@ -314,7 +314,10 @@ TEST_F(MainWindowTest, AtItsSmallestEveryControlIsWhole) {
     EXPECT_GE(window.width(), window.minimumSizeHint().width());
     window.resize(window.minimumSizeHint());
     platform::processPendingEvents();
-    auto *position = window.findChild<QSlider *>();
+    QSlider *position = nullptr;
+    for (QSlider *slider : window.findChildren<QSlider *>())
+        if (slider->toolTip() == "Position")
+            position = slider;
     ASSERT_NE(position, nullptr);
     EXPECT_GE(position->width(), 120) << "the seek bar is too short to seek with";
     for (QWidget *control : window.findChildren<QWidget *>()) {
