@@ -15,6 +15,14 @@ namespace {
 // sound card that is a screen of noise before our one clear message.
 void quietAlsaErrors(const char *, int, const char *, int, const char *, ...) {}
 
+// SDL's last error on this thread. SDL keeps it in thread storage that it frees only for its own
+// threads; the playback thread is ours, so the storage is given back once the text is taken.
+std::string takeSdlError() {
+    std::string text = SDL_GetError();
+    SDL_TLSCleanup();
+    return text;
+}
+
 class SoundCardSink : public AudioSink {
   public:
     ~SoundCardSink() override { close(); }
@@ -43,7 +51,7 @@ class SoundCardSink : public AudioSink {
         while (SDL_GetQueuedAudioSize(device) > limit)
             SDL_Delay(5);
         if (SDL_QueueAudio(device, queued, static_cast<Uint32>(queuedBytes)) != 0) {
-            errorText = std::string("the sound card does not take audio: ") + SDL_GetError();
+            errorText = "the sound card does not take audio: " + takeSdlError();
             return false;
         }
         return true;
@@ -73,7 +81,7 @@ class SoundCardSink : public AudioSink {
         if (!initialized) {
             snd_lib_error_set_handler(quietAlsaErrors);
             if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-                errorText = std::string("cannot use the sound card: ") + SDL_GetError();
+                errorText = "cannot use the sound card: " + takeSdlError();
                 return false;
             }
             initialized = true;
@@ -88,8 +96,8 @@ class SoundCardSink : public AudioSink {
         SDL_AudioSpec obtained{};
         device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
         if (device == 0) {
-            errorText = std::string("cannot open the sound card for ") + describe(format) + ": " +
-                        SDL_GetError() + " (use -o FILE.wav to write the audio to a file instead)";
+            errorText = "cannot open the sound card for " + describe(format) + ": " + takeSdlError() +
+                        " (use -o FILE.wav to write the audio to a file instead)";
             return false;
         }
         deviceFormat = format;
