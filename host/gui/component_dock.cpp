@@ -4,8 +4,10 @@
 
 #include <QCloseEvent>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace host {
 
@@ -42,7 +44,12 @@ ComponentDock::ComponentDock(QMainWindow &main, QWidget *content, const std::str
         return suggested;
     }));
     content->show();
+    connect(this, &QDockWidget::topLevelChanged, this, [this](bool floating) {
+        if (floating)
+            QTimer::singleShot(0, this, [this] { keepFloatingInPlace(); });
+    });
     main.installEventFilter(this);
+    main.window()->installEventFilter(this);
 }
 
 Qt::DockWidgetArea ComponentDock::areaFor(QSize suggested) {
@@ -69,13 +76,54 @@ void ComponentDock::place() {
     }
 }
 
+void ComponentDock::keepFloatingInPlace() {
+    if (!isFloating())
+        return;
+    // A tool window that names the main window as its parent window stays above it.
+    if (QWindow *own = windowHandle(); own != nullptr && main.window()->windowHandle() != nullptr)
+        own->setTransientParent(main.window()->windowHandle());
+    QScreen *screen = this->screen() != nullptr ? this->screen() : main.screen();
+    if (screen != nullptr) {
+        const QRect available = screen->availableGeometry();
+        QRect frame = frameGeometry();
+        const QSize margins = frame.size() - geometry().size();
+        if (frame.width() > available.width() || frame.height() > available.height())
+            resize(std::min(frame.width(), available.width()) - margins.width(),
+                   std::min(frame.height(), available.height()) - margins.height());
+        frame = frameGeometry();
+        const int left = std::clamp(frame.left(), available.left(), available.right() + 1 - frame.width());
+        const int top = std::clamp(frame.top(), available.top(), available.bottom() + 1 - frame.height());
+        if (left != frame.left() || top != frame.top())
+            move(left, top);
+    }
+    raise();
+}
+
 void ComponentDock::closeEvent(QCloseEvent *event) {
     event->ignore();
     if (onUserClose)
         onUserClose();
 }
 
+bool ComponentDock::event(QEvent *event) {
+    // A dock restored floating is shown with the main window: only then has it a place to check.
+    if (event->type() == QEvent::Show && isFloating())
+        QTimer::singleShot(0, this, [this] { keepFloatingInPlace(); });
+    return QDockWidget::event(event);
+}
+
 bool ComponentDock::eventFilter(QObject *watched, QEvent *event) {
+    // Without a window manager nothing keeps a tool window above the window it belongs to.
+    if (watched == main.window() && event->type() == QEvent::WindowActivate && isFloating())
+        raise();
+    // A dock restored floating was shown before the main window: a window manager keeps a tool
+    // window above the window it belongs to only when that one was there first, so it is shown
+    // once more.
+    if (watched == main.window() && event->type() == QEvent::Show && isFloating() && isVisible())
+        QTimer::singleShot(0, this, [this] {
+            hide();
+            show();
+        });
     if (watched == &main && event->type() == QEvent::Resize && !isFloating() &&
         main.dockWidgetArea(this) == Qt::BottomDockWidgetArea && main.width() != followedWidth) {
         followedWidth = main.width();

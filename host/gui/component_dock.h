@@ -2,7 +2,7 @@
 // the dock, which starts at the window's suggested size, keeps its minimum size and grows with the
 // main window. A window much wider than high (the LED console) docks along the bottom, across
 // the whole main window, and keeps the shape it suggests as the main window's width changes; the
-// others dock at the right.
+// others dock at the right. A floating dock stays above the main window and on its screen.
 #pragma once
 
 #include <functional>
@@ -26,12 +26,15 @@ class ComponentDock : public QDockWidget {
     static Qt::DockWidgetArea areaFor(QSize suggested);
     // The height a bottom dock's window takes at width: the shape it suggests.
     int heightAtWidth(int width) const;
+    // Moves the floating dock into the available area of its screen and above the main window.
+    void keepFloatingInPlace();
 
     // The user closed the dock.
     std::function<void()> onUserClose;
 
   protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:

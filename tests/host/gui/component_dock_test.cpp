@@ -1,10 +1,13 @@
 // The docks of the component windows in a main window: each window fills its dock from its
 // suggested size on, never below its minimum, and grows with the main window; the LED strip runs
-// along the bottom in the shape it suggests.
+// along the bottom in the shape it suggests; a floating dock stays on the screen and above the
+// main window, also when it comes back floating at the next start.
 #include "host/gui/component_dock.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QScreen>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -55,6 +58,9 @@ class ComponentDockTest : public testing::Test {
             EXPECT_GE(contents[i]->height(), shapes[i].minimum.height()) << shapes[i].name;
         }
     }
+    static bool onScreen(const QWidget &window) {
+        return window.screen()->availableGeometry().contains(window.frameGeometry());
+    }
 
     std::unique_ptr<QMainWindow> main;
     std::vector<QWidget *> contents;
@@ -86,6 +92,35 @@ TEST_F(ComponentDockTest, WindowsFillTheirDocksAndGrowWithTheMainWindow) {
     EXPECT_GE(contents[0]->height() + contents[1]->height(), rightHeight + 200);
     EXPECT_EQ(contents[2]->width(), 1400);
     EXPECT_EQ(contents[2]->height(), 1400 * 156 / 1568);
+}
+
+TEST_F(ComponentDockTest, AFloatingDockStaysOnTheScreenAndAboveTheMainWindow) {
+    open({900, 700});
+    main->show();
+    settle();
+    docks[0]->setFloating(true);
+    docks[0]->move(-300, -200);
+    settle();
+    EXPECT_TRUE(onScreen(*docks[0]));
+    ASSERT_NE(docks[0]->windowHandle(), nullptr);
+    EXPECT_EQ(docks[0]->windowHandle()->transientParent(), main->windowHandle());
+    expectEachWindowFillsItsDock();
+
+    // The next start: the main window comes back with the dock floating off the screen.
+    docks[0]->move(5000, 40);
+    settle();
+    QByteArray state = main->saveState();
+    contents.clear();
+    docks.clear();
+    open({900, 700});
+    ASSERT_TRUE(main->restoreState(state));
+    main->show();
+    settle();
+    ASSERT_TRUE(docks[0]->isFloating());
+    EXPECT_TRUE(docks[0]->isVisible());
+    EXPECT_TRUE(onScreen(*docks[0]));
+    ASSERT_NE(docks[0]->windowHandle(), nullptr);
+    EXPECT_EQ(docks[0]->windowHandle()->transientParent(), main->windowHandle());
 }
 
 } // namespace
