@@ -165,12 +165,10 @@ bool ComponentWindowHost::open(const GUID &guid) {
                                                     static_cast<Dispatchable *>(nullptr));
         if (window == nullptr)
             break;
-        int width = dispatchCall<int32_t>(window, HostWindowCode::getPreference, 0, SUGGESTED_WIDTH);
-        int height = dispatchCall<int32_t>(window, HostWindowCode::getPreference, 0, SUGGESTED_HEIGHT);
         platform::WindowOptions options;
         options.className = "STUDIO.container";
         options.caption = name;
-        options.rect = {0, 0, width > 0 ? width : DEFAULT_WIDTH, height > 0 ? height : DEFAULT_HEIGHT};
+        options.rect = {0, 0, DEFAULT_WIDTH, DEFAULT_HEIGHT};
         options.visible = false;
         auto opened = std::make_unique<OpenWindow>(OpenWindow{guid, name, creator, window, nullptr, nullptr});
         auto procedure = std::make_shared<ContainerProcedure>(window, [this, guid] { close(guid); });
@@ -178,6 +176,11 @@ bool ComponentWindowHost::open(const GUID &guid) {
         opened->procedure = procedure;
         dispatchCall<int32_t>(window, HostWindowCode::attachToContainer, 0,
                               static_cast<void *>(opened->container.get()));
+        // A window sets its size preferences when it is initialised, that is once attached.
+        int width = dispatchCall<int32_t>(window, HostWindowCode::getPreference, 0, SUGGESTED_WIDTH);
+        int height = dispatchCall<int32_t>(window, HostWindowCode::getPreference, 0, SUGGESTED_HEIGHT);
+        opened->container->setRect(
+            {0, 0, width > 0 ? width : DEFAULT_WIDTH, height > 0 ? height : DEFAULT_HEIGHT});
         if (platform::Window *inner = osWindowOf(window))
             inner->setRect(opened->container->clientRect());
         platform::Size minimum{

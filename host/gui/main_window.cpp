@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "host/gui/component_dock.h"
 #include "host/gui/help_windows.h"
 #include "host/gui/main_menus.h"
 #include "host/gui/playlist_columns.h"
@@ -38,34 +39,6 @@ namespace host {
 
 namespace {
 
-// Holds a component window at its suggested size; the dock gives any extra height to the space
-// below it, so the window keeps the proportions it was laid out for.
-class SuggestedSizeHolder : public QWidget {
-  public:
-    SuggestedSizeHolder(QWidget *content, QSize suggested) : suggested(suggested) {
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(content);
-    }
-    QSize sizeHint() const override { return suggested; }
-
-  private:
-    QSize suggested;
-};
-
-// A dock whose close button closes the component window through the host.
-class ComponentDock : public QDockWidget {
-  public:
-    ComponentDock(const QString &title, QWidget *parent) : QDockWidget(title, parent) {}
-    std::function<void()> onUserClose;
-
-  protected:
-    void closeEvent(QCloseEvent *event) override {
-        event->ignore();
-        if (onUserClose)
-            onUserClose();
-    }
-};
 
 } // namespace
 
@@ -345,20 +318,9 @@ void MainWindow::refresh(const std::string &output, const std::string &lastError
 
 QDockWidget *MainWindow::addDock(QWidget *content, const std::string &name, const std::string &objectName,
                                  std::function<void()> onUserClose) {
-    auto *dock = new ComponentDock(QString::fromStdString(name), this);
-    dock->setObjectName(QString::fromStdString(objectName));
+    auto *dock = new ComponentDock(*this, content, name, objectName);
     dock->onUserClose = std::move(onUserClose);
-    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
-                      QDockWidget::DockWidgetFloatable);
-    auto *holder = new QWidget;
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new SuggestedSizeHolder(content, content->size()));
-    layout->addStretch(1);
-    dock->setWidget(holder);
-    content->show();
-    addDockWidget(Qt::RightDockWidgetArea, dock);
-    resizeDocks({dock}, {content->width()}, Qt::Horizontal);
+    dock->place();
     docks[content] = dock;
     return dock;
 }

@@ -40,7 +40,7 @@ class ComponentWindowsTest : public testing::Test {
             cfgItems.addHostItem(item.get());
         api = &hostApi;
         for (Dispatchable *factory : std::initializer_list<Dispatchable *>{
-                 &tooltipFactory, &controlIcon, &rollIcon, &controlContent, &rollContent})
+                 &tooltipFactory, &controlIcon, &rollIcon, &controlContent, &rollContent, &consoleContent})
             services.registerFactory(factory);
         windows = std::make_unique<ComponentWindowHost>(services, settings);
         system.windows = windows.get();
@@ -106,6 +106,7 @@ class ComponentWindowsTest : public testing::Test {
     // A creator that answers for its GUID but makes no window yet.
     SingleServiceFactory<ContentCreator> rollContent{ServiceType::wndc, PIANO_ROLL_WINDOW.name,
                                                      new ContentCreator(PIANO_ROLL_WINDOW, nullptr)};
+    SingleServiceFactory<SuperscanWindowCreator> consoleContent{ServiceType::wndc, SUPERSCAN_WINDOW.name};
     // Below where the windows open (top-level at 0, 0 without a placement).
     platform::Window strip{{nullptr, "strip", "", {0, 400, 200, 440}}};
     std::unique_ptr<ComponentWindowHost> windows;
@@ -137,6 +138,18 @@ TEST_F(ComponentWindowsTest, IconClicksOpenAndCloseTheWindowAndItsStateIsKept) {
     EXPECT_FALSE(iconOf(icons[0]).isActive());
     EXPECT_EQ(rememberedWindows(), "");
     EXPECT_EQ(controlContent.getSingleService()->windowCount(), 0);
+}
+
+// The console sets its size preferences when it is initialised, from the screen's width.
+TEST_F(ComponentWindowsTest, AWindowOpensAtTheSizeItSuggestsOnceMade) {
+    ASSERT_TRUE(windows->open(SUPERSCAN_WINDOW.guid));
+    const int width = platform::Window::primaryScreenSize().width * 98 / 100;
+    ASSERT_GT(width, 0);
+    const auto &open = *windows->openWindows()[0];
+    EXPECT_EQ(open.container->clientRect(), (platform::Rect{0, 0, width, width / 10}));
+    auto *console = dynamic_cast<BaseWnd *>(open.window);
+    ASSERT_NE(console, nullptr);
+    EXPECT_EQ(console->getOsWindow()->rect(), open.container->clientRect());
 }
 
 TEST_F(ComponentWindowsTest, AWindowItsCreatorDoesNotMakeStaysClosed) {

@@ -95,6 +95,8 @@ class LyraRemoteTest : public ::testing::Test {
             quickMoves.push_back({folderNumber, showErrors});
         };
         window = std::make_unique<ControlWindow>(actions);
+        // The remote reaches the window once the host has attached it.
+        ASSERT_EQ(window->init(&container), 1);
     }
     void startReader() {
         reader = std::make_unique<LyraReader>();
@@ -129,6 +131,7 @@ class LyraRemoteTest : public ::testing::Test {
     support::FakeHost host;
     StatusCore core;
     support::FakeCoreFactory coreFactory{core};
+    platform::Window container{{nullptr, "container", "Lyra test", {0, 0, 350, 200}}};
     std::unique_ptr<ControlWindow> window;
     std::vector<std::pair<int, bool>> quickMoves;
     std::unique_ptr<LyraReader> reader;
