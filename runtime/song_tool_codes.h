@@ -33,7 +33,8 @@ enum : int32_t {
 };
 } // namespace SongToolsDecodeFlag
 
-// Sent to the progress object of a decode: (int32_t percent), no result.
+// Sent to the progress object of a decode: (int32_t percent) -> int32_t, 0 to stop the decode
+// (the user interrupted it), else go on.
 namespace SongToolsProgressCode {
 enum : int {
     percent = 10,
@@ -47,4 +48,6 @@ enum class SongToolsResult : int32_t {
     cannotWrite = 3, // an output file could not be written
     badRequest = 4,  // an option or an output extension the tools do not take
     noSignal = 5,    // the recording holds no tape signal that could be read
+    stopped = 6,     // the progress object asked to stop; no output was written
+    cutShort = 7,    // the input ends before its header says: what it held was written
 };

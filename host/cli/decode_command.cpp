@@ -2,6 +2,7 @@
 
 #include "host/cli/convert_command.h"
 #include "host/cli/progress_bar.h"
+#include "host/kernel/interrupt.h"
 #include "runtime/dispatchcall.h"
 #include "runtime/song_tool_codes.h"
 
@@ -11,14 +12,15 @@ namespace {
 
 constexpr long PROGRESS_SCALE = 10; // percent to the progress bar's units
 
-// Receives the decoder's progress and draws it.
+// Receives the decoder's progress and draws it; asks the decoder to stop once interrupted.
 class DecodeProgress final : public Dispatchable {
   public:
     explicit DecodeProgress(ProgressBar &bar) : bar(bar) {}
-    int dispatch(int message, void *, void **arguments, int argumentCount) override {
+    int dispatch(int message, void *result, void **arguments, int argumentCount) override {
         if (message != SongToolsProgressCode::percent)
             return 0;
         bar.update(dispatchArgument<int32_t>(arguments, argumentCount, 0) * PROGRESS_SCALE);
+        dispatchResult(result, int32_t{interrupted() ? 0 : 1});
         return 1;
     }
     virtual ~DecodeProgress() = default;

@@ -1,6 +1,7 @@
 #include "klavex/playback/tapedecoder/recording_decode.h"
 
 #include "klavex/playback/conversion/song_conversion.h"
+#include "klavex/playback/tapedecoder/wav_header.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr size_t READ_BLOCK_FRAMES = 65536;
+constexpr size_t READ_BLOCK_FRAMES = 16384;
 
 std::string rateText(double rate) {
     char text[32];
@@ -34,9 +35,16 @@ std::string summaryOf(const DecodedTapeSong &song, const std::string &file, doub
     return text;
 }
 
-} // namespace
+// What reading the recording gave.
+struct ReadOutcome {
+    TapeDecoding decoding;
+    bool stopped = false;
+    double secondsRead = 0;
+    double secondsDeclared = -1; // what the header gives, -1 when it gives no length
+};
 
-bool readRecording(const std::string &path, Recording &recording, std::string &error) {
+bool readAndDecode(const std::string &path, const TapeDecoder::Progress &progress, ReadOutcome &outcome,
+                   std::string &error) {
     SF_INFO info{};
     SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr) {
@@ -49,35 +57,57 @@ bool readRecording(const std::string &path, Recording &recording, std::string &e
         return false;
     }
     const auto channels = static_cast<size_t>(info.channels);
-    recording.sampleRate = info.samplerate;
+    const double rate = info.samplerate;
+    // The header's length: a WAV file's own (libsndfile gives what the file holds), else the
+    // library's (a FLAC file's stream information).
+    long long declared = declaredWavFrames(path);
+    const bool lengthKnown = info.frames > 0 && info.frames < SF_COUNT_MAX;
+    if (declared < 0 && lengthKnown && (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV)
+        declared = info.frames;
+    TapeStream stream(channels, rate);
     std::vector<float> block(READ_BLOCK_FRAMES * channels);
-    auto readBlock = [&]() {
+    std::vector<const float *> starts(channels);
+    for (size_t c = 0; c < channels; c++)
+        starts[c] = block.data() + c;
+    unsigned long long read = 0;
+    int reported = -1;
+    size_t blocksUnreported = 0;
+    for (;;) {
         sf_count_t got = sf_readf_float(file, block.data(), static_cast<sf_count_t>(READ_BLOCK_FRAMES));
-        return got > 0 ? static_cast<size_t>(got) : 0;
-    };
-    std::vector<LevelMeter> levels(channels);
-    std::vector<std::vector<float>> openings(channels);
-    const auto openingLength = static_cast<size_t>(TapeDecoder::OPENING_SECONDS * info.samplerate);
-    for (size_t got = readBlock(); got > 0; got = readBlock())
-        for (size_t i = 0; i < got; i++)
-            for (size_t c = 0; c < channels; c++) {
-                levels[c].add(block[i * channels + c]);
-                if (openings[c].size() < openingLength)
-                    openings[c].push_back(block[i * channels + c]);
+        if (got <= 0)
+            break;
+        stream.add(starts.data(), channels, static_cast<size_t>(got));
+        read += static_cast<unsigned long long>(got);
+        // The share read; also now and then when the length is unknown (a pipe), so that an
+        // interruption is heard.
+        int percent = lengthKnown ? static_cast<int>(std::min<unsigned long long>(
+                                        99, read * 100 / static_cast<unsigned long long>(info.frames)))
+                                  : 0;
+        if (progress && (percent != reported || ++blocksUnreported >= 16)) {
+            reported = percent;
+            blocksUnreported = 0;
+            if (!progress(percent)) {
+                outcome.stopped = true;
+                break;
             }
-    recording.channel = TapeDecoder().signalChannel(openings, levels, recording.sampleRate);
-    recording.samples.clear();
-    if (recording.channel >= 0 && sf_seek(file, 0, SEEK_SET) == 0) {
-        if (info.frames > 0)
-            recording.samples.reserve(static_cast<size_t>(info.frames));
-        const auto channel = static_cast<size_t>(recording.channel);
-        for (size_t got = readBlock(); got > 0; got = readBlock())
-            for (size_t i = 0; i < got; i++)
-                recording.samples.push_back(block[i * channels + channel]);
+        }
     }
     sf_close(file);
+    // A read that blocked (a pipe) may have ended with the interruption.
+    if (!outcome.stopped && progress && !progress(reported < 0 ? 0 : reported))
+        outcome.stopped = true;
+    if (outcome.stopped)
+        return true;
+    outcome.decoding = stream.finish();
+    outcome.secondsRead = static_cast<double>(read) / rate;
+    if (declared > 0)
+        outcome.secondsDeclared = static_cast<double>(declared) / rate;
+    if (progress)
+        progress(100);
     return true;
 }
+
+} // namespace
 
 std::string numberedOutput(const std::string &output, size_t number, size_t count) {
     if (count <= 1)
@@ -101,18 +131,30 @@ SongToolsResult decodeRecording(const std::string &recording, const std::string 
         text = "cannot read " + recording;
         return SongToolsResult::cannotRead;
     }
-    Recording sound;
-    if (!readRecording(recording, sound, text))
+    ReadOutcome outcome;
+    if (!readAndDecode(recording, progress, outcome, text))
         return SongToolsResult::notASong;
-    TapeDecoding decoding = TapeDecoder().decodeChannel(sound.samples, sound.sampleRate, progress);
-    decoding.channel = sound.channel;
+    if (outcome.stopped) {
+        text = "the decoding of " + recording + " was stopped; no song was written";
+        return SongToolsResult::stopped;
+    }
+    const TapeDecoding &decoding = outcome.decoding;
+    std::string cut;
+    if (outcome.secondsDeclared > 0 && outcome.secondsRead + 1e-9 < outcome.secondsDeclared) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "%s ends at %.2f s, before its header does (%.2f s): the recording was cut short "
+                      "or is still being written",
+                      recording.c_str(), outcome.secondsRead, outcome.secondsDeclared);
+        cut = line;
+    }
     if (decoding.songs.empty()) {
-        text = "no Pianocorder signal found in " + recording;
+        text = "no Pianocorder signal found in " + recording + (cut.empty() ? "" : "\n" + cut);
         return SongToolsResult::noSignal;
     }
     const double rateFactor = halfSpeed ? 2.0 : 1.0;
-    text = "Found " + std::to_string(decoding.songs.size()) + " song" +
-           (decoding.songs.size() == 1 ? "" : "s") + " on the " +
+    text = "Found " + std::to_string(decoding.songs.size()) + " song" + (decoding.songs.size() == 1 ? "" : "s") +
+           " on the " +
            (decoding.channel == 0   ? "left"
             : decoding.channel == 1 ? "right"
                                     : "other") +
@@ -131,6 +173,10 @@ SongToolsResult decodeRecording(const std::string &recording, const std::string 
             return SongToolsResult::cannotWrite;
         }
         text += "\n" + summaryOf(decoded, file, rateFactor);
+    }
+    if (!cut.empty()) {
+        text += "\n" + cut + "; the last song may end early";
+        return SongToolsResult::cutShort;
     }
     return SongToolsResult::ok;
 }
