@@ -2,6 +2,7 @@
 
 #include "klavex/playback/tapedecoder/song_cutter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -11,6 +12,9 @@ constexpr double SHORTEST_STRETCH_SECONDS = 0.25;
 constexpr double STRETCH_MARGIN_SECONDS = 0.005;
 // Blocks the stretch finder may take to decide where a stretch begins, past the gap.
 constexpr size_t DECIDING_BLOCKS = 12;
+constexpr size_t CHUNK_SAMPLES = 4096;
+// Samples that left the delay line are dropped once this many have gathered.
+constexpr size_t DROPPED_AT_ONCE = 1 << 16;
 
 size_t gapBlocks() {
     return static_cast<size_t>(SONG_GAP_SECONDS / LEVEL_BLOCK_SECONDS);
@@ -27,40 +31,54 @@ ChannelDecoder::ChannelDecoder(double sampleRate)
       blockLength(std::max<size_t>(1, static_cast<size_t>(sampleRate * LEVEL_BLOCK_SECONDS))),
       finder(blockLength, gapBlocks(), 1 / LEVEL_BLOCK_SECONDS),
       margin(static_cast<size_t>(sampleRate * STRETCH_MARGIN_SECONDS)),
-      delay((gapBlocks() + DECIDING_BLOCKS) * blockLength + 2 * margin), ring(delay) {
+      delay((gapBlocks() + DECIDING_BLOCKS) * blockLength + 2 * margin) {
     opening.reserve(DcRemover::openingLength(sampleRate));
 }
 
 void ChannelDecoder::add(const float *samples, size_t stride, size_t count) {
-    for (size_t i = 0; i < count; i++) {
-        float sample = samples[i * stride];
-        if (dcStarted) {
-            condition(dc.filter(sample));
-            continue;
-        }
-        opening.push_back(sample);
+    size_t i = 0;
+    for (; !dcStarted && i < count; i++) {
+        opening.push_back(samples[i * stride]);
         if (opening.size() >= DcRemover::openingLength(sampleRate)) {
             dcStarted = true;
             dc.start(opening.data(), opening.size());
-            for (float early : opening)
-                condition(dc.filter(early));
+            for (float &early : opening)
+                early = dc.filter(early);
+            condition(opening.data(), opening.size());
             opening = {};
         }
     }
+    while (i < count) {
+        const size_t n = std::min(count - i, CHUNK_SAMPLES);
+        filtered.resize(n);
+        for (size_t k = 0; k < n; k++)
+            filtered[k] = dc.filter(samples[(i + k) * stride]);
+        condition(filtered.data(), n);
+        i += n;
+    }
 }
 
-void ChannelDecoder::condition(float sample) {
-    blockSquares += double(sample) * sample;
-    if (++blockFill == blockLength) {
-        changeStretches(finder.addBlock(std::sqrt(blockSquares / static_cast<double>(blockLength))));
-        blockFill = 0;
-        blockSquares = 0;
+// The samples' levels, block by block, to the stretch finder; the samples into the delay line, and
+// those leaving it to their stretches.
+void ChannelDecoder::condition(const float *samples, size_t count) {
+    for (size_t i = 0; i < count;) {
+        const size_t n = std::min(count - i, blockLength - blockFill);
+        double squares = 0;
+        for (size_t k = 0; k < n; k++)
+            squares += double(samples[i + k]) * samples[i + k];
+        blockSquares += squares;
+        blockFill += n;
+        i += n;
+        if (blockFill == blockLength) {
+            changeStretches(finder.addBlock(std::sqrt(blockSquares / static_cast<double>(blockLength))));
+            blockFill = 0;
+            blockSquares = 0;
+        }
     }
-    float &slot = ring[written % delay];
-    if (written >= delay)
-        route(written - delay, slot);
-    slot = sample;
-    written++;
+    delayed.insert(delayed.end(), samples, samples + count);
+    written += count;
+    if (written > delay)
+        route(written - delay);
 }
 
 void ChannelDecoder::changeStretches(const StretchFinder::Change &change) {
@@ -80,22 +98,27 @@ void ChannelDecoder::changeStretches(const StretchFinder::Change &change) {
     }
 }
 
-// Sample index goes to every stretch it belongs to; a stretch whose last sample has passed is
-// decoded to its end.
-void ChannelDecoder::route(size_t index, float sample) {
-    for (Routed &routed : stretches) {
-        if (index < routed.from())
-            break;
-        if (routed.stretch.end != 0 && index >= routed.stretch.end + margin)
+// The samples up to limit go to every stretch they belong to; a stretch whose last sample has
+// passed is decoded to its end.
+void ChannelDecoder::route(size_t limit) {
+    for (Routed &stretch : stretches) {
+        const size_t from = std::max(routed, stretch.from());
+        const size_t to = stretch.stretch.end != 0 ? std::min(limit, stretch.stretch.end + margin) : limit;
+        if (from >= to)
             continue;
-        if (!routed.decoder)
-            routed.decoder = std::make_unique<StretchDecoder>(sampleRate, margin);
-        routed.decoder->add(sample);
+        if (!stretch.decoder)
+            stretch.decoder = std::make_unique<StretchDecoder>(sampleRate, margin);
+        stretch.decoder->add(delayed.data() + (from - delayedBase), to - from);
     }
+    routed = std::max(routed, limit);
     while (!stretches.empty() && stretches.front().stretch.end != 0 &&
-           index + 1 >= stretches.front().stretch.end + margin) {
+           routed >= stretches.front().stretch.end + margin) {
         endStretch(stretches.front());
         stretches.pop_front();
+    }
+    if (routed - delayedBase >= DROPPED_AT_ONCE) {
+        delayed.erase(delayed.begin(), delayed.begin() + static_cast<std::ptrdiff_t>(routed - delayedBase));
+        delayedBase = routed;
     }
 }
 
@@ -131,16 +154,17 @@ std::vector<DecodedTapeSong> ChannelDecoder::finish() {
     if (!dcStarted) {
         dcStarted = true;
         dc.start(opening.data(), opening.size());
-        for (float early : opening)
-            condition(dc.filter(early));
+        for (float &early : opening)
+            early = dc.filter(early);
+        condition(opening.data(), opening.size());
         opening = {};
     }
     if (blockFill > 0)
         changeStretches(finder.addBlock(std::sqrt(blockSquares / static_cast<double>(blockFill))));
+    blockFill = 0;
     if (std::optional<SignalStretch> last = finder.finish(written))
         changeStretches({last, std::nullopt});
-    for (size_t index = written > delay ? written - delay : 0; index < written; index++)
-        route(index, ring[index % delay]);
+    route(written);
     for (Routed &routed : stretches) {
         if (routed.stretch.end == 0)
             routed.stretch.end = written;

@@ -32,9 +32,9 @@ class ChannelDecoder {
         size_t from() const;
     };
 
-    void condition(float sample);
+    void condition(const float *samples, size_t count);
     void changeStretches(const StretchFinder::Change &change);
-    void route(size_t index, float sample);
+    void route(size_t limit);
     void endStretch(Routed &routed);
 
     double sampleRate;
@@ -45,8 +45,11 @@ class ChannelDecoder {
     double blockSquares = 0;
     StretchFinder finder;
     size_t margin, delay;
-    std::vector<float> ring; // the delay line
-    size_t written = 0;      // samples that entered it
+    std::vector<float> delayed; // the delay line: samples from delayedBase on
+    size_t delayedBase = 0;
+    size_t written = 0; // samples that entered it
+    size_t routed = 0;  // samples that left it
+    std::vector<float> filtered;
     std::deque<Routed> stretches; // found, not yet fully routed
     size_t taken = 0; // frames taken by finished stretches
     std::vector<DecodedTapeSong> songs;

@@ -35,16 +35,10 @@ std::string summaryOf(const DecodedTapeSong &song, const std::string &file, doub
     return text;
 }
 
-// What reading the recording gave.
-struct ReadOutcome {
-    TapeDecoding decoding;
-    bool stopped = false;
-    double secondsRead = 0;
-    double secondsDeclared = -1; // what the header gives, -1 when it gives no length
-};
+} // namespace
 
-bool readAndDecode(const std::string &path, const TapeDecoder::Progress &progress, ReadOutcome &outcome,
-                   std::string &error) {
+bool readRecording(const std::string &path, const TapeDecoder::Progress &progress, RecordingRead &outcome,
+                   std::string &error, double longestSeconds) {
     SF_INFO info{};
     SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr) {
@@ -78,6 +72,8 @@ bool readAndDecode(const std::string &path, const TapeDecoder::Progress &progres
             break;
         stream.add(starts.data(), channels, static_cast<size_t>(got));
         read += static_cast<unsigned long long>(got);
+        if (longestSeconds > 0 && static_cast<double>(read) >= longestSeconds * rate)
+            break;
         // The share read; also now and then when the length is unknown (a pipe), so that an
         // interruption is heard.
         int percent = lengthKnown ? static_cast<int>(std::min<unsigned long long>(
@@ -107,8 +103,6 @@ bool readAndDecode(const std::string &path, const TapeDecoder::Progress &progres
     return true;
 }
 
-} // namespace
-
 std::string numberedOutput(const std::string &output, size_t number, size_t count) {
     if (count <= 1)
         return output;
@@ -131,14 +125,14 @@ SongToolsResult decodeRecording(const std::string &recording, const std::string 
         text = "cannot read " + recording;
         return SongToolsResult::cannotRead;
     }
-    ReadOutcome outcome;
-    if (!readAndDecode(recording, progress, outcome, text))
+    RecordingRead outcome;
+    if (!readRecording(recording, progress, outcome, text))
         return SongToolsResult::notASong;
     if (outcome.stopped) {
         text = "the decoding of " + recording + " was stopped; no song was written";
         return SongToolsResult::stopped;
     }
-    const TapeDecoding &decoding = outcome.decoding;
+    TapeDecoding &decoding = outcome.decoding;
     std::string cut;
     if (outcome.secondsDeclared > 0 && outcome.secondsRead + 1e-9 < outcome.secondsDeclared) {
         char line[200];
@@ -160,9 +154,9 @@ SongToolsResult decodeRecording(const std::string &recording, const std::string 
                                     : "other") +
            " channel";
     for (size_t i = 0; i < decoding.songs.size(); i++) {
-        const DecodedTapeSong &decoded = decoding.songs[i];
+        DecodedTapeSong &decoded = decoding.songs[i];
         FrameSong song;
-        song.frames = decoded.frames;
+        song.frames = std::move(decoded.frames);
         song.dataRate = static_cast<int32_t>(std::lround(decoded.meanRate * rateFactor));
         std::string file = numberedOutput(output, i + 1, decoding.songs.size());
         std::string error;
@@ -172,6 +166,7 @@ SongToolsResult decodeRecording(const std::string &recording, const std::string 
             text = error;
             return SongToolsResult::cannotWrite;
         }
+        decoded.frames = std::move(song.frames);
         text += "\n" + summaryOf(decoded, file, rateFactor);
     }
     if (!cut.empty()) {

@@ -1,34 +1,37 @@
 #include "klavex/playback/tapedecoder/stretch_decoder.h"
 
+#include <algorithm>
+
 namespace {
 
 // Noise far above the signal is cut before the bit period is measured, and above the measured
 // band before the bits are read.
 constexpr double MEASURING_CUTOFF_HERTZ = 7000;
 constexpr double BAND_PER_BIT_RATE = 1.4;
-constexpr size_t PENDING_SAMPLES = 4096;
 
 } // namespace
 
 StretchDecoder::StretchDecoder(double sampleRate, size_t margin) : sampleRate(sampleRate), margin(margin) {
     measuring.reserve(static_cast<size_t>(sampleRate * MEASURED_SECONDS));
-    pending.reserve(PENDING_SAMPLES);
 }
 
-void StretchDecoder::add(float sample) {
+void StretchDecoder::add(const float *samples, size_t count) {
     if (!measured) {
-        measuring.push_back(sample);
-        if (static_cast<double>(measuring.size()) >= sampleRate * MEASURED_SECONDS)
-            measure();
-        return;
+        const auto wanted = static_cast<size_t>(sampleRate * MEASURED_SECONDS);
+        const size_t taken = std::min(count, wanted > measuring.size() ? wanted - measuring.size() : 0);
+        measuring.insert(measuring.end(), samples, samples + taken);
+        samples += taken;
+        count -= taken;
+        if (measuring.size() < wanted)
+            return;
+        measure();
     }
-    if (!reader)
+    if (!reader || count == 0)
         return;
-    pending.push_back(band->filter(sample));
-    if (pending.size() >= PENDING_SAMPLES) {
-        reader->add(pending.data(), pending.size());
-        pending.clear();
-    }
+    pending.resize(count);
+    for (size_t i = 0; i < count; i++)
+        pending[i] = band->filter(samples[i]);
+    reader->add(pending.data(), count);
 }
 
 // The period from the first seconds, then those seconds read again in the song's band (the filter
@@ -56,10 +59,10 @@ AssembledFrames StretchDecoder::finish() {
     if (!reader)
         return {};
     // Silence after the end of the stretch, for the filter's delay.
-    for (size_t i = 0; i < margin; i++)
-        pending.push_back(band->filter(0.0f));
+    pending.resize(margin);
+    for (float &sample : pending)
+        sample = band->filter(0.0f);
     reader->add(pending.data(), pending.size());
-    pending.clear();
     double end = reader->finish();
     return assembler.finish(end);
 }

@@ -16,7 +16,7 @@ class StretchDecoder {
     // margin: samples of silence added after the stretch, for the filter's delay.
     StretchDecoder(double sampleRate, size_t margin);
 
-    void add(float sample);
+    void add(const float *samples, size_t count);
     // The stretch ended; answers its frames (none when it held no steady signal).
     AssembledFrames finish();
     size_t framesTaken() const { return assembler.framesTaken(); }
@@ -31,5 +31,5 @@ class StretchDecoder {
     std::optional<LowPassFilter> band;
     std::unique_ptr<BitReader> reader;
     FrameAssembler assembler;
-    std::vector<float> pending; // filtered samples not yet given to the reader
+    std::vector<float> pending; // filtered samples on their way to the reader
 };
