@@ -11,6 +11,9 @@
 namespace {
 
 constexpr size_t READ_BLOCK_FRAMES = 16384;
+constexpr int LARGEST_CHANNEL_COUNT = 8;
+constexpr int LOWEST_SAMPLE_RATE = 8000;
+constexpr int HIGHEST_SAMPLE_RATE = 384000;
 
 std::string rateText(double rate) {
     char text[32];
@@ -48,6 +51,17 @@ bool readRecording(const std::string &path, const TapeDecoder::Progress &progres
     if (info.channels <= 0 || info.samplerate <= 0) {
         sf_close(file);
         error = path + " holds no sound";
+        return false;
+    }
+    // Beyond these a header is damaged (or the recording no tape), and the decoder's buffers, which
+    // follow the rate and the channels, would not stay small.
+    if (info.channels > LARGEST_CHANNEL_COUNT || info.samplerate < LOWEST_SAMPLE_RATE ||
+        info.samplerate > HIGHEST_SAMPLE_RATE) {
+        sf_close(file);
+        error = "decode reads recordings of 1 to " + std::to_string(LARGEST_CHANNEL_COUNT) + " channels at " +
+                std::to_string(LOWEST_SAMPLE_RATE / 1000) + " to " + std::to_string(HIGHEST_SAMPLE_RATE / 1000) +
+                " kHz, and " + path + " has " + std::to_string(info.channels) + " at " +
+                std::to_string(info.samplerate) + " Hz";
         return false;
     }
     const auto channels = static_cast<size_t>(info.channels);

@@ -36,11 +36,11 @@ StretchFinder::Change StretchFinder::addBlock(double level) {
         }
         return change;
     }
-    // A signal far louder than half a gap or more of the stretch before it: what came before was
-    // no part of it. The new stretch takes in the block before the loud ones, which may hold the
-    // signal's first samples.
-    const size_t rise = b + 2 >= HELD_BLOCKS + first ? b + 2 - HELD_BLOCKS : first;
-    if (held * SILENCE_FRACTION > strongest && rise >= first + gapBlocks / 2) {
+    // A signal far louder than all of the stretch before it, which lasted a tenth of a second or
+    // more (a signal that fades in is one stretch): what came before was no part of it. The new
+    // stretch takes in the block before the loud ones, which may hold the signal's first samples.
+    const size_t rise = b >= HELD_BLOCKS + first ? b - HELD_BLOCKS : first;
+    if (held * SILENCE_FRACTION > strongest && rise >= first + HELD_BLOCKS) {
         change.ended = SignalStretch{first * blockLength, rise * blockLength};
         first = last = rise;
         quiet = 0;
