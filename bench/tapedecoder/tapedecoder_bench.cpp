@@ -34,9 +34,10 @@ PianocorderFrame randomFrame(std::mt19937 &random) {
 
 // A recording of the given length, written frame by frame so that it is never held whole.
 std::string recordingOf(int minutes) {
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("tapedecoder-bench-" + std::to_string(getpid()) + "-" + std::to_string(minutes) + ".wav"))
-                           .string();
+    std::string path =
+        (std::filesystem::temp_directory_path() /
+         ("tapedecoder-bench-" + std::to_string(getpid()) + "-" + std::to_string(minutes) + ".wav"))
+            .string();
     SF_INFO info{};
     info.samplerate = static_cast<int>(RATE);
     info.channels = 2;
@@ -57,7 +58,8 @@ std::string recordingOf(int minutes) {
         signal.write(randomFrame(random), block.data(), n, false);
         for (int s = 0; s < n; s++) {
             double value = block[static_cast<size_t>(2 * s + 1)] + noise(random);
-            block[static_cast<size_t>(2 * s + 1)] = static_cast<int16_t>(std::clamp(value, -32768.0, 32767.0));
+            block[static_cast<size_t>(2 * s + 1)] =
+                static_cast<int16_t>(std::clamp(value, -32768.0, 32767.0));
         }
         sf_writef_short(file, block.data(), n);
     }
@@ -85,7 +87,8 @@ void decodeRecordingFile(benchmark::State &state) {
         int status = 0;
         rusage usage{};
         wait4(child, &status, 0, &usage);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the decoding failed");
             break;

@@ -50,8 +50,9 @@ class SoundFileSink : public AudioSink {
             uint64_t frameBytes = static_cast<uint64_t>(fileFormat.frameBytes());
             if ((framesWritten + frames) * frameBytes > maxWavAudioBytes) {
                 // What is there is whole: the file is closed as it stands.
-                std::string full = "the output file " + path +
-                                   " is full: a WAV file holds at most 4 GiB of audio; write a .flac file instead";
+                std::string full =
+                    "the output file " + path +
+                    " is full: a WAV file holds at most 4 GiB of audio; write a .flac file instead";
                 if (finish())
                     errorText = full;
                 refusedText = errorText;

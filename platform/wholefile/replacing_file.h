@@ -48,6 +48,7 @@ class PLATFORM_API ReplacingFile {
 };
 
 // Writes bytes as the whole file at path through a ReplacingFile.
-PLATFORM_API bool writeWholeFile(const std::string &path, const void *bytes, size_t count, std::string &error);
+PLATFORM_API bool writeWholeFile(const std::string &path, const void *bytes, size_t count,
+                                 std::string &error);
 
 } // namespace platform

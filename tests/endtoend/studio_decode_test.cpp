@@ -192,8 +192,10 @@ TEST_F(StudioDecode, SongsOfOneRenderArePartedAtTheirPause) {
     for (const char *name : {"two-1.pc", "two-2.pc"}) {
         SCOPED_TRACE(name);
         std::vector<Frame> decoded = songFrames(session.path(name));
-        auto first = std::find_if(decoded.begin(), decoded.end(), [&](const Frame &f) { return f != expected.front(); });
-        auto last = std::find_if(decoded.rbegin(), decoded.rend(), [&](const Frame &f) { return f != expected.front(); });
+        auto first = std::find_if(decoded.begin(), decoded.end(),
+                                  [&](const Frame &f) { return f != expected.front(); });
+        auto last = std::find_if(decoded.rbegin(), decoded.rend(),
+                                 [&](const Frame &f) { return f != expected.front(); });
         ASSERT_NE(first, decoded.end());
         EXPECT_EQ(std::vector<Frame>(first, last.base()), songOnly);
         EXPECT_GE(first - decoded.begin(), static_cast<std::ptrdiff_t>(BEFORE)) << "the lead-in is kept";

@@ -54,8 +54,9 @@ TEST(WholeOutputs, ARenderThatCannotBeWrittenWholeLeavesNoPartOfIt) {
         StudioSession session;
         if (c.output != nullptr)
             std::ofstream(session.path(c.output)) << "earlier";
-        StudioResult result = session.runShell("cd " + quoted(session.folder().string()) +
-                                               " && trap '' XFSZ && ulimit -f 256 && " + renderCommand(c.options));
+        StudioResult result =
+            session.runShell("cd " + quoted(session.folder().string()) +
+                             " && trap '' XFSZ && ulimit -f 256 && " + renderCommand(c.options));
         EXPECT_EQ(result.exitCode, 1) << result.err;
         EXPECT_THAT(result.err, HasSubstr("File too large"));
         if (c.output != nullptr) {
@@ -86,11 +87,12 @@ TEST(WholeOutputs, AnInterruptedDecodingWritesNothing) {
     StudioSession session;
     ASSERT_EQ(session.runShell(renderCommand("-o " + quoted(session.path("tape.wav")))).exitCode, 0);
     std::ofstream(session.path("song.pc")) << "earlier";
-    StudioResult result = session.runShell(
-        "cd " + quoted(session.folder().string()) +
-        " && mkfifo tape.fifo && { \"$STUDIO\" decode tape.fifo -o song.pc -q & } && exec 3<>tape.fifo && "
-        "timeout 20 head -c 2000000 tape.wav >&3 && sleep 0.3 && kill -TERM $! && exec 3>&- && wait $!; echo \"status $?\"",
-        60);
+    StudioResult result = session.runShell("cd " + quoted(session.folder().string()) +
+                                               " && mkfifo tape.fifo && { \"$STUDIO\" decode tape.fifo -o "
+                                               "song.pc -q & } && exec 3<>tape.fifo && "
+                                               "timeout 20 head -c 2000000 tape.wav >&3 && sleep 0.3 && kill "
+                                               "-TERM $! && exec 3>&- && wait $!; echo \"status $?\"",
+                                           60);
     EXPECT_THAT(result.out, HasSubstr("status 143"));
     EXPECT_THAT(result.err, HasSubstr("Interrupted"));
     EXPECT_EQ(studiorun::readText(session.path("song.pc")), "earlier");
@@ -114,8 +116,9 @@ TEST(WholeOutputs, ARecordingDecodesFromAPipe) {
     StudioSession session;
     ASSERT_EQ(session.runShell(renderCommand("-o " + quoted(session.path("tape.wav")))).exitCode, 0);
     ASSERT_EQ(session.run({"decode", session.path("tape.wav"), "-o", session.path("file.pc")}).exitCode, 0);
-    StudioResult piped = session.runShell("cat " + quoted(session.path("tape.wav")) +
-                                          " | \"$STUDIO\" decode /dev/stdin -o " + quoted(session.path("pipe.pc")));
+    StudioResult piped =
+        session.runShell("cat " + quoted(session.path("tape.wav")) + " | \"$STUDIO\" decode /dev/stdin -o " +
+                         quoted(session.path("pipe.pc")));
     ASSERT_EQ(piped.exitCode, 0) << piped.err;
     EXPECT_THAT(piped.err, HasSubstr("Found 1 song on the right channel"));
     EXPECT_EQ(studiorun::readBytes(session.path("pipe.pc")), studiorun::readBytes(session.path("file.pc")));

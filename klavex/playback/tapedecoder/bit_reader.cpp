@@ -203,9 +203,10 @@ void BitReader::decide(size_t count, int state) {
             double zero, one;
             fits(cell.first, cell.second, cell.level, before == 0 ? 1 : -1, zero, one);
             double a0 = cell.level / 2;
-            decided[k] = {step.bit[state],
-                          static_cast<uint8_t>(cell.level > 0 && std::abs(zero - one) >= COHERENT_MARGIN * a0 * a0),
-                          cell.start};
+            decided[k] = {
+                step.bit[state],
+                static_cast<uint8_t>(cell.level > 0 && std::abs(zero - one) >= COHERENT_MARGIN * a0 * a0),
+                cell.start};
         }
         state = before;
     }

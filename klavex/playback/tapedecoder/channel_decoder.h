@@ -51,6 +51,6 @@ class ChannelDecoder {
     size_t routed = 0;  // samples that left it
     std::vector<float> filtered;
     std::deque<Routed> stretches; // found, not yet fully routed
-    size_t taken = 0; // frames taken by finished stretches
+    size_t taken = 0;             // frames taken by finished stretches
     std::vector<DecodedTapeSong> songs;
 };

@@ -48,7 +48,8 @@ int FrameAssembler::closingMismatches(size_t from) const {
 
 bool FrameAssembler::allClear(size_t from, size_t to) const {
     return std::all_of(clears.begin() + static_cast<std::ptrdiff_t>(from - base),
-                       clears.begin() + static_cast<std::ptrdiff_t>(to - base), [](uint8_t c) { return c != 0; });
+                       clears.begin() + static_cast<std::ptrdiff_t>(to - base),
+                       [](uint8_t c) { return c != 0; });
 }
 
 std::ptrdiff_t FrameAssembler::findFrameEnd(size_t from, bool last) {
@@ -61,7 +62,8 @@ std::ptrdiff_t FrameAssembler::findFrameEnd(size_t from, bool last) {
         if (closingMismatches(end - CLOSING_BITS) != 0)
             continue;
         bool after = end + FRAME_BITS <= total && closingMismatches(end + FRAME_BITS - CLOSING_BITS) == 0;
-        bool before = end >= FRAME_BITS + CLOSING_BITS && closingMismatches(end - FRAME_BITS - CLOSING_BITS) == 0;
+        bool before =
+            end >= FRAME_BITS + CLOSING_BITS && closingMismatches(end - FRAME_BITS - CLOSING_BITS) == 0;
         bool atEnd = end + FRAME_BITS > total;
         if (after || before || (atEnd && end >= FRAME_BITS)) {
             searchedTo = 0;
@@ -176,7 +178,8 @@ void FrameAssembler::take(size_t from, bool repaired) {
 }
 
 void FrameAssembler::lose(double position, size_t frames) {
-    if (!out.losses.empty() && out.losses.back().firstFrame + out.losses.back().frameCount == out.frames.size())
+    if (!out.losses.empty() &&
+        out.losses.back().firstFrame + out.losses.back().frameCount == out.frames.size())
         out.losses.back().frameCount += frames;
     else
         out.losses.push_back({out.frames.size(), frames, position});

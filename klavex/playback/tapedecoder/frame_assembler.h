@@ -55,7 +55,7 @@ class FrameAssembler {
     bool begun = false; // the first frame end was found
     size_t start = 0;   // bit index where the next frame starts
     size_t searchedTo = 0;
-    bool searching = false; // lost in a damaged stretch, looking for the next frame end
+    bool searching = false;    // lost in a damaged stretch, looking for the next frame end
     double searchPosition = 0; // where the search began
     bool stopped = false;
     size_t taken = 0;

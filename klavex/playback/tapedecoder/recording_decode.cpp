@@ -59,9 +59,9 @@ bool readRecording(const std::string &path, const TapeDecoder::Progress &progres
         info.samplerate > HIGHEST_SAMPLE_RATE) {
         sf_close(file);
         error = "decode reads recordings of 1 to " + std::to_string(LARGEST_CHANNEL_COUNT) + " channels at " +
-                std::to_string(LOWEST_SAMPLE_RATE / 1000) + " to " + std::to_string(HIGHEST_SAMPLE_RATE / 1000) +
-                " kHz, and " + path + " has " + std::to_string(info.channels) + " at " +
-                std::to_string(info.samplerate) + " Hz";
+                std::to_string(LOWEST_SAMPLE_RATE / 1000) + " to " +
+                std::to_string(HIGHEST_SAMPLE_RATE / 1000) + " kHz, and " + path + " has " +
+                std::to_string(info.channels) + " at " + std::to_string(info.samplerate) + " Hz";
         return false;
     }
     const auto channels = static_cast<size_t>(info.channels);
@@ -161,8 +161,8 @@ SongToolsResult decodeRecording(const std::string &recording, const std::string 
         return SongToolsResult::noSignal;
     }
     const double rateFactor = halfSpeed ? 2.0 : 1.0;
-    text = "Found " + std::to_string(decoding.songs.size()) + " song" + (decoding.songs.size() == 1 ? "" : "s") +
-           " on the " +
+    text = "Found " + std::to_string(decoding.songs.size()) + " song" +
+           (decoding.songs.size() == 1 ? "" : "s") + " on the " +
            (decoding.channel == 0   ? "left"
             : decoding.channel == 1 ? "right"
                                     : "other") +

@@ -56,7 +56,8 @@ DecodedTapeSong songOf(const AssembledFrames &all, size_t from, size_t to, doubl
 
 } // namespace
 
-std::vector<DecodedTapeSong> cutIntoSongs(const AssembledFrames &frames, double sampleRate, double gapSeconds) {
+std::vector<DecodedTapeSong> cutIntoSongs(const AssembledFrames &frames, double sampleRate,
+                                          double gapSeconds) {
     std::vector<DecodedTapeSong> songs;
     const size_t count = frames.frames.size();
     if (count == 0)

@@ -10,4 +10,5 @@
 #include <vector>
 
 // sampleRate: of the positions in frames; gapSeconds: the shortest run that parts two songs.
-std::vector<DecodedTapeSong> cutIntoSongs(const AssembledFrames &frames, double sampleRate, double gapSeconds);
+std::vector<DecodedTapeSong> cutIntoSongs(const AssembledFrames &frames, double sampleRate,
+                                          double gapSeconds);

@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         pointers.push_back(samples);
     }
     volatile size_t sink = 0;
-    TapeDecoding decoding =
-        TapeDecoder().decode(pointers, length, rate, [&sink](int percent) {
+    TapeDecoding decoding = TapeDecoder().decode(pointers, length, rate, [&sink](int percent) {
         sink = sink + percent;
         return true;
     });
