@@ -45,8 +45,10 @@ bool takeDecodeCommand(std::vector<std::string> &arguments, DecodeRequest &reque
 std::string decodeUsageText() {
     return "Usage: studio decode RECORDING -o SONG.pc|SONG.mid [--half-speed]\n"
            "Reads the Pianocorder frames of a recorded tape signal (WAV or FLAC) back into a song.\n"
-           "Several songs on one recording, separated by silence, become numbered files\n"
-           "(SONG-1.pc, SONG-2.pc ...). Frames that cannot be read become blank frames and are counted.\n"
+           "Several songs on one recording, separated by silence or by a pause of blank frames, become\n"
+           "numbered files (SONG-1.pc, SONG-2.pc ...). Frames that cannot be read become blank frames\n"
+           "and are counted. The recording may come through a pipe (/dev/stdin); one that ends before\n"
+           "its header says is decoded as far as it goes, with exit status 1.\n"
            "\n"
            "  --half-speed  the recording was made with the setting HalfSpeed on\n"
            "  -q, -v, --profile DIR, --set NAME=VALUE as for playing\n";

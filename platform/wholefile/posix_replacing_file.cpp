@@ -49,9 +49,18 @@ bool ReplacingFile::open(const std::string &path, std::string &error) {
     // A part left by an earlier process of the same number is replaced.
     fd = ::open(partialPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
-        error = failure(path, errno);
+        int reason = errno;
         partialPath.clear();
-        return false;
+        // A file the user may write in a folder where no new file can be made is written in
+        // place, as it always could be.
+        if (exists && (reason == EACCES || reason == EPERM))
+            fd = ::open(targetPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0) {
+            error = failure(path, reason);
+            return false;
+        }
+        open_ = true;
+        return true;
     }
     // A file that is replaced keeps its permissions.
     if (exists)

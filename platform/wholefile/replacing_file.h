@@ -19,8 +19,9 @@ class PLATFORM_API ReplacingFile {
     ReplacingFile &operator=(const ReplacingFile &) = delete;
 
     // Creates the temporary file for path. A path that names something other than a regular
-    // file (a device such as /dev/null, a FIFO) is opened and written in place; a symbolic link
-    // to a regular file has the file it names replaced. False with error set on failure.
+    // file (a device such as /dev/null, a FIFO) is opened and written in place, and so is a file
+    // that may be written in a folder where no new file can be made; a symbolic link to a regular
+    // file has the file it names replaced. False with error set on failure.
     bool open(const std::string &path, std::string &error);
 
     // The open file's descriptor, -1 before open(). takeDescriptor() hands it to a caller that

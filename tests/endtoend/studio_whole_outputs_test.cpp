@@ -111,7 +111,7 @@ TEST(WholeOutputs, ACdImageWhoseNameTheCueSheetCannotHoldIsRefused) {
     EXPECT_FALSE(fs::exists(session.path("par'ty.wav")));
 }
 
-// A recording read from a pipe decodes in one pass, as from its file.
+// A WAV recording read from a pipe decodes in one pass, as from its file.
 TEST(WholeOutputs, ARecordingDecodesFromAPipe) {
     StudioSession session;
     ASSERT_EQ(session.runShell(renderCommand("-o " + quoted(session.path("tape.wav")))).exitCode, 0);
@@ -122,6 +122,15 @@ TEST(WholeOutputs, ARecordingDecodesFromAPipe) {
     ASSERT_EQ(piped.exitCode, 0) << piped.err;
     EXPECT_THAT(piped.err, HasSubstr("Found 1 song on the right channel"));
     EXPECT_EQ(studiorun::readBytes(session.path("pipe.pc")), studiorun::readBytes(session.path("file.pc")));
+
+    // The sound library reads FLAC only from a file it can seek in: through a pipe it is refused
+    // with that reason.
+    ASSERT_EQ(session.runShell(renderCommand("-o " + quoted(session.path("tape.flac")))).exitCode, 0);
+    StudioResult flac =
+        session.runShell("cat " + quoted(session.path("tape.flac")) + " | \"$STUDIO\" decode /dev/stdin -o " +
+                         quoted(session.path("flac.pc")));
+    EXPECT_EQ(flac.exitCode, 1);
+    EXPECT_THAT(flac.err, HasSubstr("through a pipe only WAV recordings can be read"));
 }
 
 // A recording that ends before its header says (cut, or still being written) is decoded as far as

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +47,11 @@ bool readRecording(const std::string &path, const TapeDecoder::Progress &progres
     SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr) {
         error = "cannot read " + path + ": " + sf_strerror(nullptr);
+        // libsndfile reads FLAC only from a file it can seek in.
+        struct stat status {};
+        if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+            error +=
+                " (through a pipe only WAV recordings can be read; give a FLAC recording by its file name)";
         return false;
     }
     if (info.channels <= 0 || info.samplerate <= 0) {
