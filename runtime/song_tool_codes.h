@@ -35,7 +35,8 @@ enum : int32_t {
 };
 } // namespace SongToolsDecodeFlag
 
-// Sent to the progress object of a decode: (int32_t percent), no result.
+// Sent to the progress object of a decode: (int32_t percent) -> int32_t, 0 to stop the decode
+// (the user interrupted it), else go on.
 namespace SongToolsProgressCode {
 enum : int {
     percent = 10,
@@ -51,4 +52,6 @@ enum class SongToolsResult : int32_t {
     noSignal = 5,    // the recording holds no tape signal that could be read
     damaged = 6,     // the input is a song of a known kind, but damaged
     noPianoPart = 7, // the song gives the piano nothing to play
+    stopped = 8,     // the progress object asked to stop; no output was written
+    cutShort = 9,    // the input ends before its header says: what it held was written
 };

@@ -1,5 +1,6 @@
 #include "host/cli/convert_command.h"
 
+#include "host/kernel/interrupt.h"
 #include "runtime/dispatchcall.h"
 #include "runtime/piano_channels.h"
 
@@ -146,7 +147,12 @@ int runSongTool(ServiceRegistry &services, Console &console, bool help, const st
         console.error("no component offers the song tools (is klavex.zoc installed?)");
         return EXIT_FAILED;
     }
+    InterruptGuard interrupts;
     auto result = static_cast<SongToolsResult>(call(tools.service()));
+    if (interrupted()) {
+        console.error("Interrupted; no output was changed that is not whole.");
+        return 128 + interruptSignal();
+    }
     if (result == SongToolsResult::ok) {
         console.note(tools.resultText());
         return EXIT_OK;

@@ -1,11 +1,12 @@
 // Tape and CD making: song files, the CD image and its CUE sheet, trimming, standard output.
 #include "host/playback/batch_render.h"
 
+#include "platform/wholefile/replacing_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <unistd.h>
 
 namespace host {
@@ -94,7 +95,13 @@ class CdImageSink : public BatchSink {
   public:
     CdImageSink(std::string wavPath, std::string cuePath)
         : wavPath(std::move(wavPath)), cuePath(std::move(cuePath)),
-          file(makeSoundFileSink(this->wavPath, false)) {}
+          file(makeSoundFileSink(this->wavPath, false)) {
+        // The sheet names the image in double quotes, and a CUE sheet has no way to write one
+        // inside them: such a name would name another file.
+        if (imageName().find('"') != std::string::npos)
+            refusal = "a CUE sheet cannot name " + imageName() +
+                      ": its name holds a double quote (\"); give the CD image a name without one";
+    }
 
     void beginSong(const SongStart &song) override {
         padToSector();
@@ -105,6 +112,10 @@ class CdImageSink : public BatchSink {
     }
 
     bool write(const AudioFormat &format, const void *data, size_t bytes) override {
+        if (!refusal.empty()) {
+            errorText = refusal;
+            return false;
+        }
         if (format.sampleRate != CD_RATE || format.channels != 2 || format.bitsPerSample != 16) {
             errorText = "a CD needs 44100 Hz 16-bit stereo audio, and a song gave " + describe(format);
             return false;
@@ -122,6 +133,9 @@ class CdImageSink : public BatchSink {
 
     bool finish() override {
         // A CD holds whole sectors.
+        // A refused image was never begun: the refusal was the first write's answer.
+        if (!refusal.empty())
+            return true;
         padToSector();
         if (!file->finish()) {
             errorText = file->error();
@@ -129,15 +143,8 @@ class CdImageSink : public BatchSink {
         }
         if (tracks.empty())
             return true;
-        std::string name = wavPath.substr(wavPath.find_last_of('/') + 1);
-        std::ofstream cue(cuePath, std::ios::binary | std::ios::trunc);
-        cue << cueSheet(name, tracks);
-        cue.close();
-        if (!cue) {
-            errorText = "cannot write " + cuePath + ": " + std::strerror(errno);
-            return false;
-        }
-        return true;
+        std::string sheet = cueSheet(imageName(), tracks);
+        return platform::writeWholeFile(cuePath, sheet.data(), sheet.size(), errorText);
     }
 
     bool showsProgress() const override { return true; }
@@ -152,8 +159,11 @@ class CdImageSink : public BatchSink {
             frames += CD_SECTOR_FRAMES - rest;
     }
 
+    std::string imageName() const { return wavPath.substr(wavPath.find_last_of('/') + 1); }
+
     std::string wavPath, cuePath;
     std::unique_ptr<AudioSink> file;
+    std::string refusal; // why no image is made
     AudioFormat cdFormat;
     uint64_t frames = 0;
     std::vector<CueTrack> tracks;

@@ -32,7 +32,8 @@ std::string safeFileName(const std::string &name);
 std::unique_ptr<BatchSink> makeSongFilesSink(const std::string &folder, bool flac, int songCount);
 
 // One 16-bit WAV file holding every song; each song starts on a CD sector (1/75 s), the silence
-// before it filling the last sector of the one before. finish() writes the CUE sheet.
+// before it filling the last sector of the one before. finish() writes the CUE sheet. A name that
+// holds a double quote is refused (the sheet could not name it): the first write fails.
 std::unique_ptr<BatchSink> makeCdImageSink(const std::string &wavPath, const std::string &cuePath);
 
 // A CUE sheet for one WAV file with a track at each start (in sample frames at 44100 Hz).

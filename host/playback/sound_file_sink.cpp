@@ -1,9 +1,11 @@
 // WAV and FLAC output through libsndfile. The first block fixes the file's format; later blocks
 // of another width or channel count are converted, a different sample rate is refused. Blocks in
 // the file's own layout are gathered and written a few hundred kilobytes at a time, so a render
-// does not make one system call per converter block.
+// does not make one system call per converter block. The file is written under a temporary name
+// and renamed into place when it is finished whole; a write that fails removes it.
 #include "host/playback/audio_sink.h"
 #include "host/playback/sample_convert.h"
+#include "platform/wholefile/replacing_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,18 +21,17 @@ class SoundFileSink : public AudioSink {
   public:
     SoundFileSink(std::string path, bool flac, uint64_t maxWavAudioBytes)
         : path(std::move(path)), flac(flac), maxWavAudioBytes(maxWavAudioBytes) {}
-    ~SoundFileSink() override {
-        if (file != nullptr) {
-            writePending();
-            sf_close(file);
-        }
-    }
+    ~SoundFileSink() override { finish(); }
 
     bool showsProgress() const override { return true; }
 
     bool write(const AudioFormat &format, const void *data, size_t bytes) override {
         if (!format.valid()) {
             errorText = "unusable audio format " + describe(format);
+            return false;
+        }
+        if (!refusedText.empty()) {
+            errorText = refusedText;
             return false;
         }
         if (file == nullptr && !open(format))
@@ -48,8 +49,13 @@ class SoundFileSink : public AudioSink {
             // A WAV header counts its size in 32 bits: past 4 GiB the file would be damaged.
             uint64_t frameBytes = static_cast<uint64_t>(fileFormat.frameBytes());
             if ((framesWritten + frames) * frameBytes > maxWavAudioBytes) {
-                errorText = "the output file " + path +
-                            " is full: a WAV file holds at most 4 GiB of audio; write a .flac file instead";
+                // What is there is whole: the file is closed as it stands.
+                std::string full =
+                    "the output file " + path +
+                    " is full: a WAV file holds at most 4 GiB of audio; write a .flac file instead";
+                if (finish())
+                    errorText = full;
+                refusedText = errorText;
                 return false;
             }
             framesWritten += frames;
@@ -72,18 +78,24 @@ class SoundFileSink : public AudioSink {
     }
 
     bool finish() override {
-        if (file == nullptr)
-            return true;
-        if (!writePending()) {
-            sf_close(file);
-            file = nullptr;
+        if (removed) {
+            errorText = path + " was not kept, since it could not be written whole";
             return false;
         }
+        if (file == nullptr)
+            return true;
+        if (!writePending())
+            return false;
         int status = sf_close(file);
         file = nullptr;
         if (status != 0) {
             errorText = "cannot finish " + path + ": " + sf_error_number(status);
-            return false;
+            return breakOff();
+        }
+        std::string error;
+        if (!output.commit(error)) {
+            errorText = error;
+            return breakOff();
         }
         return true;
     }
@@ -111,16 +123,18 @@ class SoundFileSink : public AudioSink {
         info.format = (flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | subtype;
         // The file is opened here, so a failure names the system's reason (libsndfile would
         // call a full disk a problem of its encoder).
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            errorText = "cannot write " + path + ": " + std::strerror(errno);
+        std::string error;
+        if (!output.open(path, error)) {
+            errorText = error;
             return false;
         }
+        int fd = output.takeDescriptor();
         errno = 0;
         file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
         if (file == nullptr) {
             int reason = errno;
             ::close(fd);
+            output.abandon();
             errorText =
                 "cannot write " + path + ": " + (reason != 0 ? std::strerror(reason) : sf_strerror(nullptr));
             return false;
@@ -145,12 +159,27 @@ class SoundFileSink : public AudioSink {
     bool failed() {
         int reason = errno;
         errorText = "cannot write " + path + ": " + (reason != 0 ? std::strerror(reason) : sf_strerror(file));
+        return breakOff();
+    }
+
+    // A file that could not be written whole is removed; later writes fail with the same reason.
+    bool breakOff() {
+        if (file != nullptr)
+            sf_close(file);
+        file = nullptr;
+        pending.clear();
+        output.abandon();
+        refusedText = errorText;
+        removed = true;
         return false;
     }
 
     std::string path;
     bool flac;
     SNDFILE *file = nullptr;
+    platform::ReplacingFile output;
+    std::string refusedText; // why no more audio is taken; empty while the file takes it
+    bool removed = false;    // the file could not be written whole and was removed
     uint64_t maxWavAudioBytes;
     uint64_t framesWritten = 0; // audio frames written so far
     AudioFormat fileFormat;

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sndfile.h>
 
@@ -176,6 +177,29 @@ TEST_F(StudioDecode, SongsSeparatedBySilenceBecomeNumberedFiles) {
     secondExpected.insert(secondExpected.end(), secondSong.begin(), secondSong.end());
     secondExpected.insert(secondExpected.end(), AFTER, expected.back());
     EXPECT_EQ(songFrames(session.path("side-2.pc")), secondExpected);
+}
+
+// The songs of one render are parted at the pause between them, which carries the signal of
+// blank frames, not silence: each decoded song holds the whole song between blank frames.
+TEST_F(StudioDecode, SongsOfOneRenderArePartedAtTheirPause) {
+    StudioResult rendered = session.run({"-q", "--no-midi", "--set", "SuperscanMode=0", "--gap", "10", "-o",
+                                         session.path("two.wav"), song, song});
+    ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
+    StudioResult result = decode(session.path("two.wav"), "two.pc");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("Found 2 songs"));
+    const std::vector<Frame> songOnly(expected.begin() + BEFORE, expected.end() - AFTER);
+    for (const char *name : {"two-1.pc", "two-2.pc"}) {
+        SCOPED_TRACE(name);
+        std::vector<Frame> decoded = songFrames(session.path(name));
+        auto first = std::find_if(decoded.begin(), decoded.end(),
+                                  [&](const Frame &f) { return f != expected.front(); });
+        auto last = std::find_if(decoded.rbegin(), decoded.rend(),
+                                 [&](const Frame &f) { return f != expected.front(); });
+        ASSERT_NE(first, decoded.end());
+        EXPECT_EQ(std::vector<Frame>(first, last.base()), songOnly);
+        EXPECT_GE(first - decoded.begin(), static_cast<std::ptrdiff_t>(BEFORE)) << "the lead-in is kept";
+    }
 }
 
 // A dropout loses the frames it covers: they are blank, counted and placed, and every other frame

@@ -38,6 +38,19 @@ StudioResult StudioSession::run(const std::vector<std::string> &arguments, int t
     return support::runProgram(run);
 }
 
+StudioResult StudioSession::runShell(const std::string &script, int timeoutSeconds) {
+    support::ProgramRun run;
+    run.program = "/bin/bash";
+    run.arguments = {"-c", script};
+    run.environment = support::environmentWithout("STUDIO_");
+    for (const auto &[name, value] : variables)
+        run.environment[name] = value;
+    run.environment["STUDIO"] = (fs::path(binFolder()) / "studio").string();
+    run.outputFolder = work.string();
+    run.timeoutSeconds = timeoutSeconds;
+    return support::runProgram(run);
+}
+
 std::vector<std::string> StudioSession::messageBoxes() const {
     return readLines(variables.at("STUDIO_MESSAGEBOX_LOG"));
 }

@@ -34,6 +34,10 @@ class StudioSession {
     // Runs bin/studio with the arguments; a run that takes longer than timeoutSeconds is killed.
     StudioResult run(const std::vector<std::string> &arguments, int timeoutSeconds = 120);
 
+    // Runs a bash script in the session's environment, the program's path in $STUDIO (for
+    // pipes and limits a plain run cannot set up).
+    StudioResult runShell(const std::string &script, int timeoutSeconds = 120);
+
     // The message boxes shown so far, one "<caption>\t<text>" a line.
     std::vector<std::string> messageBoxes() const;
 

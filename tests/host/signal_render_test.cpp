@@ -1,5 +1,6 @@
 // A render ended by a signal (Ctrl+C, a termination request, the terminal closed) still leaves a
-// sound file whose header matches its data, and the exit status names the signal.
+// sound file whose header matches its data, under its name only once it is whole, and the exit
+// status names the signal.
 #include "tests/host/host_fixture.h"
 
 #include <chrono>
@@ -61,15 +62,19 @@ TEST(SignalDuringRender, EachEndingSignalLeavesAWholeWavFile) {
         argv.push_back(nullptr);
         pid_t child = 0;
         ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+        // The render writes under a temporary name until the file is whole.
+        fs::path partial = folder.work / ("out.wav.partial-" + std::to_string(child));
         std::error_code code;
-        for (int i = 0; i < 1000 && (!fs::exists(output) || fs::file_size(output, code) < (1u << 20)); i++)
+        for (int i = 0; i < 1000 && (!fs::exists(partial) || fs::file_size(partial, code) < (1u << 20)); i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_FALSE(fs::exists(output)) << "the file is under its name before it is whole";
         kill(child, c.signal);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status)) << strsignal(c.signal) << ": the program was killed by the signal";
         EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << strsignal(c.signal);
         expectWholeWav(output);
+        EXPECT_FALSE(fs::exists(partial));
     }
 }
 

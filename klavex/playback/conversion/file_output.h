@@ -5,5 +5,6 @@
 #include <string>
 #include <vector>
 
-// Writes bytes as the whole file at path; on failure removes what was written and sets error.
+// Writes bytes as the whole file at path, under a temporary name renamed into place once whole:
+// on failure (or if the program ends first) nothing changes under path, and error is set.
 bool writeFileBytes(const std::string &path, const std::vector<uint8_t> &bytes, std::string &error);

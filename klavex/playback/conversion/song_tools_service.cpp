@@ -46,7 +46,8 @@ SongToolsResult SongToolsService::decode(const char *recording, const char *outp
         return SongToolsResult::badRequest;
     }
     auto report = [progress](int percent) {
-        dispatchSend(progress, SongToolsProgressCode::percent, static_cast<int32_t>(percent));
+        return dispatchCall<int32_t>(progress, SongToolsProgressCode::percent, int32_t{1},
+                                     static_cast<int32_t>(percent)) != 0;
     };
     return decodeRecording(recording, output, (flags & SongToolsDecodeFlag::halfSpeed) != 0, report, text);
 }

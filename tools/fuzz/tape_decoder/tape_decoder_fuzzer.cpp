@@ -30,8 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         pointers.push_back(samples);
     }
     volatile size_t sink = 0;
-    TapeDecoding decoding =
-        TapeDecoder().decode(pointers, length, rate, [&sink](int percent) { sink = sink + percent; });
+    TapeDecoding decoding = TapeDecoder().decode(pointers, length, rate, [&sink](int percent) {
+        sink = sink + percent;
+        return true;
+    });
     for (const DecodedTapeSong &song : decoding.songs)
         sink = sink + song.frames.size() + song.losses.size();
     return 0;

@@ -120,6 +120,32 @@ TEST(TapeDecoder, SilenceSeparatesSongs) {
     EXPECT_GT(decoding.songs[1].startSeconds, decoding.songs[0].endSeconds + 1.4);
 }
 
+// Hiss before the signal (a tape's leader) is no part of the song, however long it lasts; a click
+// in the silence between songs parts nothing and adds nothing.
+TEST(TapeDecoder, HissBeforeTheSignalAndClicksBetweenSongsAreLeftOut) {
+    std::vector<PianocorderFrame> first = songFrames(150, 1), second = songFrames(100, 2);
+    std::mt19937 random(9);
+    std::normal_distribution<float> hiss(0, 0.01f);
+    for (double leader : {0.05, 0.3, 3.0, 12.0}) {
+        SCOPED_TRACE(leader);
+        std::vector<float> signal(static_cast<size_t>(leader * RATE));
+        for (float &sample : signal)
+            sample = hiss(random);
+        std::vector<float> song = impairments::renderTapeSignal(first, 4500, RATE);
+        signal.insert(signal.end(), song.begin(), song.end());
+        const size_t gapAt = signal.size();
+        signal.insert(signal.end(), static_cast<size_t>(2 * RATE), 0.0f);
+        signal[gapAt + static_cast<size_t>(RATE)] = 0.9f;
+        song = impairments::renderTapeSignal(second, 4500, RATE);
+        signal.insert(signal.end(), song.begin(), song.end());
+        TapeDecoding decoding = decodeMono(signal);
+        ASSERT_EQ(decoding.songs.size(), 2u);
+        EXPECT_TRUE(sameFrames(decoding.songs[0].frames, first));
+        EXPECT_TRUE(sameFrames(decoding.songs[1].frames, second));
+        EXPECT_NEAR(decoding.songs[0].startSeconds, leader, 0.01);
+    }
+}
+
 // A noise burst and a dropout each lose the frames they cover, as blank frames counted where they
 // happened; the frames after them are read again; no damaged frame passes as read.
 TEST(TapeDecoder, DamagedStretchesBecomeCountedBlankFrames) {
