@@ -25,7 +25,9 @@ void SynthMixer::mix(platform::SynthAudio &synth, int16_t *block, int sampleFram
         left.resize(size);
         right.resize(size);
     }
-    synth.render(left.data(), right.data(), sampleFrames);
+    // Silence from a resting synthesizer changes nothing while the limiter is at full gain.
+    if (!synth.render(left.data(), right.data(), sampleFrames) && limiterGain == 1.0f)
+        return;
     mixRendered(left.data(), right.data(), block, sampleFrames, swapChannels);
 }
 
