@@ -257,6 +257,7 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
             }
         }
         chunks.clear();
+        chunks.offerVolume(volumeLevel);
         int32_t delivered = dispatchCall<int32_t>(converter, ConverterCode::processData, 0,
                                                   static_cast<Dispatchable *>(&info),
                                                   static_cast<Dispatchable *>(&chunks), &stopFlag);
@@ -274,7 +275,7 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
             }
             size_t bytes = static_cast<size_t>(chunk.size);
             const void *data = chunk.data;
-            int level = volumeLevel;
+            int level = chunks.volumeTaken() ? 255 : volumeLevel.load();
             if (level < 255) {
                 scaled.resize(bytes);
                 applyVolume(chunk.format, chunk.data, scaled.data(), bytes, level);

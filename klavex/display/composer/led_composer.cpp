@@ -264,10 +264,11 @@ void LedComposer::idleContent() {
     }
 }
 
+// The attempts of one pick all happen at the same moment: the time is taken once for them.
 bool LedComposer::pick(std::span<const MessageEntry> list, bool forced) {
     int last = static_cast<int>(list.size()) - 1;
+    MessageContext c = context();
     for (int attempt = 0; attempt < PICK_ATTEMPTS; ++attempt) {
-        MessageContext c = context();
         const MessageEntry &entry = list[random.randomInt(0, last)];
         if (entry.run(c, forced))
             return true;
