@@ -3,7 +3,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
+
+// The smallest of the repetitions (--benchmark_repetitions), beside Google Benchmark's median.
+inline double smallestOf(const std::vector<double> &values) {
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
 
 // Runs the registered benchmarks with the program beside them (STUDIO_BIN_DIR, unless set).
 inline int runStudioBenchmarks(int argc, char **argv, const char *buildBinFolder) {

@@ -308,8 +308,11 @@ enum : int {
 
 // The host's chunk list, which takes the audio of one processData call.
 namespace ChunkListCode {
-enum : int { addChunk = 10 }; // type, data, size in bytes, BlockInfo
-}
+// addChunk: type, data, size in bytes, BlockInfo. takeVolume: the converter scales the samples of
+// this call's chunks by the host's volume itself; answers that volume (0..255, 255 as made), and
+// the host then leaves the chunks as they are. A host that does not answer scales them itself.
+enum : int { addChunk = 10, takeVolume = 20 };
+} // namespace ChunkListCode
 
 // The BlockInfo handed over with every audio block: (name, value) pairs.
 namespace BlockInfoCode {

@@ -37,15 +37,20 @@ double wavSeconds(const std::string &path) {
     return error ? 0 : static_cast<double>(size - 44) / 4 / 48000;
 }
 
-// Rendering a 10-minute song; "x_realtime" is how many times faster than the music it runs.
-void renderTenMinutes(benchmark::State &state, const char *output) {
+// Rendering a 10-minute song with the settings a new user has, and beside it with --no-midi (the
+// song sends the built-in synthesizer nothing, so both should cost the same); "x_realtime" is how
+// many times faster than the music it runs.
+void renderTenMinutes(benchmark::State &state, const char *output, bool noMidi) {
     studiorun::StudioSession session;
     std::string song = writeLongSong(session, 600);
     bool toFile = std::string(output) == "wav";
     std::string target = toFile ? session.path("out.wav") : "null";
     double musicSeconds = 600, programSeconds = 0;
+    std::vector<std::string> arguments = {"-q", "-o", target, song};
+    if (noMidi)
+        arguments.insert(arguments.begin(), "--no-midi");
     for (auto _ : state) {
-        studiorun::StudioResult result = session.run({"-q", "-o", target, song}, 600);
+        studiorun::StudioResult result = session.run(arguments, 600);
         if (result.exitCode != 0) {
             state.SkipWithError(("studio failed: " + result.err).c_str());
             return;
@@ -58,17 +63,35 @@ void renderTenMinutes(benchmark::State &state, const char *output) {
     state.counters["music_s"] = musicSeconds;
     state.counters["x_realtime"] = musicSeconds * static_cast<double>(state.iterations()) / programSeconds;
 }
-BENCHMARK_CAPTURE(renderTenMinutes, wav, "wav")->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(renderTenMinutes, null, "null")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderTenMinutes, wav, "wav", false)
+    ->UseManualTime()
+    ->ComputeStatistics("min", smallestOf)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderTenMinutes, wav_no_midi, "wav", true)
+    ->UseManualTime()
+    ->ComputeStatistics("min", smallestOf)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderTenMinutes, null, "null", false)
+    ->UseManualTime()
+    ->ComputeStatistics("min", smallestOf)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderTenMinutes, null_no_midi, "null", true)
+    ->UseManualTime()
+    ->ComputeStatistics("min", smallestOf)
+    ->Unit(benchmark::kMillisecond);
 
-// Rendering an hour-long song to a WAV file; "peak_rss_MB" is the program's largest resident set.
-void renderOneHourPeakMemory(benchmark::State &state) {
+// Rendering an hour-long song to a WAV file, with the default settings and with --no-midi;
+// "peak_rss_MB" is the program's largest resident set.
+void renderOneHourPeakMemory(benchmark::State &state, bool noMidi) {
     studiorun::StudioSession session;
     std::string song = writeLongSong(session, 3600);
     std::string target = session.path("hour.wav");
     long peakKb = 0;
+    std::vector<std::string> arguments = {"-q", "-o", target, song};
+    if (noMidi)
+        arguments.insert(arguments.begin(), "--no-midi");
     for (auto _ : state) {
-        studiorun::StudioResult result = session.run({"-q", "-o", target, song}, 1800);
+        studiorun::StudioResult result = session.run(arguments, 1800);
         if (result.exitCode != 0) {
             state.SkipWithError(("studio failed: " + result.err).c_str());
             return;
@@ -79,7 +102,14 @@ void renderOneHourPeakMemory(benchmark::State &state) {
     }
     state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
 }
-BENCHMARK(renderOneHourPeakMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderOneHourPeakMemory, defaults, false)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderOneHourPeakMemory, no_midi, true)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

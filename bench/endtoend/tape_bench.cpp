@@ -13,7 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void renderFolderToSongFiles(benchmark::State &state) {
+// With the default settings (the built-in synthesizer open, nothing played on it) and, beside it,
+// with --no-midi.
+void renderFolderToSongFiles(benchmark::State &state, bool noMidi) {
     studiorun::StudioSession session;
     fs::create_directories(session.path("rolls"));
     const int copies = static_cast<int>(state.range(0));
@@ -25,8 +27,10 @@ void renderFolderToSongFiles(benchmark::State &state) {
     double musicSeconds = 0, programSeconds = 0;
     for (auto _ : state) {
         fs::remove_all(tape);
-        studiorun::StudioResult result =
-            session.run({"-q", "--no-midi", "-o", tape, session.path("rolls")}, 600);
+        std::vector<std::string> arguments = {"-q", "-o", tape, session.path("rolls")};
+        if (noMidi)
+            arguments.insert(arguments.begin(), "--no-midi");
+        studiorun::StudioResult result = session.run(arguments, 600);
         if (result.exitCode != 0) {
             state.SkipWithError(("studio failed: " + result.err).c_str());
             return;
@@ -41,7 +45,16 @@ void renderFolderToSongFiles(benchmark::State &state) {
     state.counters["music_s"] = musicSeconds;
     state.counters["x_realtime"] = musicSeconds * static_cast<double>(state.iterations()) / programSeconds;
 }
-BENCHMARK(renderFolderToSongFiles)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderFolderToSongFiles, defaults, false)
+    ->Arg(4)
+    ->UseManualTime()
+    ->ComputeStatistics("min", smallestOf)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderFolderToSongFiles, no_midi, true)
+    ->Arg(4)
+    ->UseManualTime()
+    ->ComputeStatistics("min", smallestOf)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

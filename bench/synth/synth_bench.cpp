@@ -3,13 +3,14 @@
 // that playing a song in real time takes with the band (the null output paced at real time stands
 // in for the sound card).
 //
-// Both renders use the default General MIDI font (/usr/share/sounds/sf2/default-GM.sf2), so the
-// figures include loading it.
+// Both renders use the default General MIDI font (/usr/share/sounds/sf2/default-GM.sf2), and
+// again the small TimGM6mb.sf2, so the figures include loading them.
 #include "tests/endtoend/band_song.h"
 #include "tests/endtoend/studio_run.h"
 
 #include "bench/studio_bench_main.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
@@ -32,16 +33,18 @@ double childCpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-bool haveFont(benchmark::State &state) {
-    if (fs::exists(FONT))
+bool haveFont(benchmark::State &state, const char *font = FONT) {
+    if (fs::exists(font))
         return true;
-    state.SkipWithError("no default General MIDI sound font");
+    state.SkipWithError((std::string("no sound font ") + font).c_str());
     return false;
 }
 
+constexpr const char *SMALL_FONT = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
 // studio: "x_realtime" is how many times faster than the music the render runs.
-void renderFourMinutesWithBand(benchmark::State &state) {
-    if (!haveFont(state))
+void renderFourMinutesWithBand(benchmark::State &state, const char *font) {
+    if (!haveFont(state, font))
         return;
     studiorun::StudioSession session;
     std::string song = session.path("four minutes.mid");
@@ -50,7 +53,7 @@ void renderFourMinutesWithBand(benchmark::State &state) {
     double programSeconds = 0;
     for (auto _ : state) {
         studiorun::StudioResult result =
-            session.run({"-q", "--set", std::string("SynthSoundFont=") + FONT, "-o", target, song}, 600);
+            session.run({"-q", "--set", std::string("SynthSoundFont=") + font, "-o", target, song}, 600);
         if (result.exitCode != 0) {
             state.SkipWithError(("studio failed: " + result.err).c_str());
             return;
@@ -60,11 +63,18 @@ void renderFourMinutesWithBand(benchmark::State &state) {
     }
     state.counters["x_realtime"] = SONG_SECONDS * static_cast<double>(state.iterations()) / programSeconds;
 }
-BENCHMARK(renderFourMinutesWithBand)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderFourMinutesWithBand, default_font, FONT)
+    ->UseManualTime()
+    ->ComputeStatistics("min", smallestOf)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderFourMinutesWithBand, small_font, SMALL_FONT)
+    ->UseManualTime()
+    ->ComputeStatistics("min", smallestOf)
+    ->Unit(benchmark::kMillisecond);
 
 // The fluidsynth program rendering the same song (all its channels) to a file.
-void fluidsynthFourMinutes(benchmark::State &state) {
-    if (!haveFont(state))
+void fluidsynthFourMinutes(benchmark::State &state, const char *font) {
+    if (!haveFont(state, font))
         return;
     if (std::system("command -v fluidsynth >/dev/null 2>&1") != 0) {
         state.SkipWithError("the fluidsynth program is not installed");
@@ -74,7 +84,7 @@ void fluidsynthFourMinutes(benchmark::State &state) {
     std::string song = session.path("four minutes.mid");
     bandsong::save(song, {.seconds = SONG_SECONDS});
     std::string command = "fluidsynth -n -i -q -r 48000 -T wav -O s16 -F '" + session.path("reference.wav") +
-                          "' '" + FONT + "' '" + song + "' >/dev/null 2>&1";
+                          "' '" + font + "' '" + song + "' >/dev/null 2>&1";
     double programSeconds = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
@@ -88,7 +98,40 @@ void fluidsynthFourMinutes(benchmark::State &state) {
     }
     state.counters["x_realtime"] = SONG_SECONDS * static_cast<double>(state.iterations()) / programSeconds;
 }
-BENCHMARK(fluidsynthFourMinutes)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fluidsynthFourMinutes, default_font, FONT)
+    ->UseManualTime()
+    ->ComputeStatistics("min", smallestOf)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fluidsynthFourMinutes, small_font, SMALL_FONT)
+    ->UseManualTime()
+    ->ComputeStatistics("min", smallestOf)
+    ->Unit(benchmark::kMillisecond);
+
+// An hour-long song with its band rendered to a WAV file; "peak_rss_MB" is the program's largest
+// resident set, "font_MB" the size of the sound font it holds in memory.
+void renderOneHourWithBandPeakMemory(benchmark::State &state) {
+    if (!haveFont(state))
+        return;
+    studiorun::StudioSession session;
+    std::string song = session.path("an hour.mid");
+    bandsong::save(song, {.seconds = 3600});
+    std::string target = session.path("hour.wav");
+    long peakKb = 0;
+    for (auto _ : state) {
+        studiorun::StudioResult result =
+            session.run({"-q", "--set", std::string("SynthSoundFont=") + FONT, "-o", target, song}, 3600);
+        if (result.exitCode != 0) {
+            state.SkipWithError(("studio failed: " + result.err).c_str());
+            return;
+        }
+        state.SetIterationTime(result.seconds);
+        peakKb = std::max(peakKb, result.peakMemoryKb);
+        fs::remove(target);
+    }
+    state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
+    state.counters["font_MB"] = static_cast<double>(fs::file_size(FONT)) / (1024.0 * 1024.0);
+}
+BENCHMARK(renderOneHourWithBandPeakMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Playing 30 seconds in real time; "cpu_percent" is the program's CPU time over its running time,
 // in percent of one core, with the band on the built-in synthesizer and without MIDI.

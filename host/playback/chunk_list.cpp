@@ -17,7 +17,11 @@ std::string describe(const AudioFormat &format) {
 }
 
 int ChunkList::dispatch(int message, void *result, void **arguments, int argumentCount) {
-    (void)result;
+    if (message == ChunkListCode::takeVolume && offeredVolume != nullptr) {
+        taken = true;
+        dispatchResult<int32_t>(result, offeredVolume->load());
+        return 1;
+    }
     if (message != ChunkListCode::addChunk)
         return 0;
     const char *type = dispatchArgument<const char *>(arguments, argumentCount, 0);

@@ -4,6 +4,7 @@
 #include "runtime/dispatchable.h"
 #include "runtime/host_codes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,8 +39,19 @@ class ChunkList : public Dispatchable {
     const std::vector<Chunk> &chunks() const { return added; }
     void clear() { added.clear(); }
 
+    // The volume a converter may take to scale its samples itself (ChunkListCode::takeVolume):
+    // the value of volume when it asks. The list forgets whether it was taken.
+    void offerVolume(const std::atomic<int> &volume) {
+        offeredVolume = &volume;
+        taken = false;
+    }
+    // Whether the converter took the offered volume: its chunks already carry it.
+    bool volumeTaken() const { return taken; }
+
   private:
     std::vector<Chunk> added;
+    const std::atomic<int> *offeredVolume = nullptr;
+    bool taken = false;
 };
 
 } // namespace host

@@ -294,6 +294,7 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
             break;
         }
         chunks.clear();
+        chunks.offerVolume(volumeLevel);
         int32_t delivered = dispatchCall<int32_t>(converter, ConverterCode::processData, 0,
                                                   static_cast<Dispatchable *>(&info),
                                                   static_cast<Dispatchable *>(&chunks), &stopFlag);
@@ -310,7 +311,7 @@ PlaybackCore::SongEnd PlaybackCore::playEntry(const std::string &entry, AudioSin
             }
             size_t bytes = static_cast<size_t>(chunk.size);
             const void *data = chunk.data;
-            int level = volumeLevel;
+            int level = chunks.volumeTaken() ? 255 : volumeLevel.load();
             if (level < 255) {
                 scaled.resize(bytes);
                 applyVolume(chunk.format, chunk.data, scaled.data(), bytes, level);

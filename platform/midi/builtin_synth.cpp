@@ -1,7 +1,11 @@
 // The built-in synthesizer through FluidSynth: no audio driver, no threads, rendered on demand.
 #include "platform/midi/builtin_synth.h"
 
+#include "platform/debugoutput/debug_output.h"
+#include "platform/midi/held_synth_messages.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fluidsynth.h>
@@ -27,6 +31,12 @@ bool isFile(const std::string &path) {
 
 // The process's one synthesizer. Every call holds the lock: the messages come from the playback
 // thread and, for a reset, from another host thread, while FluidSynth's own locking is off.
+//
+// A song's synthesizer rests until the first note: until then nothing is made (no FluidSynth
+// synthesizer, no sound font loaded) and render gives silence without FluidSynth; the messages
+// are held with their places in the silence. It rests again once it has fallen silent. Waking, it
+// plays the held messages back with the silence between them, so every sample after that is the
+// one it would have made had it rendered all along; a song that never plays a note costs nothing.
 class SynthEngine {
   public:
     ~SynthEngine() { destroy(); }
@@ -53,26 +63,162 @@ class SynthEngine {
             }
             font = candidates.front();
         }
-        if (synth == nullptr || font != loadedFont || wantedRate != loadedRate) {
-            destroy();
-            if (!create(font, errorText))
-                return false;
-        } else if (!renew(errorText)) {
+        // The font is loaded at the first note; what can be told without loading it is told now.
+        if (!isFile(font) || !fluid_is_soundfont(font.c_str())) {
+            errorText = "The built-in synthesizer cannot load the sound font " + font;
             return false;
         }
+        if (synth != nullptr && (font != loadedFont || wantedRate != loadedRate))
+            destroy();
+        songFont = font;
+        songRate = wantedRate;
+        freshNeeded = true;
+        awake = false;
+        failed = false;
+        held.clear();
         inUse = true;
         return true;
     }
 
     void close() {
         std::lock_guard<std::mutex> hold(lock);
-        if (synth != nullptr)
+        if (synth != nullptr && awake)
             fluid_synth_system_reset(synth);
+        awake = false;
+        held.clear();
         inUse = false;
     }
 
     void sendShort(uint32_t packed) {
         std::lock_guard<std::mutex> hold(lock);
+        if (!awake) {
+            auto status = static_cast<uint8_t>(packed & 0xF0);
+            bool sounding = status == 0x90 && ((packed >> 16) & 0x7F) != 0;
+            if (!sounding && !held.full()) {
+                held.addShort(packed);
+                return;
+            }
+            if (!wake())
+                return;
+        }
+        play(packed);
+    }
+
+    // A system-exclusive message goes in without its 0xF0 and 0xF7; other long messages are
+    // ignored.
+    void sendLong(const uint8_t *bytes, size_t length) {
+        if (length < 2 || bytes[0] != 0xF0 || bytes[length - 1] != 0xF7)
+            return;
+        std::lock_guard<std::mutex> hold(lock);
+        if (!awake && !held.full()) {
+            held.addSystemExclusive(bytes, length);
+            return;
+        }
+        if (awake || wake())
+            playSystemExclusive(bytes, length);
+    }
+
+    void reset() {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!awake && !held.full()) {
+            held.addReset();
+            return;
+        }
+        if (awake || wake())
+            playReset();
+    }
+
+    bool render(float *left, float *right, int sampleFrames) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!awake) {
+            std::fill(left, left + sampleFrames, 0.0f);
+            std::fill(right, right + sampleFrames, 0.0f);
+            held.addSilence(sampleFrames);
+            return false;
+        }
+        renderPieces(left, right, sampleFrames);
+        restIfSilent(left, right, sampleFrames);
+        return true;
+    }
+
+  private:
+    // Below this level on both channels a sample gives 0 in 16 bits at any gain the settings
+    // allow (400 %); FluidSynth's reverb keeps a noise far below it.
+    static constexpr float SILENT_LEVEL = 1e-6f;
+    // Silent this long with no voice left, the synthesizer rests: longer than the chorus delays
+    // and the reverb's first echoes, so nothing is still on its way out.
+    static constexpr double SECONDS_BEFORE_REST = 0.1;
+
+    void renderPieces(float *left, float *right, int sampleFrames) {
+        // FluidSynth renders at most a few thousand frames per call comfortably; larger blocks are
+        // cut into pieces so the call never fails on length.
+        constexpr int PIECE = 4096;
+        for (int done = 0; done < sampleFrames; done += PIECE) {
+            int length = std::min(PIECE, sampleFrames - done);
+            fluid_synth_write_float(synth, length, left + done, 0, 1, right + done, 0, 1);
+        }
+    }
+
+    void restIfSilent(const float *left, const float *right, int sampleFrames) {
+        if (fluid_synth_get_active_voice_count(synth) > 0) {
+            silentFrames = 0;
+            return;
+        }
+        for (int i = 0; i < sampleFrames; i++)
+            if (std::fabs(left[i]) >= SILENT_LEVEL || std::fabs(right[i]) >= SILENT_LEVEL) {
+                silentFrames = 0;
+                return;
+            }
+        silentFrames += static_cast<uint64_t>(sampleFrames);
+        if (static_cast<double>(silentFrames) >= SECONDS_BEFORE_REST * loadedRate) {
+            awake = false;
+            held.clear();
+        }
+    }
+
+    // Makes the song's synthesizer when it has none yet, then brings it to the present: the held
+    // messages with the silence before each. False when it cannot start (the song stays silent).
+    bool wake() {
+        if (failed)
+            return false;
+        if (freshNeeded) {
+            std::string errorText;
+            bool made = synth == nullptr ? create(songFont, errorText) : renew(errorText);
+            if (!made) {
+                debugOutput(("built-in synthesizer: " + errorText + "\n").c_str());
+                failed = true;
+                held.clear();
+                return false;
+            }
+            freshNeeded = false;
+        }
+        awake = true;
+        silentFrames = 0;
+        held.playBack(
+            [this](uint64_t frames) {
+                while (frames > 0) {
+                    int length = static_cast<int>(std::min<uint64_t>(frames, SCRATCH_FRAMES));
+                    renderPieces(scratchLeft, scratchRight, length);
+                    frames -= static_cast<uint64_t>(length);
+                }
+            },
+            [this](const HeldSynthMessages::Message &message) {
+                switch (message.kind) {
+                case HeldSynthMessages::Kind::shortMessage:
+                    play(message.packed);
+                    break;
+                case HeldSynthMessages::Kind::systemExclusive:
+                    playSystemExclusive(message.bytes.data(), message.bytes.size());
+                    break;
+                case HeldSynthMessages::Kind::reset:
+                    playReset();
+                    break;
+                }
+            });
+        return true;
+    }
+
+    void play(uint32_t packed) {
         auto status = static_cast<uint8_t>(packed & 0xFF);
         int data1 = static_cast<int>((packed >> 8) & 0x7F);
         int data2 = static_cast<int>((packed >> 16) & 0x7F);
@@ -109,36 +255,18 @@ class SynthEngine {
         }
     }
 
-    // A system-exclusive message goes in without its 0xF0 and 0xF7; other long messages are
-    // ignored.
-    void sendLong(const uint8_t *bytes, size_t length) {
-        if (length < 2 || bytes[0] != 0xF0 || bytes[length - 1] != 0xF7)
-            return;
-        std::lock_guard<std::mutex> hold(lock);
+    void playSystemExclusive(const uint8_t *bytes, size_t length) {
         fluid_synth_sysex(synth, reinterpret_cast<const char *>(bytes + 1), static_cast<int>(length - 2),
                           nullptr, nullptr, nullptr, 0);
     }
 
-    void reset() {
-        std::lock_guard<std::mutex> hold(lock);
+    void playReset() {
         for (int channel = 0; channel < 16; channel++) {
             fluid_synth_cc(synth, channel, 64, 0);
             fluid_synth_all_notes_off(synth, channel);
         }
     }
 
-    void render(float *left, float *right, int sampleFrames) {
-        std::lock_guard<std::mutex> hold(lock);
-        // FluidSynth renders at most a few thousand frames per call comfortably; larger blocks are
-        // cut into pieces so the call never fails on length.
-        constexpr int PIECE = 4096;
-        for (int done = 0; done < sampleFrames; done += PIECE) {
-            int length = std::min(PIECE, sampleFrames - done);
-            fluid_synth_write_float(synth, length, left + done, 0, 1, right + done, 0, 1);
-        }
-    }
-
-  private:
     bool create(const std::string &font, std::string &errorText) {
         // FluidSynth's messages would reach the terminal; failures are reported by the caller.
         for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
@@ -150,20 +278,21 @@ class SynthEngine {
         }
         fluid_settings_setint(settings, "synth.threadsafe-api", 0);
         fluid_settings_setint(settings, "synth.cpu-cores", 1);
-        fluid_settings_setnum(settings, "synth.sample-rate", wantedRate);
+        fluid_settings_setnum(settings, "synth.sample-rate", songRate);
         synth = new_fluid_synth(settings);
         if (synth == nullptr) {
             destroy();
             errorText = "The built-in synthesizer could not start";
             return false;
         }
+        debugOutput(("built-in synthesizer: loading the sound font " + font + "\n").c_str());
         if (!isFile(font) || fluid_synth_sfload(synth, font.c_str(), 1) == FLUID_FAILED) {
             destroy();
             errorText = "The built-in synthesizer cannot load the sound font " + font;
             return false;
         }
         loadedFont = font;
-        loadedRate = wantedRate;
+        loadedRate = songRate;
         return true;
     }
 
@@ -197,6 +326,8 @@ class SynthEngine {
         loadedRate = 0;
     }
 
+    static constexpr int SCRATCH_FRAMES = 4096;
+
     std::mutex lock;
     fluid_settings_t *settings = nullptr;
     fluid_synth_t *synth = nullptr;
@@ -205,6 +336,16 @@ class SynthEngine {
     std::string wantedFont;
     int wantedRate = 48000;
     bool inUse = false;
+    // The song's font and rate, chosen at open.
+    std::string songFont;
+    int songRate = 48000;
+    bool freshNeeded = false; // the song has not had its fresh synthesizer yet
+    bool awake = false;       // rendering; else resting with held messages
+    bool failed = false;      // could not start for this song
+    HeldSynthMessages held;
+    uint64_t silentFrames = 0; // rendered in a row with no voice and no sound
+    float scratchLeft[SCRATCH_FRAMES];
+    float scratchRight[SCRATCH_FRAMES];
 };
 
 // The band's synthesizer, and a second one for the piano preview.
@@ -233,8 +374,8 @@ class BuiltInSynthPort : public MidiOutputPort, public SynthAudio {
     }
     void reset() override { engine.reset(); }
     SynthAudio *audio() override { return this; }
-    void render(float *left, float *right, int sampleFrames) override {
-        engine.render(left, right, sampleFrames);
+    bool render(float *left, float *right, int sampleFrames) override {
+        return engine.render(left, right, sampleFrames);
     }
 
   private:

@@ -1,9 +1,10 @@
 // The built-in synthesizer: a MIDI output port that makes its own sound, which the caller renders
 // block by block and mixes into its audio. It is listed before the system's output ports.
 //
-// One synthesizer serves the process; it keeps its sound font loaded from song to song. It runs no
-// thread and no audio driver of its own: sound is made only when render is called, so the same
-// messages and render calls give the same samples on every run.
+// One synthesizer serves the process; it keeps its sound font loaded from song to song, and loads
+// it only when a song first plays a note. It runs no thread and no audio driver of its own: sound
+// is made only when render is called, so the same messages and render calls give the same samples
+// on every run; while no note sounds, render gives silence without synthesizing.
 #pragma once
 
 #include "platform/midi/midi_ports.h"
@@ -25,8 +26,9 @@ class SynthAudio {
     virtual ~SynthAudio() = default;
 
     // Renders the next sampleFrames stereo sample frames of the messages sent so far into left and
-    // right (full scale is 1.0; the samples are not limited).
-    virtual void render(float *left, float *right, int sampleFrames) = 0;
+    // right (full scale is 1.0; the samples are not limited). False when the synthesizer is at
+    // rest: the samples are then silence, made without synthesizing.
+    virtual bool render(float *left, float *right, int sampleFrames) = 0;
 };
 
 // The sound font and sample rate for the next opening of the built-in synthesizer. An empty sound

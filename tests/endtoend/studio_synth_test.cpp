@@ -208,6 +208,54 @@ TEST_F(RenderedBand, ReachesALivePortOnlyWhenTheRunNamesIt) {
     }
 }
 
+// The synthesizer is made (and its sound font loaded) only for a song that plays a note on it:
+// neither a Pianocorder song nor a MIDI song all of whose channels go to the piano starts it.
+TEST_F(RenderedBand, StartsOnlyForASongThatPlaysOnIt) {
+    std::string log = session.path("debug.log");
+    session.env("STUDIO_DEBUG_LOG", log);
+    const struct {
+        std::string song;
+        bool starts;
+    } cases[] = {
+        {studiorun::examplesFolder() + "/minuet.pc", false},
+        {studiorun::examplesFolder() + "/minuet.mid", false},
+        {song, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.song);
+        fs::remove(log);
+        // The settings as a new user has them.
+        StudioResult run = session.run({"-q", "-o", session.path("out.wav"), c.song});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        bool started = false;
+        for (const std::string &line : studiorun::readLines(log))
+            started =
+                started || line.find("built-in synthesizer: loading the sound font") != std::string::npos;
+        EXPECT_EQ(started, c.starts);
+    }
+}
+
+// The band's samples stay those the synthesizer gave before it learnt to rest in silence: a
+// checksum of the band channel of the band song with the small packaged font, taken then.
+TEST_F(RenderedBand, BandChannelIsTheSampleForSampleAsBefore) {
+    constexpr uintmax_t SMALL_FONT_SIZE = 5969788;
+    constexpr uint64_t BAND_CHANNEL_CHECKSUM = 0x7297cddcb95a686cULL;
+    std::error_code error;
+    if (font.find("TimGM6mb") == std::string::npos || fs::file_size(font, error) != SMALL_FONT_SIZE)
+        GTEST_SKIP() << "the checksum was taken with TimGM6mb.sf2 of " << SMALL_FONT_SIZE << " bytes";
+    if (std::system("fluidsynth --version 2>/dev/null | grep -q 'FluidSynth runtime version 2.3.1'") != 0)
+        GTEST_SKIP() << "the checksum was taken with FluidSynth 2.3.1";
+    Audio band = render("band.wav", {});
+    uint64_t checksum = 0xcbf29ce484222325ULL; // FNV-1a over the samples, low byte first
+    for (int16_t sample : band.left)
+        for (int shift : {0, 8}) {
+            checksum ^= static_cast<uint8_t>(static_cast<uint16_t>(sample) >> shift);
+            checksum *= 0x100000001b3ULL;
+        }
+    EXPECT_GT(peakOf(band.left), 1000);
+    EXPECT_EQ(checksum, BAND_CHANNEL_CHECKSUM) << std::hex << checksum;
+}
+
 // With a preview the piano part sounds in place of the tape signal: apart on that channel beside
 // the unchanged band, or mixed with the band on both channels.
 TEST_F(RenderedBand, PreviewPlaysThePianoInPlaceOfTheTapeSignal) {

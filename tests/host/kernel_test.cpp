@@ -168,6 +168,27 @@ TEST(KernelPlayback, TheCoreVolumeOfOneRunScalesTheNextRunsAudio) {
             << frame;
 }
 
+// A converter that takes the core's volume scales its samples itself: the host leaves them alone.
+TEST(KernelPlayback, AConverterThatTakesTheVolumeIsNotScaledAgain) {
+    HostFolder folder;
+    setenv("STUDIO_TEST_PROBE", "1", 1); // the core's volume becomes 128 of 255
+    RunResult probe = runKernel(folder.data, withProfile(folder, {"--set", "Repeat=0"}));
+    unsetenv("STUDIO_TEST_PROBE");
+    ASSERT_EQ(probe.exitCode, 0) << probe.err;
+    std::string song =
+        folder.writeSong("own.sine", {{"length_ms", "100"}, {"frequency", "441"}, {"takes_volume", "1"}});
+    std::string output = (folder.work / "own.wav").string();
+    RunResult run = runKernel(folder.data, withProfile(folder, {"-q", "-o", output, song}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(folder.logged("volume_taken"), ElementsAre("128"));
+    SoundFile sound;
+    ASSERT_TRUE(readSoundFile(output, sound));
+    ASSERT_EQ(sound.frames, 4800);
+    for (long frame : {27L, 1234L, 4000L})
+        EXPECT_NEAR(sound.samples[static_cast<size_t>(frame * 2)], expectedSine(441, 48000, frame), 1 << 17)
+            << frame;
+}
+
 TEST(KernelPlayback, OutputFollowsEachSongsBlockFormat) {
     struct Case {
         const char *bps, *nch, *srate, *file;

@@ -16,6 +16,8 @@ bool odd(std::int64_t seconds) {
 }
 
 // The named glyph set when it has at least count glyphs, else null (the animation then refuses).
+// The tables never change once read: each animation looks its set up once and keeps the pointer,
+// since a pick may try an animation a hundred times a frame.
 const std::vector<GlyphBytes> *glyphSet(const char *name, std::size_t count) {
     const auto &glyphs = catalogueTables().glyphs(name);
     return glyphs.size() >= count ? &glyphs : nullptr;
@@ -37,8 +39,7 @@ void putAt(LedOutput &out, int position, uint8_t byte) {
 }
 
 // A pair of glyphs repeated from the right edge, a wait after every pair (Zigzag, Wave).
-bool pairStream(MessageContext &c, bool forced, MessageId id, const char *setName) {
-    const auto *glyphs = glyphSet(setName, 2);
+bool pairStream(MessageContext &c, bool forced, MessageId id, const std::vector<GlyphBytes> *glyphs) {
     if (glyphs == nullptr || c.song.progress > 85)
         return false;
     if (c.song.activity < (id == MessageId::Zigzag ? 500 : 400))
@@ -63,7 +64,7 @@ namespace animations {
 
 bool arcade(MessageContext &c, bool forced) {
     const CatalogueTables &tables = catalogueTables();
-    const auto *glyphs = glyphSet("arcade", 19);
+    static const auto *const glyphs = glyphSet("arcade", 19);
     if (glyphs == nullptr || tables.arcadeScript.size() != 20)
         return false;
     if (c.song.progress > 75 || c.song.activity < 400)
@@ -104,7 +105,7 @@ bool arcade(MessageContext &c, bool forced) {
 
 bool moonLanding(MessageContext &c, bool forced) {
     const CatalogueTables &tables = catalogueTables();
-    const auto *glyphs = glyphSet("moonlanding", 19);
+    static const auto *const glyphs = glyphSet("moonlanding", 19);
     const auto &lines = tables.moonLandingLines;
     if (glyphs == nullptr || lines.size() < 5)
         return false;
@@ -169,16 +170,18 @@ bool moonLanding(MessageContext &c, bool forced) {
 }
 
 bool zigzag(MessageContext &c, bool forced) {
-    return pairStream(c, forced, MessageId::Zigzag, "zigzag");
+    static const auto *const glyphs = glyphSet("zigzag", 2);
+    return pairStream(c, forced, MessageId::Zigzag, glyphs);
 }
 
 bool wave(MessageContext &c, bool forced) {
-    return pairStream(c, forced, MessageId::Wave, "wave");
+    static const auto *const glyphs = glyphSet("wave", 2);
+    return pairStream(c, forced, MessageId::Wave, glyphs);
 }
 
 bool pendulums(MessageContext &c, bool forced) {
     const CatalogueTables &tables = catalogueTables();
-    const auto *pictures = glyphSet("pendulum", 8);
+    static const auto *const pictures = glyphSet("pendulum", 8);
     if (pictures == nullptr || tables.pendulumScript.size() != 14)
         return false;
     if (c.song.progress > 85 || c.song.activity < 200)
@@ -203,7 +206,7 @@ bool pendulums(MessageContext &c, bool forced) {
 }
 
 bool heartbeat(MessageContext &c, bool forced) {
-    const auto *glyphs = glyphSet("heartbeat", 4);
+    static const auto *const glyphs = glyphSet("heartbeat", 4);
     if (glyphs == nullptr || c.song.progress > 85 || !(c.song.march || c.song.activity > 400))
         return false;
     if (!passInterval(c, MessageId::Heartbeat, 120, forced))
@@ -225,7 +228,7 @@ bool heartbeat(MessageContext &c, bool forced) {
 
 bool ball(MessageContext &c, bool forced) {
     const CatalogueTables &tables = catalogueTables();
-    const auto *glyphs = glyphSet("ball", 1);
+    static const auto *const glyphs = glyphSet("ball", 1);
     if (glyphs == nullptr || tables.bounceScript.empty())
         return false;
     if (c.song.progress > 85 || c.song.activity < 400)
@@ -250,7 +253,7 @@ bool ball(MessageContext &c, bool forced) {
 
 bool bubbles(MessageContext &c, bool forced) {
     const CatalogueTables &tables = catalogueTables();
-    const auto *glyphs = glyphSet("bubbles", 8);
+    static const auto *const glyphs = glyphSet("bubbles", 8);
     if (glyphs == nullptr || tables.bandleaderLines.size() < 2 || c.song.activity < 500)
         return false;
     if (!passInterval(c, MessageId::Bubbles, 60, forced))
@@ -284,7 +287,7 @@ bool bubbles(MessageContext &c, bool forced) {
 }
 
 bool hopper(MessageContext &c, bool forced) {
-    const auto *glyphs = glyphSet("hopper", 8);
+    static const auto *const glyphs = glyphSet("hopper", 8);
     if (glyphs == nullptr || (!forced && c.song.activity < 400) || c.song.progress > 70)
         return false;
     if (!passInterval(c, MessageId::Hopper, 90, forced))
@@ -324,7 +327,7 @@ bool hopper(MessageContext &c, bool forced) {
 }
 
 bool ripples(MessageContext &c, bool forced) {
-    const auto *glyphs = glyphSet("ripples", 5);
+    static const auto *const glyphs = glyphSet("ripples", 5);
     if (glyphs == nullptr || c.song.progress > 85 || c.song.activity < 400)
         return false;
     if (!passInterval(c, MessageId::Ripples, 60, forced))
@@ -342,7 +345,7 @@ bool ripples(MessageContext &c, bool forced) {
 }
 
 bool tree(MessageContext &c, bool forced) {
-    const auto *glyphs = glyphSet("tree", 6);
+    static const auto *const glyphs = glyphSet("tree", 6);
     if (glyphs == nullptr || c.song.progress > 85 || !(c.song.winter || c.song.activity < 400))
         return false;
     if (!passInterval(c, MessageId::Tree, 60, forced))
@@ -371,7 +374,7 @@ bool tree(MessageContext &c, bool forced) {
 }
 
 bool arrows(MessageContext &c, bool forced) {
-    const auto *glyphs = glyphSet("arrows", 2);
+    static const auto *const glyphs = glyphSet("arrows", 2);
     if (glyphs == nullptr || c.song.progress > 85 || c.song.activity > 400)
         return false;
     if (!passInterval(c, MessageId::Arrows, 60, forced))
@@ -392,7 +395,7 @@ bool arrows(MessageContext &c, bool forced) {
 }
 
 bool spinner(MessageContext &c, bool forced) {
-    const auto *glyphs = glyphSet("spinner", 2);
+    static const auto *const glyphs = glyphSet("spinner", 2);
     if (glyphs == nullptr || c.song.activity < 600)
         return false;
     if (!passInterval(c, MessageId::Spinner, 60, forced))
@@ -429,7 +432,7 @@ bool chevrons(MessageContext &c, bool forced) {
 
 bool wonderfulDay(MessageContext &c, bool forced) {
     const CatalogueTables &tables = catalogueTables();
-    const auto *glyphs = glyphSet("wonderfulday", 13);
+    static const auto *const glyphs = glyphSet("wonderfulday", 13);
     if (glyphs == nullptr || tables.flockScript.size() != 10)
         return false;
     if (c.song.progress > 85 || c.song.activity > 500)
@@ -454,7 +457,7 @@ bool wonderfulDay(MessageContext &c, bool forced) {
 }
 
 bool knightRider(MessageContext &c, bool forced) {
-    const auto *glyphs = glyphSet("knightrider", 3);
+    static const auto *const glyphs = glyphSet("knightrider", 3);
     if (glyphs == nullptr || c.song.activity < 400)
         return false;
     if (!passInterval(c, MessageId::KnightRider, 90, forced))
@@ -510,7 +513,7 @@ bool noteStream(MessageContext &c, bool forced) {
 }
 
 bool train(MessageContext &c, bool forced) {
-    const auto *glyphs = glyphSet("train", 8);
+    static const auto *const glyphs = glyphSet("train", 8);
     if (glyphs == nullptr)
         return false;
     if (!passInterval(c, MessageId::Train, 240, forced))
@@ -542,7 +545,7 @@ bool train(MessageContext &c, bool forced) {
 }
 
 bool swirl(MessageContext &c, bool forced) {
-    const auto *glyphs = glyphSet("swirl", 8);
+    static const auto *const glyphs = glyphSet("swirl", 8);
     if (glyphs == nullptr || c.song.progress > 75)
         return false;
     if (!passInterval(c, MessageId::Swirl, 240, forced))

@@ -2,6 +2,7 @@
 #include "klavex/display/composer/led_composer.h"
 
 #include <bit>
+#include <bitset>
 
 #include "klavex/display/console/display_codes.h"
 #include "klavex/display/console/led_text.h"
@@ -264,13 +265,30 @@ void LedComposer::idleContent() {
     }
 }
 
+// The attempts of one pick all happen at the same moment: the time is taken once for them. A
+// generator that refused keeps refusing for the rest of the pick (its inputs, the moment and the
+// song, stay as they were, and a refusal only ever marks its own interval as begun), so it is not
+// asked again; the random numbers are drawn as before, so the pick ends as it always would.
 bool LedComposer::pick(std::span<const MessageEntry> list, bool forced) {
     int last = static_cast<int>(list.size()) - 1;
+    MessageContext c = context();
+    std::bitset<MOST_LIST_ENTRIES> refused;
+    size_t refusals = 0;
+    const bool remember = list.size() <= MOST_LIST_ENTRIES;
     for (int attempt = 0; attempt < PICK_ATTEMPTS; ++attempt) {
-        MessageContext c = context();
-        const MessageEntry &entry = list[random.randomInt(0, last)];
-        if (entry.run(c, forced))
+        if (remember && refusals == list.size()) {
+            random.next();
+            continue;
+        }
+        auto index = static_cast<size_t>(random.randomInt(0, last));
+        if (remember && refused[index])
+            continue;
+        if (list[index].run(c, forced))
             return true;
+        if (remember) {
+            refused.set(index);
+            refusals++;
+        }
     }
     return false;
 }

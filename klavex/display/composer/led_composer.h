@@ -28,6 +28,8 @@ class LedComposer {
     static constexpr int ACCENT_COUNT = 15;
     static constexpr int KEYBOARD_CODES = 14;
     static constexpr int PICK_ATTEMPTS = 101;
+    // The longest list a pick remembers the refusals of (the catalogue's have 14 and 38 entries).
+    static constexpr size_t MOST_LIST_ENTRIES = 64;
 
     // Shows a message box (text, caption). The default goes to the platform's message boxes.
     using ErrorReporter = std::function<void(const char *text, const char *caption)>;

@@ -102,6 +102,12 @@ bool PianocorderConverter::processData(Dispatchable *trackInfo, Dispatchable *ch
     }
     if (pendingSeekMs != -1)
         performSeek();
+    // A host that offers it lets the converter scale its samples by the host's volume: the tape
+    // signal's tables then carry it, so no sample is touched twice. Without an answer the host
+    // scales.
+    blockVolume = chunkList != nullptr ? dispatchCall<int32_t>(chunkList, ChunkListCode::takeVolume,
+                                                               int32_t{TapeSignal::FULL_VOLUME})
+                                       : TapeSignal::FULL_VOLUME;
     int sampleFrames = runFrameEngine();
     if (sampleFrames <= 0) {
         songEnded();

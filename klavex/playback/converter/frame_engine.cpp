@@ -279,13 +279,21 @@ int PianocorderConverter::output(const PianocorderFrame &frame) {
     // The open keeps the rate within what fits the block; this only guards the buffer.
     if (n > pianoOutput.blockSampleFrames)
         n = pianoOutput.blockSampleFrames;
+    // The block carries the host's volume: the tape signal's tables hold it, and what is mixed in
+    // is scaled after the mix (all of it when the preview replaces the signal).
+    const bool scaleWholeBlock = preview.synth.isOpen();
     if (midiOptions.pcMidiOut)
         std::memset(block, 0, static_cast<size_t>(n) * 2 * sizeof(int16_t));
     else
-        tapeSignal.write(frame, block, n, sharedSwapChannels);
+        tapeSignal.write(frame, block, n, sharedSwapChannels,
+                         scaleWholeBlock ? TapeSignal::FULL_VOLUME : blockVolume);
     // The frame's MIDI messages went out above: the built-in synthesizer sounds them from the
     // start of this block, in the channel without the tape signal.
-    midi.midiDevices.mixSynth(block, n, sharedSwapChannels);
+    const bool bandMixed = midi.midiDevices.mixSynth(block, n, sharedSwapChannels);
     preview.synth.mix(block, n, sharedSwapChannels);
+    if (scaleWholeBlock)
+        TapeSignal::scale(block, 2 * n, 1, blockVolume);
+    else if (bandMixed)
+        TapeSignal::scale(block + (sharedSwapChannels ? 1 : 0), n, 2, blockVolume);
     return n;
 }

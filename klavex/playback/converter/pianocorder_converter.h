@@ -220,6 +220,8 @@ class PianocorderConverter final : public Dispatchable {
     std::unique_ptr<int16_t[]> audioBlock;
     TapeSignal tapeSignal;
     int32_t savedHostVolume = 0;
+    // The host's volume that this call's block is to carry (TapeSignal::FULL_VOLUME: as made).
+    int32_t blockVolume = TapeSignal::FULL_VOLUME;
 
     // MIDI, encoders, rings, display.
     ConverterMidi midi;

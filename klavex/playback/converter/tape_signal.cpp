@@ -2,8 +2,10 @@
 // repeats.
 #include "klavex/playback/converter/tape_signal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <numbers>
 
 namespace {
@@ -40,47 +42,110 @@ int waveIndex(int64_t factor) {
     }
 }
 
+// A bit's samples are copied as this many sample frames at once (a fixed size the compiler copies
+// without a call); the next bit's copy then overwrites what went past the bit's end.
+constexpr int64_t COPY_FRAMES = 16;
+
+int16_t scaledSample(int16_t sample, int volume) {
+    if (volume >= TapeSignal::FULL_VOLUME)
+        return sample;
+    return static_cast<int16_t>(sample * std::max(volume, 0) / TapeSignal::FULL_VOLUME);
+}
+
+// The wave tables of the process, the most recently used first.
+class WaveTableStore {
+  public:
+    std::shared_ptr<const TapeWaveTable> find(int64_t n, int volume) {
+        std::lock_guard<std::mutex> hold(lock);
+        for (size_t i = 0; i < tables.size(); i++)
+            if (const auto &table = tables[i]; table->n == n && table->volume == volume) {
+                std::rotate(tables.begin(), tables.begin() + static_cast<long>(i),
+                            tables.begin() + static_cast<long>(i) + 1);
+                return tables.front();
+            }
+        return nullptr;
+    }
+
+    void add(std::shared_ptr<const TapeWaveTable> table) {
+        std::lock_guard<std::mutex> hold(lock);
+        tables.insert(tables.begin(), std::move(table));
+        if (tables.size() > MOST_TABLES)
+            tables.pop_back();
+    }
+
+  private:
+    // Two lengths for each of a few rates and volumes; each table is 16 samples a sample frame.
+    static constexpr size_t MOST_TABLES = 8;
+    std::mutex lock;
+    std::vector<std::shared_ptr<const TapeWaveTable>> tables;
+};
+
+WaveTableStore &waveTableStore() {
+    static WaveTableStore store;
+    return store;
+}
+
 } // namespace
 
-const int16_t *TapeSignal::waveTableFor(int64_t n) {
-    for (const WaveTable &table : tables)
-        if (table.n == n)
-            return table.samples.data();
+void TapeSignal::scale(int16_t *samples, int count, int stride, int volume) {
+    if (volume >= FULL_VOLUME)
+        return;
+    for (int i = 0; i < count; i++)
+        samples[static_cast<size_t>(i) * static_cast<size_t>(stride)] =
+            scaledSample(samples[static_cast<size_t>(i) * static_cast<size_t>(stride)], volume);
+}
+
+const int16_t *TapeSignal::waveTableFor(int64_t n, int volume) {
+    volume = std::clamp(volume, 0, FULL_VOLUME);
+    for (const auto &table : tables)
+        if (table != nullptr && table->n == n && table->volume == volume)
+            return table->samples.data();
     bool repeated = n == previousLength;
     previousLength = n;
     // Each sample frame must start at most one bit, as it does from 128 samples a frame up.
-    if (!repeated || n < PianocorderFrame::BIT_COUNT)
+    if (n < PianocorderFrame::BIT_COUNT)
         return nullptr;
-    const int64_t period = 2 * n;
-    const double radiansPerStep = std::numbers::pi / static_cast<double>(n);
-    sines.resize(static_cast<size_t>(period));
-    for (int64_t k = 0; k < period; k++)
-        sines[static_cast<size_t>(k)] = std::sin(radiansPerStep * static_cast<double>(k));
-    WaveTable &table = tables[nextTable];
+    std::shared_ptr<const TapeWaveTable> found = waveTableStore().find(n, volume);
+    if (found == nullptr) {
+        if (!repeated)
+            return nullptr;
+        auto made = std::make_shared<TapeWaveTable>();
+        const int64_t period = 2 * n;
+        const double radiansPerStep = std::numbers::pi / static_cast<double>(n);
+        std::vector<double> sines(static_cast<size_t>(period));
+        for (int64_t k = 0; k < period; k++)
+            sines[static_cast<size_t>(k)] = std::sin(radiansPerStep * static_cast<double>(k));
+        made->samples.assign(static_cast<size_t>(16 * n + 2 * COPY_FRAMES), 0);
+        for (int wave = 0; wave < 4; wave++)
+            for (int64_t u = 0; u < n; u++) {
+                int64_t steps = (WAVES[wave].factor * u) % period;
+                if (steps < 0)
+                    steps += period;
+                auto value = scaledSample(
+                    static_cast<int16_t>(WAVES[wave].amplitude * sines[static_cast<size_t>(steps)]), volume);
+                for (int signalChannel = 0; signalChannel < 2; signalChannel++)
+                    made->samples[static_cast<size_t>((2 * wave + signalChannel) * 2 * n + 2 * u +
+                                                      signalChannel)] = value;
+            }
+        made->n = n;
+        made->volume = volume;
+        waveTableStore().add(made);
+        found = std::move(made);
+    }
+    tables[nextTable] = found;
     nextTable ^= 1;
-    table.samples.assign(static_cast<size_t>(16 * n), 0);
-    for (int wave = 0; wave < 4; wave++)
-        for (int64_t u = 0; u < n; u++) {
-            int64_t steps = (WAVES[wave].factor * u) % period;
-            if (steps < 0)
-                steps += period;
-            auto value = static_cast<int16_t>(WAVES[wave].amplitude * sines[static_cast<size_t>(steps)]);
-            for (int signalChannel = 0; signalChannel < 2; signalChannel++)
-                table.samples[static_cast<size_t>((2 * wave + signalChannel) * 2 * n + 2 * u +
-                                                  signalChannel)] = value;
-        }
-    table.n = n;
-    return table.samples.data();
+    return found->samples.data();
 }
 
-void TapeSignal::write(const PianocorderFrame &frame, int16_t *block, int sampleFrames, bool swapChannels) {
+void TapeSignal::write(const PianocorderFrame &frame, int16_t *block, int sampleFrames, bool swapChannels,
+                       int volume) {
     if (block == nullptr || sampleFrames <= 0)
         return;
     const int signalChannel = swapChannels ? 0 : 1;
     const int64_t n = sampleFrames;
     const int64_t period = 2 * n; // one period of the sine in steps of pi / n
     const double radiansPerStep = std::numbers::pi / static_cast<double>(n);
-    if (const int16_t *waves = waveTableFor(n)) {
+    if (const int16_t *waves = waveTableFor(n, volume)) {
         writeFromTable(frame, waves, block, n, signalChannel);
         return;
     }
@@ -113,8 +178,7 @@ void TapeSignal::write(const PianocorderFrame &frame, int16_t *block, int sample
         // argument small; the tables hold the same values. The conversion truncates toward zero;
         // |value| never exceeds 16384.
         double sine = std::sin(radiansPerStep * static_cast<double>(steps));
-        auto value = static_cast<int16_t>(amplitude * sine);
-        block[2 * u + signalChannel] = value;
+        block[2 * u + signalChannel] = scaledSample(static_cast<int16_t>(amplitude * sine), volume);
         block[2 * u + (1 - signalChannel)] = 0;
     }
 }
@@ -133,8 +197,11 @@ void TapeSignal::writeFromTable(const PianocorderFrame &frame, const int16_t *wa
             tapePolarity ^= 1;
         }
         const int16_t *wave = waves + (2 * waveIndex(factor) + signalChannel) * 2 * n;
-        std::memcpy(block + 2 * start, wave + 2 * start,
-                    static_cast<size_t>(end - start) * 2 * sizeof(int16_t));
+        if (end - start <= COPY_FRAMES && start + COPY_FRAMES <= n)
+            std::memcpy(block + 2 * start, wave + 2 * start, COPY_FRAMES * 2 * sizeof(int16_t));
+        else
+            std::memcpy(block + 2 * start, wave + 2 * start,
+                        static_cast<size_t>(end - start) * 2 * sizeof(int16_t));
         start = end;
     }
 }

@@ -59,8 +59,9 @@ bool ConverterMidi::openMidi() {
         midiDevices.sendSysEx(GENERAL_MIDI_ON, sizeof GENERAL_MIDI_ON);
     else
         midiDevices.sendSysEx(GS_RESET, sizeof GS_RESET);
-    // The pause lets a device settle after its reset; with no output port nothing was sent.
-    if (pause && midiDevices.isOutputOpen())
+    // The pause lets a device settle after its reset; with no output port nothing was sent, and
+    // the built-in synthesizer takes every message at once.
+    if (pause && midiDevices.isOutputOpen() && !midiDevices.outputSynthesizes())
         pause(RESET_PAUSE_MS);
     sendTuning();
     return inputWanted;

@@ -195,6 +195,5 @@ bool MidiDevices::mixSynth(int16_t *block, int sampleFrames, bool swapChannels) 
     platform::SynthAudio *audio = outHandle ? outHandle->audio() : nullptr;
     if (audio == nullptr)
         return false;
-    synthMixer.mix(*audio, block, sampleFrames, swapChannels);
-    return true;
+    return synthMixer.mix(*audio, block, sampleFrames, swapChannels);
 }

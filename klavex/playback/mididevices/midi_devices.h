@@ -53,7 +53,7 @@ class MidiDevices {
 
     // When the open output synthesizes, renders sampleFrames frames of its sound and mixes them
     // into the channel without the tape signal (left, right with swapChannels); answers whether
-    // it did.
+    // that changed the block (not while no output synthesizes, nor while it rests in silence).
     bool mixSynth(int16_t *block, int sampleFrames, bool swapChannels);
 
     // Whether the open output makes its own sound (the built-in synthesizer).

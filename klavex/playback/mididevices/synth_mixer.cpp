@@ -17,16 +17,19 @@ void SynthMixer::setup(int gainPercent, int sampleRate) {
     limiterGain = 1.0f;
 }
 
-void SynthMixer::mix(platform::SynthAudio &synth, int16_t *block, int sampleFrames, bool swapChannels) {
+bool SynthMixer::mix(platform::SynthAudio &synth, int16_t *block, int sampleFrames, bool swapChannels) {
     if (sampleFrames <= 0)
-        return;
+        return false;
     auto size = static_cast<size_t>(sampleFrames);
     if (left.size() < size) {
         left.resize(size);
         right.resize(size);
     }
-    synth.render(left.data(), right.data(), sampleFrames);
+    // Silence from a resting synthesizer changes nothing while the limiter is at full gain.
+    if (!synth.render(left.data(), right.data(), sampleFrames) && limiterGain == 1.0f)
+        return false;
     mixRendered(left.data(), right.data(), block, sampleFrames, swapChannels);
+    return true;
 }
 
 // The limiter's gain drops at once to what keeps the sample at the ceiling and recovers slowly, so

@@ -20,7 +20,8 @@ class SynthMixer {
 
     // Renders sampleFrames frames from synth and adds them to the left channel of block (left
     // sample first), or to the right one with swapChannels; the other channel is left as it is.
-    void mix(platform::SynthAudio &synth, int16_t *block, int sampleFrames, bool swapChannels);
+    // False when the block stayed as it was (a resting synthesizer's silence).
+    bool mix(platform::SynthAudio &synth, int16_t *block, int sampleFrames, bool swapChannels);
 
     // The same step for samples already rendered (left and right, sampleFrames each).
     void mixRendered(const float *left, const float *right, int16_t *block, int sampleFrames,

@@ -114,6 +114,14 @@ int32_t SineConverter::processData(Dispatchable *chunkList) {
     }
     if (frame >= totalFrames)
         return 0;
+    // A converter that scales its own samples takes the host's volume; this one then leaves its
+    // samples as they are, so the output shows whether the host scaled them again.
+    if (value("takes_volume", 0) != 0) {
+        int32_t volume = dispatchCall<int32_t>(chunkList, ChunkListCode::takeVolume, -1);
+        if (!volumeLogged)
+            logLine("volume_taken", std::to_string(volume));
+        volumeLogged = true;
+    }
     int64_t frames = totalFrames - frame < blockFrames ? totalFrames - frame : blockFrames;
     int sampleBytes = bps / 8;
     block.assign(static_cast<size_t>(frames * nch * sampleBytes), '\0');

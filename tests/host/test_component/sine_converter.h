@@ -43,7 +43,7 @@ class SineConverter : public Dispatchable {
     int64_t frame = 0, totalFrames = 0;
     int srate = 0, bps = 0, nch = 0, blockFrames = 0;
     double frequency = 0;
-    bool seekSent = false, buttonSent = false;
+    bool seekSent = false, buttonSent = false, volumeLogged = false;
     std::atomic<int32_t> pendingSeekMs{-1};
     std::string block;
     TestBlockInfo info;

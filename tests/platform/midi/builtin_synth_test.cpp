@@ -1,5 +1,6 @@
 #include "platform/midi/builtin_synth.h"
 
+#include <fluidsynth.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,6 +132,95 @@ TEST_F(BuiltInSynthTest, SameMessagesGiveTheSameSamples) {
     ASSERT_GT(first.peak(), 0.01f);
     EXPECT_EQ(phrase({RATE}), first);
     EXPECT_EQ(phrase({1365, 1366, 7, 64, RATE - 1365 - 1366 - 7 - 64}), first);
+}
+
+// What the built-in synthesizer does, done by a FluidSynth synthesizer of the same settings that
+// renders every sample: resting before the first note and in a long pause, and waking again,
+// must not change a single sample.
+class AlwaysRendering {
+  public:
+    explicit AlwaysRendering(const std::string &font) {
+        settings = new_fluid_settings();
+        fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+        fluid_settings_setint(settings, "synth.cpu-cores", 1);
+        fluid_settings_setnum(settings, "synth.sample-rate", RATE);
+        synth = new_fluid_synth(settings);
+        fluid_synth_sfload(synth, font.c_str(), 1);
+    }
+    ~AlwaysRendering() {
+        delete_fluid_synth(synth);
+        delete_fluid_settings(settings);
+    }
+    fluid_synth_t *synth;
+    fluid_settings_t *settings;
+};
+
+TEST_F(BuiltInSynthTest, RestingAndWakingChangeNoSample) {
+    // Silence before the first note, a note, a pause long enough for the synthesizer to rest
+    // (controllers arriving meanwhile), then more notes.
+    struct Step {
+        int renderFrames; // rendered before the message
+        uint8_t status, data1, data2;
+    };
+    const Step steps[] = {{0, 0xC1, 33, 0},        {7000, 0xB1, 91, 100},   {1365, 0x91, 40, 110},
+                          {RATE / 2, 0x81, 40, 0}, {RATE * 6, 0xB1, 7, 90}, {1366, 0xE1, 0, 0x50},
+                          {RATE, 0x91, 45, 100},   {RATE / 3, 0x81, 45, 0}};
+    auto port = openSynth();
+    ASSERT_NE(port, nullptr);
+    AlwaysRendering reference(font);
+    Stereo ours, theirs;
+    auto renderTheirs = [&](int frames) {
+        size_t at = theirs.left.size();
+        theirs.left.resize(at + static_cast<size_t>(frames));
+        theirs.right.resize(at + static_cast<size_t>(frames));
+        for (int done = 0; done < frames; done += 4096) {
+            int length = std::min(4096, frames - done);
+            fluid_synth_write_float(reference.synth, length, theirs.left.data() + at + done, 0, 1,
+                                    theirs.right.data() + at + done, 0, 1);
+        }
+    };
+    for (const Step &step : steps) {
+        for (int done = 0; done < step.renderFrames; done += 1365) {
+            int length = std::min(1365, step.renderFrames - done);
+            renderInto(*port, ours, length);
+            renderTheirs(length);
+        }
+        send(*port, step.status, step.data1, step.data2);
+        uint8_t channel = step.status & 0x0F;
+        switch (step.status & 0xF0) {
+        case 0x80:
+            fluid_synth_noteoff(reference.synth, channel, step.data1);
+            break;
+        case 0x90:
+            fluid_synth_noteon(reference.synth, channel, step.data1, step.data2);
+            break;
+        case 0xB0:
+            fluid_synth_cc(reference.synth, channel, step.data1, step.data2);
+            break;
+        case 0xC0:
+            fluid_synth_program_change(reference.synth, channel, step.data1);
+            break;
+        case 0xE0:
+            fluid_synth_pitch_bend(reference.synth, channel, step.data1 | step.data2 << 7);
+            break;
+        }
+    }
+    for (int i = 0; i < 3; i++) {
+        renderInto(*port, ours, RATE);
+        renderTheirs(RATE);
+    }
+    ASSERT_GT(theirs.peak(), 0.01f);
+    // Where ours rested, theirs may only hold what no sample of 16 bits can show.
+    ASSERT_EQ(ours.left.size(), theirs.left.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < ours.left.size(); i++) {
+        if (ours.left[i] == theirs.left[i] && ours.right[i] == theirs.right[i])
+            continue;
+        differing++;
+        ASSERT_EQ(ours.left[i], 0.0f) << "at sample " << i;
+        ASSERT_LT(std::fabs(theirs.left[i]) + std::fabs(theirs.right[i]), 2e-6f) << "at sample " << i;
+    }
+    EXPECT_GT(differing, 0u) << "the synthesizer never rested";
 }
 
 TEST_F(BuiltInSynthTest, OneUserAtATime) {

@@ -149,6 +149,29 @@ TEST_F(LedComposerTest, FirstIdleCallPicksAnAnnouncementThenTheIdleList) {
     EXPECT_FALSE(queue().empty());
 }
 
+// A pick asks each generator at most once (a refusal holds for the whole pick) but draws all its
+// random numbers: after a pick in which everything refused, the generator stands 101 draws on.
+TEST_F(LedComposerTest, APickDrawsOneRandomNumberPerAttempt) {
+    start();
+    for (const MessageEntry &entry : idleList())
+        shared.lastShownOf(entry.id) = clock.wallSeconds();
+    drain();
+    composer.nextDisplayByte(); // the announcement
+    drain();
+    clock.advanceMilliseconds(5000);
+    // Many seeds: in some picks every entry has refused before the last attempt.
+    for (uint32_t seed = 1; seed <= 300; seed++) {
+        composer.seedRandom(seed);
+        ASSERT_EQ(composer.nextDisplayByte(), 0);
+        ASSERT_TRUE(queue().empty());
+        LedRandom expected(seed);
+        for (int i = 0; i < LedComposer::PICK_ATTEMPTS; i++)
+            expected.next();
+        ASSERT_EQ(composer.output().randomInt(0, LedRandom::MAX), expected.randomInt(0, LedRandom::MAX))
+            << "seed " << seed;
+    }
+}
+
 TEST_F(LedComposerTest, InformationRequestsCycleAnnouncementTimeAndElapsedTime) {
     start("Maple Leaf Rag", "Scott Joplin", "John Smith", "Roll 99");
     composer.setElapsedSeconds(3725);

@@ -90,6 +90,38 @@ TEST(TapeSignal, BlankFrameAndPolarityCarriedToTheNextFrame) {
     EXPECT_EQ(signal.polarity(), 0);
 }
 
+// At a volume below full each sample is what the host's scaling would make of the signal at full
+// volume: sample by sample and from the tables (a length met twice), in a writer made before the
+// tables and in one made after them (the tables outlive their writer), on both channels.
+TEST(TapeSignal, AVolumeScalesEverySampleAsTheHostWould) {
+    PianocorderFrame frame = PianocorderFrame::blank();
+    frame.bytes[2] = 0x5A;
+    frame.bytes[9] = 0xC3;
+    for (int volume : {230, 100, 0}) {
+        for (bool swapChannels : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "volume " << volume << (swapChannels ? ", swapped" : ""));
+            TapeSignal full, scaled;
+            for (int n : {SAMPLES_AT_4500 + 1, SAMPLES_AT_4500, SAMPLES_AT_4500, SAMPLES_AT_4500 + 1,
+                          SAMPLES_AT_4500 + 1}) {
+                std::vector<int16_t> expected(2 * static_cast<size_t>(n)), block(2 * static_cast<size_t>(n));
+                full.write(frame, expected.data(), n, swapChannels);
+                scaled.write(frame, block.data(), n, swapChannels, volume);
+                for (int16_t &sample : expected)
+                    sample = static_cast<int16_t>(sample * volume / 255);
+                ASSERT_EQ(block, expected) << n;
+            }
+            TapeSignal later;
+            later.write(frame, nullptr, 0, false);
+            std::vector<int16_t> fromFull(2 * SAMPLES_AT_4500), fromLater(2 * SAMPLES_AT_4500);
+            TapeSignal reference;
+            reference.write(frame, fromFull.data(), SAMPLES_AT_4500, swapChannels);
+            later.write(frame, fromLater.data(), SAMPLES_AT_4500, swapChannels, volume);
+            TapeSignal::scale(fromFull.data(), 2 * SAMPLES_AT_4500, 1, volume);
+            EXPECT_EQ(fromLater, fromFull);
+        }
+    }
+}
+
 TEST(TapeSignal, SwappedChannelsAndHalfSpeedLengths) {
     TapeSignal signal;
     // Twice the samples (half speed) still spread the 128 bits over the whole block.

@@ -2,6 +2,7 @@
 #include "tests/klavex/playback/convertermidi/converter_midi_fixture.h"
 
 #include "klavex/settings/settings.h"
+#include "platform/midi/builtin_synth.h"
 
 #include <gmock/gmock.h>
 
@@ -74,6 +75,22 @@ TEST_F(ConverterMidiTest, OpenWithoutAnOutputPortDoesNotPause) {
     host.settings["MIDIOutDevName"] = "";
     midi->openMidi();
     EXPECT_FALSE(midi->midiDevices.isOutputOpen());
+    EXPECT_THAT(pauses, IsEmpty());
+    EXPECT_THAT(boxes(), IsEmpty());
+}
+
+// The built-in synthesizer takes the reset at once: no settling pause between songs.
+TEST_F(ConverterMidiTest, OpenOnTheBuiltInSynthesizerDoesNotPause) {
+    std::vector<std::string> fonts = platform::soundFontCandidates();
+    if (fonts.empty())
+        GTEST_SKIP() << "no General MIDI sound font is installed";
+    platform::BuiltInSynthPorts ports{platform::virtualMidiPorts()};
+    ConverterMidi withSynth(ports);
+    withSynth.setPause([this](int milliseconds) { pauses.push_back(milliseconds); });
+    withSynth.midiDevices.setSynthOptions(fonts.front(), 48000, 100);
+    host.settings["MIDIOutDevName"] = platform::BUILT_IN_SYNTH_NAME;
+    withSynth.openMidi();
+    EXPECT_TRUE(withSynth.midiDevices.outputSynthesizes());
     EXPECT_THAT(pauses, IsEmpty());
     EXPECT_THAT(boxes(), IsEmpty());
 }

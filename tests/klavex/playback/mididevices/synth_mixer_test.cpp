@@ -14,9 +14,10 @@ namespace {
 class SteadySynth : public platform::SynthAudio {
   public:
     explicit SteadySynth(float level) : level(level) {}
-    void render(float *left, float *right, int sampleFrames) override {
+    bool render(float *left, float *right, int sampleFrames) override {
         std::fill(left, left + sampleFrames, level);
         std::fill(right, right + sampleFrames, level);
+        return true;
     }
     float level;
 };
