@@ -216,8 +216,9 @@ TEST(MidiPortsChoiceTest, VirtualOnlyWhenAskedFor) {
                 names.push_back(name);
         return names;
     };
-    std::vector<std::string> alsaOutputs = outputsOf(platform::alsaMidiPorts());
-    alsaOutputs.insert(alsaOutputs.begin(), platform::BUILT_IN_SYNTH_NAME);
+    std::vector<std::string> alsaOutputs{platform::BUILT_IN_SYNTH_NAME};
+    for (std::string &name : outputsOf(platform::alsaMidiPorts()))
+        alsaOutputs.push_back(std::move(name));
     ::setenv("STUDIO_MIDI", "virtual", 1);
     EXPECT_EQ(outputsOf(platform::midiPorts()),
               (std::vector<std::string>{platform::BUILT_IN_SYNTH_NAME, "Only Virtual"}));
