@@ -30,26 +30,32 @@ class PostedCalls : public QObject {
     static constexpr QEvent::Type CALL_WAITING = static_cast<QEvent::Type>(QEvent::User + 0x57);
 
     void add(std::function<void()> call) {
+        QEvent *waiting = nullptr;
         {
+            // The event is made under the lock too: the loop's thread reads it under the lock.
             std::lock_guard<std::mutex> guard(lock);
             calls.push_back(std::move(call));
+            waiting = new QEvent(CALL_WAITING);
         }
-        QCoreApplication::postEvent(this, new QEvent(CALL_WAITING));
+        QCoreApplication::postEvent(this, waiting);
     }
 
   protected:
     bool event(QEvent *event) override {
-        if (event->type() != CALL_WAITING)
-            return QObject::event(event);
+        bool waiting = false;
         std::function<void()> call;
         {
             std::lock_guard<std::mutex> guard(lock);
-            if (calls.empty())
-                return true;
-            call = std::move(calls.front());
-            calls.pop_front();
+            waiting = event->type() == CALL_WAITING;
+            if (waiting && !calls.empty()) {
+                call = std::move(calls.front());
+                calls.pop_front();
+            }
         }
-        call();
+        if (!waiting)
+            return QObject::event(event);
+        if (call)
+            call();
         return true;
     }
 
