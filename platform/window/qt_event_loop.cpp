@@ -1,7 +1,9 @@
 // The event loop is QApplication's. It is made on the thread that calls initEventLoop, which
 // becomes the window system's thread.
 #include <cstdlib>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <QApplication>
@@ -19,6 +21,49 @@ char applicationName[] = "studio";
 char *applicationArguments[] = {applicationName, nullptr};
 std::unique_ptr<QApplication> application;
 std::thread::id loopThread;
+
+// Calls from any thread, run on the loop's thread in the order posted. The calls themselves pass
+// under a lock of our own, and Qt's queue carries only an event that says one is waiting: Qt's
+// own hand-over is guarded by locks that thread checkers cannot see.
+class PostedCalls : public QObject {
+  public:
+    static constexpr QEvent::Type CALL_WAITING = static_cast<QEvent::Type>(QEvent::User + 0x57);
+
+    void add(std::function<void()> call) {
+        QEvent *waiting = nullptr;
+        {
+            // The event is made under the lock too: the loop's thread reads it under the lock.
+            std::lock_guard<std::mutex> guard(lock);
+            calls.push_back(std::move(call));
+            waiting = new QEvent(CALL_WAITING);
+        }
+        QCoreApplication::postEvent(this, waiting);
+    }
+
+  protected:
+    bool event(QEvent *event) override {
+        bool waiting = false;
+        std::function<void()> call;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            waiting = event->type() == CALL_WAITING;
+            if (waiting && !calls.empty()) {
+                call = std::move(calls.front());
+                calls.pop_front();
+            }
+        }
+        if (!waiting)
+            return QObject::event(event);
+        if (call)
+            call();
+        return true;
+    }
+
+  private:
+    std::mutex lock;
+    std::deque<std::function<void()>> calls;
+};
+std::unique_ptr<PostedCalls> postedCalls;
 
 bool haveDisplay() {
     for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -39,6 +84,7 @@ bool initEventLoop() {
         return false;
     application = std::make_unique<QApplication>(applicationArgumentCount, applicationArguments);
     application->setQuitOnLastWindowClosed(false);
+    postedCalls = std::make_unique<PostedCalls>();
     loopThread = std::this_thread::get_id();
     return true;
 }
@@ -80,13 +126,14 @@ void processEventsFor(int milliseconds) {
 void postToEventLoop(std::function<void()> call) {
     if (!application || !call)
         return;
-    QMetaObject::invokeMethod(application.get(), std::move(call), Qt::QueuedConnection);
+    postedCalls->add(std::move(call));
 }
 
 void shutdownEventLoop() {
     if (!application)
         return;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    postedCalls.reset();
     application.reset();
     loopThread = {};
 }
