@@ -53,26 +53,33 @@ bool PlaybackCore::option(const char *name) const {
     return parts.playlistOptions != nullptr && parts.playlistOptions->integerValue(name) != 0;
 }
 
-Dispatchable *PlaybackCore::findConverter(const std::string &path) {
+ServiceInstance PlaybackCore::acceptingConverter(const std::string &path, Dispatchable **factoryFound) {
     for (int32_t index = 0;; index++) {
         Dispatchable *factory = parts.services.enumerate(ServiceType::conv, index);
         if (factory == nullptr)
-            return nullptr;
+            return {};
         ServiceInstance instance(parts.services, factory);
         if (!instance)
             continue;
         if (dispatchCall<int32_t>(instance.get(), ConverterCode::canConvertFrom, 0,
-                                  static_cast<Dispatchable *>(nullptr), path.c_str(), int32_t{0}) != 0)
-            return factory;
+                                  static_cast<Dispatchable *>(nullptr), path.c_str(), int32_t{0}) != 0) {
+            if (factoryFound != nullptr)
+                *factoryFound = factory;
+            return instance;
+        }
     }
+}
+
+Dispatchable *PlaybackCore::findConverter(const std::string &path) {
+    Dispatchable *factory = nullptr;
+    acceptingConverter(path, &factory);
+    return factory;
 }
 
 bool PlaybackCore::readInfo(const std::string &path, TrackInfo &info, bool &answered) {
     answered = false;
-    Dispatchable *factory = findConverter(path);
-    if (factory == nullptr)
-        return false;
-    ServiceInstance instance(parts.services, factory);
+    // The converter that accepted the file answers for it: one converter per song, not two.
+    ServiceInstance instance = acceptingConverter(path);
     if (!instance)
         return false;
     answered = dispatchCall<int32_t>(instance.get(), ConverterCode::getInfos, 0,

@@ -11,6 +11,7 @@
 
 #include "host/api/file_types.h"
 #include "host/api/host_cfg_item.h"
+#include "host/api/service_instance.h"
 #include "host/api/service_registry.h"
 #include "host/api/text_pool.h"
 #include "host/cli/console.h"
@@ -69,7 +70,9 @@ class PlaybackCore : public Dispatchable {
 
     // The first converter factory whose service accepts the file; nullptr when none does.
     Dispatchable *findConverter(const std::string &path);
-    // Asks a new converter instance for the song's information; false when no converter accepts
+    // The first converter instance that accepts the file (and its factory); empty when none does.
+    ServiceInstance acceptingConverter(const std::string &path, Dispatchable **factory = nullptr);
+    // Asks the accepting converter instance for the song's information; false when no converter accepts
     // the file (`accepted` tells whether getInfos answered 1).
     bool readInfo(const std::string &path, TrackInfo &info, bool &answered);
 
