@@ -1,5 +1,6 @@
 #include "klavex/playback/songinfo/song_summary.h"
 
+#include "klavex/playback/readers/midi_reader.h"
 #include "klavex/playback/readers/pianocorder_file.h"
 #include "klavex/playback/readers/reader_factory.h"
 #include "klavex/settings/settings.h"
@@ -21,26 +22,59 @@ struct FileIdentity {
     }
 };
 
-std::optional<SongSummary> readSummary(const char *path, bool handleMidiFiles) {
-    if (PianocorderFile *file = loadPianocorderFile(path)) {
-        SongSummary summary;
-        summary.frames = true;
-        summary.frameCount = file->frameCount;
-        summary.dataRate = file->dataRate;
-        releasePianocorderFile(file);
-        return summary;
-    }
-    std::unique_ptr<SongReader> reader(openSongReader(path, handleMidiFiles));
-    if (!reader)
-        return std::nullopt;
+SongSummary eventSummary(SongReader &reader) {
     SongSummary summary;
-    if (const char *title = reader->title()) {
+    if (const char *title = reader.title()) {
         summary.hasTitle = true;
         summary.title = title;
     }
-    summary.durationMs = reader->durationMs();
-    summary.typeName = reader->typeName() != nullptr ? reader->typeName() : "";
+    summary.durationMs = reader.durationMs();
+    summary.typeName = reader.typeName() != nullptr ? reader.typeName() : "";
     return summary;
+}
+
+std::optional<SongSummary> frameSummary(const char *path) {
+    PianocorderFile *file = loadPianocorderFile(path);
+    if (file == nullptr)
+        return std::nullopt;
+    SongSummary summary;
+    summary.frames = true;
+    summary.frameCount = file->frameCount;
+    summary.dataRate = file->dataRate;
+    releasePianocorderFile(file);
+    return summary;
+}
+
+bool namedAsMidiFile(const std::string &path) {
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    std::string extension = path.substr(dot + 1);
+    for (char &c : extension)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return extension == "mid" || extension == "midi" || extension == "rmi";
+}
+
+// As isPlayableSongFile: a Pianocorder file, else a Standard MIDI file (when they are handled),
+// else an ESEQ file. The formats exclude each other, so a file named as a MIDI file is tried as
+// one first, which spares opening it once more as a Pianocorder file.
+std::optional<SongSummary> readSummary(const char *path, bool handleMidiFiles) {
+    if (handleMidiFiles && namedAsMidiFile(path)) {
+        MidiFileReader midi;
+        ReaderResult result = midi.open(path);
+        if (result == READER_OK)
+            return eventSummary(midi);
+        if (result != READER_WRONG_FORMAT)
+            return std::nullopt;
+        if (std::optional<SongSummary> frames = frameSummary(path))
+            return frames;
+        std::unique_ptr<SongReader> eseq(openSongReader(path, false));
+        return eseq ? std::optional<SongSummary>(eventSummary(*eseq)) : std::nullopt;
+    }
+    if (std::optional<SongSummary> frames = frameSummary(path))
+        return frames;
+    std::unique_ptr<SongReader> reader(openSongReader(path, handleMidiFiles));
+    return reader ? std::optional<SongSummary>(eventSummary(*reader)) : std::nullopt;
 }
 
 // The summary the last accept test of this thread read, until the information of that song takes
