@@ -9,6 +9,7 @@
 #include "runtime/dispatchcall.h"
 #include "runtime/host_codes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -76,14 +77,35 @@ Dispatchable *PlaybackCore::findConverter(const std::string &path) {
     return factory;
 }
 
-bool PlaybackCore::readInfo(const std::string &path, TrackInfo &info, bool &answered) {
+bool PlaybackCore::readInfo(const std::string &path, TrackInfo &info, bool &answered, InfoConverters *kept) {
     answered = false;
+    Dispatchable *converter = nullptr;
     // The converter that accepted the file answers for it: one converter per song, not two.
-    ServiceInstance instance = acceptingConverter(path);
-    if (!instance)
+    ServiceInstance instance;
+    if (kept == nullptr) {
+        instance = acceptingConverter(path);
+        converter = instance.get();
+    } else {
+        for (int32_t index = 0; converter == nullptr; index++) {
+            Dispatchable *factory = parts.services.enumerate(ServiceType::conv, index);
+            if (factory == nullptr)
+                break;
+            auto found = std::find_if(kept->instances.begin(), kept->instances.end(),
+                                      [factory](const auto &entry) { return entry.first == factory; });
+            if (found == kept->instances.end())
+                found = kept->instances.emplace(kept->instances.end(), factory,
+                                                ServiceInstance(parts.services, factory));
+            Dispatchable *candidate = found->second.get();
+            if (candidate != nullptr &&
+                dispatchCall<int32_t>(candidate, ConverterCode::canConvertFrom, 0,
+                                      static_cast<Dispatchable *>(nullptr), path.c_str(), int32_t{0}) != 0)
+                converter = candidate;
+        }
+    }
+    if (converter == nullptr)
         return false;
-    answered = dispatchCall<int32_t>(instance.get(), ConverterCode::getInfos, 0,
-                                     static_cast<Dispatchable *>(&info)) == 1;
+    answered =
+        dispatchCall<int32_t>(converter, ConverterCode::getInfos, 0, static_cast<Dispatchable *>(&info)) == 1;
     return true;
 }
 

@@ -72,9 +72,16 @@ class PlaybackCore : public Dispatchable {
     Dispatchable *findConverter(const std::string &path);
     // The first converter instance that accepts the file (and its factory); empty when none does.
     ServiceInstance acceptingConverter(const std::string &path, Dispatchable **factory = nullptr);
+    // Converter instances kept for the songs of one listing, one per factory, so describing many
+    // songs builds no converter per song. They are given back when this goes, which must be
+    // before the components are unloaded.
+    struct InfoConverters {
+        std::vector<std::pair<Dispatchable *, ServiceInstance>> instances;
+    };
     // Asks the accepting converter instance for the song's information; false when no converter accepts
-    // the file (`accepted` tells whether getInfos answered 1).
-    bool readInfo(const std::string &path, TrackInfo &info, bool &answered);
+    // the file (`accepted` tells whether getInfos answered 1). With kept, its instances are used
+    // and new ones added to it.
+    bool readInfo(const std::string &path, TrackInfo &info, bool &answered, InfoConverters *kept = nullptr);
 
     // Takes the volume kept by an earlier run; called once the settings are loaded.
     void restoreVolume();
