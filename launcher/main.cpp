@@ -1,5 +1,6 @@
 // studio: starts the report agent and the host kernel, hands the kernel the program's identity and
 // command line, and ends with the kernel's exit code.
+#include "host/cli/usage_text.h"
 #include "launcher/command_line.h"
 #include "launcher/kernel_library.h"
 #include "launcher/launcher_callbacks.h"
@@ -24,6 +25,17 @@ ReportAgent reportAgent;
 } // namespace
 
 int main(int argc, char **argv) {
+    // Asked only for the version or the usage, studio answers before starting anything else.
+    if (argc == 2) {
+        std::string only = argv[1];
+        if (only == "--version" || only == "--help" || only == "-h") {
+            std::string text = only == "--version" ? host::versionText() : host::usageText();
+            return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0
+                       ? 0
+                       : 1;
+        }
+    }
+
     std::string programPath = platform::programPath();
 
     int agentStatus = reportAgent.start(programPath);

@@ -1,6 +1,8 @@
 // The kernel's command line: splitting the launcher's joined text and reading the options.
 #pragma once
 
+#include "host/cli/usage_text.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,8 +70,5 @@ bool isFileCommand(Command command);
 
 // True when the output names a folder to write one file per song into.
 bool isOutputFolder(const std::string &output);
-
-// The text of --help.
-std::string usageText();
 
 } // namespace host

@@ -20,8 +20,9 @@ int showInfo(CommandRun &run) {
         exitCode = EXIT_FAILED;
     }
     std::vector<SongDescription> songs;
+    PlaybackCore::InfoConverters converters;
     for (const std::string &entry : built.entries) {
-        SongDescription song = describeSong(host, localPath(entry));
+        SongDescription song = describeSong(host, localPath(entry), &converters);
         if (song.problem.empty()) {
             songs.push_back(song);
         } else {

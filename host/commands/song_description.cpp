@@ -6,14 +6,14 @@
 
 namespace host {
 
-SongDescription describeSong(Host &host, const std::string &path) {
+SongDescription describeSong(Host &host, const std::string &path, PlaybackCore::InfoConverters *kept) {
     SongDescription song;
     song.path = path;
     TrackInfo info(path);
     bool answered = false;
     if (std::string reason = unreadableSongReason(path); !reason.empty())
         song.problem = reason;
-    else if (!host.core->readInfo(path, info, answered))
+    else if (!host.core->readInfo(path, info, answered, kept))
         song.problem = "no component plays this kind of file, or the file is damaged";
     else {
         song.title = info.title();

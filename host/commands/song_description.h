@@ -8,7 +8,9 @@
 
 namespace host {
 
-// The song at path read through the components; problem says why when it cannot be.
-SongDescription describeSong(Host &host, const std::string &path);
+// The song at path read through the components; problem says why when it cannot be. kept holds
+// converters for a run of songs (see PlaybackCore::InfoConverters).
+SongDescription describeSong(Host &host, const std::string &path,
+                             PlaybackCore::InfoConverters *kept = nullptr);
 
 } // namespace host

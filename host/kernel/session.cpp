@@ -77,7 +77,7 @@ int runSession(const KernelIdentity &identity, const std::string &commandLine) {
         return EXIT_OK;
     }
     if (options.command == Command::version) {
-        console.print(std::string("studio ") + STUDIO_VERSION_TEXT + "\n");
+        console.print(versionText());
         return EXIT_OK;
     }
     console.setLevel(options.quiet     ? Verbosity::quiet

@@ -9,6 +9,7 @@
 #include "runtime/dispatchcall.h"
 #include "runtime/host_codes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -53,30 +54,58 @@ bool PlaybackCore::option(const char *name) const {
     return parts.playlistOptions != nullptr && parts.playlistOptions->integerValue(name) != 0;
 }
 
-Dispatchable *PlaybackCore::findConverter(const std::string &path) {
+ServiceInstance PlaybackCore::acceptingConverter(const std::string &path, Dispatchable **factoryFound) {
     for (int32_t index = 0;; index++) {
         Dispatchable *factory = parts.services.enumerate(ServiceType::conv, index);
         if (factory == nullptr)
-            return nullptr;
+            return {};
         ServiceInstance instance(parts.services, factory);
         if (!instance)
             continue;
         if (dispatchCall<int32_t>(instance.get(), ConverterCode::canConvertFrom, 0,
-                                  static_cast<Dispatchable *>(nullptr), path.c_str(), int32_t{0}) != 0)
-            return factory;
+                                  static_cast<Dispatchable *>(nullptr), path.c_str(), int32_t{0}) != 0) {
+            if (factoryFound != nullptr)
+                *factoryFound = factory;
+            return instance;
+        }
     }
 }
 
-bool PlaybackCore::readInfo(const std::string &path, TrackInfo &info, bool &answered) {
+Dispatchable *PlaybackCore::findConverter(const std::string &path) {
+    Dispatchable *factory = nullptr;
+    acceptingConverter(path, &factory);
+    return factory;
+}
+
+bool PlaybackCore::readInfo(const std::string &path, TrackInfo &info, bool &answered, InfoConverters *kept) {
     answered = false;
-    Dispatchable *factory = findConverter(path);
-    if (factory == nullptr)
+    Dispatchable *converter = nullptr;
+    // The converter that accepted the file answers for it: one converter per song, not two.
+    ServiceInstance instance;
+    if (kept == nullptr) {
+        instance = acceptingConverter(path);
+        converter = instance.get();
+    } else {
+        for (int32_t index = 0; converter == nullptr; index++) {
+            Dispatchable *factory = parts.services.enumerate(ServiceType::conv, index);
+            if (factory == nullptr)
+                break;
+            auto found = std::find_if(kept->instances.begin(), kept->instances.end(),
+                                      [factory](const auto &entry) { return entry.first == factory; });
+            if (found == kept->instances.end())
+                found = kept->instances.emplace(kept->instances.end(), factory,
+                                                ServiceInstance(parts.services, factory));
+            Dispatchable *candidate = found->second.get();
+            if (candidate != nullptr &&
+                dispatchCall<int32_t>(candidate, ConverterCode::canConvertFrom, 0,
+                                      static_cast<Dispatchable *>(nullptr), path.c_str(), int32_t{0}) != 0)
+                converter = candidate;
+        }
+    }
+    if (converter == nullptr)
         return false;
-    ServiceInstance instance(parts.services, factory);
-    if (!instance)
-        return false;
-    answered = dispatchCall<int32_t>(instance.get(), ConverterCode::getInfos, 0,
-                                     static_cast<Dispatchable *>(&info)) == 1;
+    answered =
+        dispatchCall<int32_t>(converter, ConverterCode::getInfos, 0, static_cast<Dispatchable *>(&info)) == 1;
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "host/api/file_types.h"
 #include "host/api/host_cfg_item.h"
+#include "host/api/service_instance.h"
 #include "host/api/service_registry.h"
 #include "host/api/text_pool.h"
 #include "host/cli/console.h"
@@ -70,9 +71,18 @@ class PlaybackCore : public Dispatchable {
 
     // The first converter factory whose service accepts the file; nullptr when none does.
     Dispatchable *findConverter(const std::string &path);
-    // Asks a new converter instance for the song's information; false when no converter accepts
-    // the file (`accepted` tells whether getInfos answered 1).
-    bool readInfo(const std::string &path, TrackInfo &info, bool &answered);
+    // The first converter instance that accepts the file (and its factory); empty when none does.
+    ServiceInstance acceptingConverter(const std::string &path, Dispatchable **factory = nullptr);
+    // Converter instances kept for the songs of one listing, one per factory, so describing many
+    // songs builds no converter per song. They are given back when this goes, which must be
+    // before the components are unloaded.
+    struct InfoConverters {
+        std::vector<std::pair<Dispatchable *, ServiceInstance>> instances;
+    };
+    // Asks the accepting converter instance for the song's information; false when no converter accepts
+    // the file (`accepted` tells whether getInfos answered 1). With kept, its instances are used
+    // and new ones added to it.
+    bool readInfo(const std::string &path, TrackInfo &info, bool &answered, InfoConverters *kept = nullptr);
 
     // A problem met while playing: with an entry (empty: with the playback as a whole), and
     // whether it ended the playback (the output failed).

@@ -28,6 +28,7 @@ std::string standIn(const std::string &name) {
 
 struct RunResult {
     int exitCode = -1;
+    std::string output;
     std::string errors;
     std::string debugLog;
     std::string log;
@@ -66,6 +67,7 @@ class StudioTest : public ::testing::Test {
         RunResult result;
         support::ProgramResult ran = support::runProgram(run);
         result.exitCode = ran.exitCode;
+        result.output = ran.out;
         result.errors = ran.err;
         result.debugLog = readWholeFile(root / "debug.txt");
         result.log = readWholeFile(root / "log.txt");
@@ -176,6 +178,22 @@ TEST_F(StudioTest, AnAgentAlreadyLoadedIsUsedAndNeverUnloaded) {
     // Initialisation failed, yet the agent stays in the process until it ends.
     EXPECT_EQ(result.log, std::string("agent loaded\n") + EX_CALL + kernelLines("") +
                               "kernel unloaded\nagent unloaded\n");
+}
+
+// The version and the usage need neither the report agent nor the kernel; any other command
+// line goes to the kernel.
+TEST_F(StudioTest, VersionAndUsageAreAnsweredWithoutTheKernel) {
+    putAgent("agent_v6_ex0");
+    for (const char *asked : {"--version", "--help", "-h"}) {
+        RunResult result = run({asked});
+        EXPECT_EQ(result.exitCode, 0) << asked << ": " << result.errors;
+        EXPECT_EQ(result.output.rfind(std::string(asked) == "--version" ? "studio " : "Usage: studio", 0), 0u)
+            << result.output;
+        EXPECT_EQ(result.errors + result.debugLog + result.log, "") << asked;
+    }
+    RunResult withMore = run({"-q", "--version"});
+    EXPECT_EQ(withMore.exitCode, 1);
+    EXPECT_THAT(withMore.errors, ::testing::HasSubstr("cannot load the host kernel"));
 }
 
 TEST_F(StudioTest, MissingKernelEndsWithAMessage) {

@@ -4,6 +4,7 @@
 
 #include "klavex/playback/readers/reader_factory.h"
 #include "klavex/playback/songinfo/song_info.h"
+#include "klavex/playback/songinfo/song_summary.h"
 #include "klavex/settings/settings.h"
 #include "platform/timer/clock.h"
 #include "runtime/dispatchcall.h"
@@ -72,7 +73,8 @@ int PianocorderConverter::dispatch(int message, void *result, void **arguments, 
 }
 
 bool PianocorderConverter::canConvertFrom(const char *fileName) {
-    return isPlayableSongFile(fileName);
+    // The song's reading is kept for the getInfos that usually follows.
+    return acceptSong(fileName);
 }
 
 const char *PianocorderConverter::getConverterTo() {

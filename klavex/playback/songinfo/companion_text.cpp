@@ -1,12 +1,9 @@
 // Companion text files of Pianocorder songs.
 #include "klavex/playback/songinfo/companion_text.h"
 
-#include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
-#include <vector>
 
+#include "klavex/playback/songinfo/folder_listings.h"
 #include "runtime/fileio.h"
 
 namespace {
@@ -131,24 +128,8 @@ std::string fileNamedIgnoringCase(const std::string &path) {
     if (wanted.empty())
         return "";
     std::string folder = nameStart == 0 ? "." : local.substr(0, nameStart);
-    auto sameIgnoringCase = [&wanted](const std::string &name) {
-        return std::equal(name.begin(), name.end(), wanted.begin(), wanted.end(), [](char left, char right) {
-            auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-            return lower(left) == lower(right);
-        });
-    };
-    std::vector<std::string> matches;
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-         entry.increment(error)) {
-        std::string name = entry->path().filename().string();
-        if (sameIgnoringCase(name) && entry->is_regular_file(error))
-            matches.push_back(name);
-    }
-    if (matches.empty())
-        return "";
-    std::sort(matches.begin(), matches.end());
-    return local.substr(0, nameStart) + matches.front();
+    std::string found = FolderListings::process().nameIgnoringCase(folder, wanted);
+    return found.empty() ? "" : local.substr(0, nameStart) + found;
 }
 
 bool readCompanionLine(const std::string &path, uint64_t line, std::string &text) {

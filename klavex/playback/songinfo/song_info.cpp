@@ -6,10 +6,9 @@
 #include <string>
 
 #include "klavex/playback/convertermidi/piano_part.h"
-#include "klavex/playback/readers/pianocorder_file.h"
-#include "klavex/playback/readers/reader_factory.h"
 #include "klavex/playback/songinfo/boundary_text.h"
 #include "klavex/playback/songinfo/companion_text.h"
+#include "klavex/playback/songinfo/song_summary.h"
 #include "klavex/playback/songinfo/title_rules.h"
 #include "klavex/settings/settings.h"
 #include "runtime/dispatchcall.h"
@@ -47,6 +46,8 @@ int frameSongInfos(Dispatchable *trackInfo, const std::string &playstring, uint3
         setLength(trackInfo, (frameCount * 1000.0 / framesPerSecond + 1.0) * playingTimeFactor());
     }
 
+    // Every frame song names its kind, with or without a companion line.
+    dispatchSend(trackInfo, TrackInfoCode::setFormat, "Pianocorder file");
     CompanionLocation location;
     std::string line;
     if (!companionLocationOf(playstring, location) || !readCompanionLine(location.path, location.line, line))
@@ -65,22 +66,21 @@ int frameSongInfos(Dispatchable *trackInfo, const std::string &playstring, uint3
         setNamedText(trackInfo, "composer", fields.composer);
     if (fields.hasSourceRoll)
         setNamedText(trackInfo, "source roll", fields.sourceRoll);
-    dispatchSend(trackInfo, TrackInfoCode::setFormat, "Pianocorder file");
     declareTempoPercent(trackInfo);
     return 1;
 }
 
-int eventSongInfos(Dispatchable *trackInfo, const std::string &playstring, SongReader &reader) {
-    if (const char *fileTitle = reader.title()) {
-        std::string title = cleanSongTitle(fileTitle);
+int eventSongInfos(Dispatchable *trackInfo, const std::string &playstring, const SongSummary &song) {
+    if (song.hasTitle) {
+        std::string title = cleanSongTitle(song.title.c_str());
         if (songTitleBeatsFileName(title, playstring)) {
             std::string utf8 = songTextToUtf8(title);
             dispatchSend(trackInfo, TrackInfoCode::setTitle, utf8.c_str());
         }
     }
-    setLength(trackInfo, (static_cast<double>(reader.durationMs()) + 1.0) * playingTimeFactor());
-    dispatchSend(trackInfo, TrackInfoCode::setFormat, reader.typeName());
-    const std::string pianoChannels = pianoChannelsText(pianoPlayedChannels(reader, runPianoChannels()));
+    setLength(trackInfo, (static_cast<double>(song.durationMs) + 1.0) * playingTimeFactor());
+    dispatchSend(trackInfo, TrackInfoCode::setFormat, song.typeName.c_str());
+    const std::string pianoChannels = pianoChannelsText(song.pianoChannels);
     setNamedText(trackInfo, "piano channels", pianoChannels.empty() ? "none" : pianoChannels);
     declareTempoPercent(trackInfo);
     return 1;
@@ -94,14 +94,10 @@ int getInfos(Dispatchable *trackInfo) {
     const char *given = dispatchCall<const char *>(trackInfo, TrackInfoCode::getPlaystring, "");
     std::string playstring = given != nullptr ? given : "";
 
-    if (PianocorderFile *file = loadPianocorderFile(playstring.c_str())) {
-        uint32_t frameCount = file->frameCount;
-        uint16_t dataRate = file->dataRate;
-        releasePianocorderFile(file);
-        return frameSongInfos(trackInfo, playstring, frameCount, dataRate);
-    }
-    std::unique_ptr<SongReader> reader(openSongReader(playstring.c_str()));
-    if (!reader)
+    std::optional<SongSummary> song = summarizeSong(playstring.c_str());
+    if (!song)
         return 0;
-    return eventSongInfos(trackInfo, playstring, *reader);
+    if (song->frames)
+        return frameSongInfos(trackInfo, playstring, song->frameCount, song->dataRate);
+    return eventSongInfos(trackInfo, playstring, *song);
 }

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "klavex/playback/songinfo/folder_listings.h"
 #include "klavex/playback/songinfo/song_info.h"
+#include "klavex/playback/songinfo/song_summary.h"
 #include "klavex/settings/settings.h"
 #include "runtime/dispatchcall.h"
 #include "tests/klavex/playback/component/recording_host.h"
@@ -201,6 +203,53 @@ TEST_F(GetInfosTest, CompanionFileIsFoundWithoutRegardToCase) {
     std::vector<std::string> calls = infos(folder / "Dances.pc", 1);
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[1], "title:Exact");
+}
+
+// Songs of one folder share one listing of it; a file added later is found all the same.
+TEST_F(GetInfosTest, CompanionSearchListsAFolderOnceWhileItIsUnchanged) {
+    writeText(folder / "ROLLS.TXT", "First\nSecond\nThird\n");
+    for (int song = 0; song < 3; song++)
+        writePianocorderFile(folder / ("Rolls" + std::to_string(song) + ".pc"), 10, 4500);
+    // A folder that changed a moment ago is listed at every ask; this one has settled.
+    std::filesystem::last_write_time(folder,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    long before = FolderListings::process().listingsMade();
+    for (int round = 0; round < 20; round++)
+        for (int song = 0; song < 3; song++) {
+            std::vector<std::string> calls = infos(folder / ("Rolls" + std::to_string(song) + ".pc"), 1);
+            ASSERT_GE(calls.size(), 2u);
+            EXPECT_EQ(calls[1], std::string("title:") + (song == 0   ? "First"
+                                                         : song == 1 ? "Second"
+                                                                     : "Third"));
+        }
+    EXPECT_EQ(FolderListings::process().listingsMade(), before + 1);
+
+    writePianocorderFile(folder / "Marches.pc", 10, 4500);
+    EXPECT_EQ(infos(folder / "Marches.pc", 0), std::vector<std::string>{"length:285"});
+    writeText(folder / "MARCHES.TXT", "Added later\n");
+    std::vector<std::string> calls = infos(folder / "Marches.pc", 1);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[1], "title:Added later");
+}
+
+// The accept test's reading serves the information of the same file only while the file is the
+// one that was read.
+TEST_F(GetInfosTest, AcceptedSongIsReadAgainWhenItChanged) {
+    writeMidiFile(folder / "piece.mid", "A Fine Piece", 96);
+    EXPECT_TRUE(acceptSong((folder / "piece.mid").c_str()));
+    EXPECT_EQ(infos(folder / "piece.mid", 1)[0], "title:A Fine Piece");
+
+    EXPECT_TRUE(acceptSong((folder / "piece.mid").c_str()));
+    writeMidiFile(folder / "piece.mid", "A Longer Better Piece", 960);
+    std::vector<std::string> calls = infos(folder / "piece.mid", 1);
+    EXPECT_EQ(calls[0], "title:A Longer Better Piece");
+    EXPECT_EQ(calls[1], "length:5001");
+
+    EXPECT_TRUE(acceptSong((folder / "piece.mid").c_str()));
+    std::filesystem::remove(folder / "piece.mid");
+    EXPECT_EQ(infos(folder / "piece.mid", 0), std::vector<std::string>{});
+    EXPECT_FALSE(acceptSong((folder / "missing.mid").c_str()));
+    EXPECT_FALSE(acceptSong(nullptr));
 }
 
 TEST_F(GetInfosTest, TitleRulesOfTheCompanionLine) {

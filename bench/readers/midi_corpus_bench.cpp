@@ -1,0 +1,136 @@
+// Song information of the real MIDI files of Debian's openttd-openmsx and pianobooster packages,
+// per file, against two other MIDI readers measured in the same run on the same files:
+// @tonejs/midi under node (installed at bench time by peers/install_tonejs.sh) and mido under
+// Debian's /usr/bin/python3. Each side reads every file itself and is timed in its own process
+// after a warm-up pass, so interpreter start-up is not counted; each figure is the fastest pass
+// over all files divided by their count (passes: ours as many as a second takes, @tonejs/midi 5,
+// mido 2), which a loaded machine disturbs least.
+//
+// Our side is what the player component does for a song of the playlist: the accept test, then
+// the information (title, length, format) given to a track-info object.
+#include "klavex/playback/songinfo/song_info.h"
+#include "klavex/playback/songinfo/song_summary.h"
+#include "runtime/dispatchcall.h"
+#include "tests/support/fake_host.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Answers the playstring and takes whatever it is told.
+class CountingTrackInfo : public Dispatchable {
+  public:
+    const char *playstring = "";
+    long told = 0;
+
+    int dispatch(int message, void *result, void **, int) override {
+        if (message == TrackInfoCode::getPlaystring) {
+            dispatchResult<const char *>(result, playstring);
+            return 1;
+        }
+        told++;
+        return 1;
+    }
+};
+
+std::string commandOutput(const std::string &command) {
+    std::string output;
+    if (FILE *pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t got;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, got);
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::vector<std::string> corpusFiles() {
+    std::vector<std::string> files;
+    std::string listing = commandOutput("dpkg -L openttd-openmsx pianobooster 2>/dev/null");
+    size_t start = 0;
+    while (start < listing.size()) {
+        size_t end = listing.find('\n', start);
+        std::string line = listing.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (line.size() > 4 && (line.ends_with(".mid") || line.ends_with(".MID")))
+            files.push_back(line);
+        start = end == std::string::npos ? listing.size() : end + 1;
+    }
+    return files;
+}
+
+std::string quoted(const std::vector<std::string> &files) {
+    std::string text;
+    for (const std::string &file : files)
+        text += " '" + file + "'";
+    return text;
+}
+
+// The peer's microseconds per file as its script prints them; negative when it could not run.
+double peerMicroseconds(const std::string &command) {
+    double microseconds = -1;
+    char status[16] = "";
+    std::string output = commandOutput(command);
+    if (std::sscanf(output.c_str(), "%lf %15s", &microseconds, status) != 2 || std::string(status) != "ok")
+        return -1;
+    return microseconds;
+}
+
+void BM_MidiCorpusSongInformation(benchmark::State &state) {
+    std::vector<std::string> files = corpusFiles();
+    if (files.empty()) {
+        state.SkipWithError(
+            "no MIDI files: install openttd-openmsx and pianobooster (tools/install-deps.sh)");
+        return;
+    }
+    support::FakeHost host;
+    api = &host;
+    CountingTrackInfo trackInfo;
+    auto onePass = [&] {
+        for (const std::string &file : files) {
+            trackInfo.playstring = file.c_str();
+            if (!acceptSong(file.c_str()) || getInfos(&trackInfo) != 1)
+                return false;
+        }
+        return true;
+    };
+    if (!onePass()) {
+        state.SkipWithError("a corpus file was not described");
+        return;
+    }
+    long passes = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        onePass();
+        passes++;
+    }
+    double ours =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
+        static_cast<double>(passes * static_cast<long>(files.size()));
+    api = nullptr;
+
+    std::string peers = std::string(STUDIO_SOURCE_DIR) + "/bench/readers/peers/";
+    std::string nodeFolder = commandOutput(peers + "install_tonejs.sh '" + STUDIO_BENCH_NODE_DIR + "' 2>&1");
+    double tonejs = peerMicroseconds("node " + peers + "tonejs_info.js '" + STUDIO_BENCH_NODE_DIR + "' 5" +
+                                     quoted(files) + " 2>&1");
+    double mido = peerMicroseconds("/usr/bin/python3 " + peers + "mido_info.py 2" + quoted(files) + " 2>&1");
+    state.counters["files"] = static_cast<double>(files.size());
+    state.counters["ours_us_per_file"] = ours;
+    state.counters["tonejs_us_per_file"] = tonejs;
+    state.counters["mido_us_per_file"] = mido;
+    if (tonejs > 0)
+        state.counters["x_tonejs"] = tonejs / ours;
+    else
+        std::fprintf(stderr, "@tonejs/midi could not run: %s\n", nodeFolder.c_str());
+    if (mido > 0)
+        state.counters["x_mido"] = mido / ours;
+}
+BENCHMARK(BM_MidiCorpusSongInformation)->MinTime(1.0)->Unit(benchmark::kMillisecond);
+
+} // namespace
