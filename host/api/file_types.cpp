@@ -81,4 +81,17 @@ std::vector<FileTypes::Type> FileTypes::types() const {
     return registered;
 }
 
+std::string FileTypes::formatOf(const std::string &path) const {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    for (const Type &type : types())
+        for (const std::string &pattern : type.patterns)
+            if (wildcardMatch(pattern.c_str(), name.c_str())) {
+                std::string format = type.description;
+                if (format.ends_with(" files"))
+                    format.pop_back();
+                return format;
+            }
+    return {};
+}
+
 } // namespace host

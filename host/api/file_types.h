@@ -19,6 +19,10 @@ class FileTypes {
     // and a final NUL.
     std::string filterList() const;
 
+    // The kind of song a file is by the type its name matches ("Pianocorder file" of
+    // "Pianocorder files"), or empty; for songs whose converter names no format.
+    std::string formatOf(const std::string &path) const;
+
     struct Type {
         std::string description;
         std::vector<std::string> patterns;

@@ -20,7 +20,9 @@ SongDescription describeSong(Host &host, const std::string &path, PlaybackCore::
         song.composer = info.field("composer");
         song.pianist = info.field("pianist");
         song.sourceRoll = info.field("source roll");
-        song.format = info.format();
+        // A converter that names no format (a frame song without its companion line) leaves
+        // the kind its file type gives.
+        song.format = info.format().empty() ? host.fileTypes.formatOf(path) : info.format();
         song.lengthMs = info.lengthMs();
         song.pianoChannels = info.field("piano channels");
         if (!answered)

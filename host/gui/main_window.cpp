@@ -37,10 +37,7 @@
 
 namespace host {
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 MainWindow::MainWindow(WindowedParts &parts, QWidget *parent)
     : QMainWindow(parent), parts(parts), control(parts, [this] {

@@ -20,19 +20,6 @@ std::string fileName(const std::string &entry) {
 
 } // namespace
 
-std::string formatOfFileType(const std::string &path, const FileTypes &types) {
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    for (const FileTypes::Type &type : types.types())
-        for (const std::string &pattern : type.patterns)
-            if (wildcardMatch(pattern.c_str(), name.c_str())) {
-                std::string format = type.description;
-                if (format.ends_with(" files"))
-                    format.pop_back();
-                return format;
-            }
-    return {};
-}
-
 std::string rowTitle(const std::string &entry, const SongRow &row) {
     return row.title.empty() ? fileName(entry) : row.title;
 }

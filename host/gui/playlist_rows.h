@@ -25,10 +25,6 @@ constexpr int LENGTH_ROLE = Qt::UserRole + 2;
 // The song's title, else its file name.
 std::string rowTitle(const std::string &entry, const SongRow &row);
 
-// The format of a song whose converter names none: its registered file type ("Pianocorder
-// files" gives "Pianocorder file"); empty when no type matches.
-std::string formatOfFileType(const std::string &path, const FileTypes &types);
-
 // A row for the entry; the problem, when there is one, is its tooltip.
 QTreeWidgetItem *makePlaylistRow(const std::string &entry, const SongRow &row);
 

@@ -135,7 +135,7 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
     parts.describe = [describe = parts.describe, &types = parts.fileTypes](const std::string &path) {
         SongRow row = describe(path);
         if (row.format.empty() && row.problem.empty())
-            row.format = formatOfFileType(path, types);
+            row.format = types.formatOf(path);
         return row;
     };
     if (!platform::initEventLoop()) {

@@ -424,6 +424,11 @@ TEST_F(PlayerOptions, InfoDescribesAFolderAsTextJsonAndTsv) {
     EXPECT_THAT(text.out, HasSubstr("Title: Minuet in G major\n"));
     EXPECT_THAT(text.out, HasSubstr("Title: (no title) minuet.pc\n"));
     EXPECT_THAT(text.out, HasSubstr("Length: 0:00:50\n"));
+    // A frame song without its companion line still names its kind, as the playlist does.
+    EXPECT_THAT(text.out, HasSubstr("File: " + demo("pc") +
+                                    "\nTitle: (no title) minuet.pc\nComposer: (unknown)\n"
+                                    "Pianist: (unknown)\nSource roll: (unknown)\nLength: 0:00:50\n"
+                                    "Format: Pianocorder file\n"));
 
     StudioResult json = run({"--info", "--format=json", studiorun::examplesFolder(), demo("pc")});
     ASSERT_EQ(json.exitCode, 0) << json.err;
@@ -451,7 +456,8 @@ TEST_F(PlayerOptions, InfoListingsStayWholeWhenNothingIsDescribed) {
         EXPECT_EQ(json.out, "[]\n");
         StudioResult tsv = run({"--info", "--format", "tsv", input});
         EXPECT_EQ(tsv.exitCode, 1);
-        EXPECT_EQ(tsv.out, "file\tname\ttitle\tcomposer\tpianist\tsource roll\tlength\tformat\tpiano channels\n");
+        EXPECT_EQ(tsv.out,
+                  "file\tname\ttitle\tcomposer\tpianist\tsource roll\tlength\tformat\tpiano channels\n");
         EXPECT_EQ(run({"--info", input}).out, "");
     }
 }

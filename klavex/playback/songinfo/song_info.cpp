@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "klavex/playback/convertermidi/piano_part.h"
 #include "klavex/playback/songinfo/boundary_text.h"
 #include "klavex/playback/songinfo/companion_text.h"
 #include "klavex/playback/songinfo/song_summary.h"
@@ -46,8 +45,6 @@ int frameSongInfos(Dispatchable *trackInfo, const std::string &playstring, uint3
         setLength(trackInfo, (frameCount * 1000.0 / framesPerSecond + 1.0) * playingTimeFactor());
     }
 
-    // Every frame song names its kind, with or without a companion line.
-    dispatchSend(trackInfo, TrackInfoCode::setFormat, "Pianocorder file");
     CompanionLocation location;
     std::string line;
     if (!companionLocationOf(playstring, location) || !readCompanionLine(location.path, location.line, line))
@@ -66,6 +63,7 @@ int frameSongInfos(Dispatchable *trackInfo, const std::string &playstring, uint3
         setNamedText(trackInfo, "composer", fields.composer);
     if (fields.hasSourceRoll)
         setNamedText(trackInfo, "source roll", fields.sourceRoll);
+    dispatchSend(trackInfo, TrackInfoCode::setFormat, "Pianocorder file");
     declareTempoPercent(trackInfo);
     return 1;
 }

@@ -198,9 +198,9 @@ TEST(PlaylistRows, ASongWithoutAFormatGetsItsFileTypes) {
     host::FileTypes types;
     types.add("*.pc", "Pianocorder files");
     types.add("*.fil;*.esq", "Yamaha ESEQ");
-    EXPECT_EQ(host::formatOfFileType("/songs/Waltz.PC", types), "Pianocorder file");
-    EXPECT_EQ(host::formatOfFileType("/songs/a.esq", types), "Yamaha ESEQ");
-    EXPECT_EQ(host::formatOfFileType("/songs.pc/a.mid", types), "");
+    EXPECT_EQ(types.formatOf("/songs/Waltz.PC"), "Pianocorder file");
+    EXPECT_EQ(types.formatOf("/songs/a.esq"), "Yamaha ESEQ");
+    EXPECT_EQ(types.formatOf("/songs.pc/a.mid"), "");
 }
 
 TEST_F(PlayerWindowTest, TheFilterNarrowsByTitleComposerAndFileNameAsOneTypes) {
