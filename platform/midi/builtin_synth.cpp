@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fluidsynth.h>
+#include <fstream>
 #include <mutex>
 #include <strings.h>
 #include <system_error>
@@ -27,6 +28,15 @@ constexpr const char *FONT_FOLDERS[] = {"/usr/share/sounds/sf2", "/usr/share/sou
 bool isFile(const std::string &path) {
     std::error_code code;
     return std::filesystem::is_regular_file(path, code);
+}
+
+// A SoundFont 2 file by its header: a RIFF file of form "sfbk". Read here rather than through
+// FluidSynth, whose check leaks memory on a RIFF file of another form.
+bool hasSoundFontHeader(const std::string &path) {
+    char header[12] = {};
+    std::ifstream file(path, std::ios::binary);
+    return isFile(path) && file.read(header, sizeof header) && std::memcmp(header, "RIFF", 4) == 0 &&
+           std::memcmp(header + 8, "sfbk", 4) == 0;
 }
 
 // The process's one synthesizer. Every call holds the lock: the messages come from the playback
@@ -64,7 +74,7 @@ class SynthEngine {
             font = candidates.front();
         }
         // The font is loaded at the first note; what can be told without loading it is told now.
-        if (!isFile(font) || !fluid_is_soundfont(font.c_str())) {
+        if (!hasSoundFontHeader(font)) {
             errorText = "The built-in synthesizer cannot load the sound font " + font;
             return false;
         }
