@@ -7,7 +7,9 @@
 #include "klavex/settings/settings.h"
 
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -79,16 +81,20 @@ std::optional<SongSummary> readSummary(const char *path, bool handleMidiFiles) {
     return reader ? std::optional<SongSummary>(eventSummary(*reader)) : std::nullopt;
 }
 
-// The summary the last accept test of this thread read, until the information of that song takes
-// it.
+// The summary the last accept test read, with the thread that read it, until the information of
+// that song in that thread takes it. One slot under a lock rather than a thread-local object: the
+// component is a loaded library, and thread-local objects with destructors there are torn down
+// in ways the thread checker cannot follow.
 struct KeptSummary {
+    std::thread::id reader;
     std::string path;
     FileIdentity identity;
     bool handleMidiFiles = false;
     std::optional<SongSummary> summary;
 };
 
-thread_local KeptSummary kept;
+std::mutex keptLock;
+KeptSummary kept;
 
 bool identify(const char *path, FileIdentity &identity) {
     struct stat status {};
@@ -104,14 +110,13 @@ bool acceptSong(const char *path) {
     if (path == nullptr)
         return false;
     bool handleMidiFiles = HandleMIDIFiles.getValueAsBool();
-    kept = KeptSummary{};
     std::optional<SongSummary> summary = readSummary(path, handleMidiFiles);
     bool accepted = summary.has_value();
-    if (identify(path, kept.identity)) {
-        kept.path = path;
-        kept.handleMidiFiles = handleMidiFiles;
-        kept.summary = std::move(summary);
-    }
+    KeptSummary reading{std::this_thread::get_id(), path, {}, handleMidiFiles, std::move(summary)};
+    if (!identify(path, reading.identity))
+        reading = KeptSummary{};
+    std::lock_guard<std::mutex> hold(keptLock);
+    kept = std::move(reading);
     return accepted;
 }
 
@@ -120,11 +125,14 @@ std::optional<SongSummary> summarizeSong(const char *path) {
         return std::nullopt;
     bool handleMidiFiles = HandleMIDIFiles.getValueAsBool();
     FileIdentity identity;
-    if (!kept.path.empty() && kept.path == path && kept.handleMidiFiles == handleMidiFiles &&
-        identify(path, identity) && identity == kept.identity) {
-        std::optional<SongSummary> summary = std::move(kept.summary);
-        kept = KeptSummary{};
-        return summary;
+    if (identify(path, identity)) {
+        std::lock_guard<std::mutex> hold(keptLock);
+        if (!kept.path.empty() && kept.reader == std::this_thread::get_id() && kept.path == path &&
+            kept.handleMidiFiles == handleMidiFiles && identity == kept.identity) {
+            std::optional<SongSummary> summary = std::move(kept.summary);
+            kept = KeptSummary{};
+            return summary;
+        }
     }
     return readSummary(path, handleMidiFiles);
 }
