@@ -4,6 +4,7 @@
 #include "launcher/command_line.h"
 #include "launcher/kernel_library.h"
 #include "launcher/launcher_callbacks.h"
+#include "launcher/platform_layer.h"
 #include "launcher/program_folder.h"
 #include "launcher/report_agent.h"
 
@@ -42,6 +43,7 @@ int main(int argc, char **argv) {
     platform::debugOutput(ReportAgent::statusMessage(agentStatus));
 
     std::string folder = kernelFolderOf(folderOf(programPath));
+    keepPlatformLayerLoaded(folder);
     KernelLibrary kernelLibrary;
     Dispatchable *kernel = kernelLibrary.load(folder);
     if (kernel == nullptr) {

@@ -70,24 +70,47 @@ BENCHMARK_CAPTURE(infoOfFiveThousandSongs, folders_of_100, 100)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-void startUp(benchmark::State &state, std::vector<std::string> arguments) {
+// The libraries the program file itself brings in when it starts (the dynamic loader's list,
+// itself and the kernel's virtual library included); what it loads later is not counted. A
+// session of its own: the loader reads the variable whatever its value.
+int librariesAtStart(const std::string &preload) {
+    studiorun::StudioSession session;
+    if (!preload.empty())
+        session.env("LD_PRELOAD", preload);
+    session.env("LD_TRACE_LOADED_OBJECTS", "1");
+    studiorun::StudioResult listed = session.run({});
+    return static_cast<int>(std::count(listed.out.begin(), listed.out.end(), '\n'));
+}
+
+// preload: a library loaded before the program starts, for the start-up as it was when the
+// program file brought in the whole platform layer.
+void startUp(benchmark::State &state, std::vector<std::string> arguments, const std::string &preload) {
     studiorun::StudioSession session;
     for (std::string &argument : arguments)
         if (argument == "SONG")
             argument = studiorun::examplesFolder() + "/minuet.pc";
+    std::string preloadPath = preload.empty() ? std::string() : studiorun::binFolder() + "/" + preload;
+    if (!preloadPath.empty())
+        session.env("LD_PRELOAD", preloadPath);
+    state.counters["libraries_at_start"] = librariesAtStart(preloadPath);
     for (auto _ : state)
         if (!timeRuns(state, session, arguments))
             return;
 }
-BENCHMARK_CAPTURE(startUp, version, std::vector<std::string>{"--version"})
+BENCHMARK_CAPTURE(startUp, version, std::vector<std::string>{"--version"}, "")
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(startUp, help, std::vector<std::string>{"--help"})
+BENCHMARK_CAPTURE(startUp, version_with_the_whole_platform_layer, std::vector<std::string>{"--version"},
+                  "libplatform.so")
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(startUp, info_of_one_song, std::vector<std::string>{"--info", "SONG"})
+BENCHMARK_CAPTURE(startUp, help, std::vector<std::string>{"--help"}, "")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(startUp, info_of_one_song, std::vector<std::string>{"--info", "SONG"}, "")
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

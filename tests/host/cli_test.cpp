@@ -27,7 +27,7 @@ class StudioProgram : public testing::Test {
         const char *bin = std::getenv("STUDIO_BIN_DIR");
         ASSERT_NE(bin, nullptr) << "STUDIO_BIN_DIR is not set";
         ASSERT_TRUE(fs::exists(fs::path(bin) / "studio")) << "the studio program is not built";
-        for (const char *file : {"studio", "libzentil.so", "libplatform.so"})
+        for (const char *file : {"studio", "libzentil.so", "libplatform.so", "libplatform_core.so"})
             fs::copy_file(fs::path(bin) / file, folder.data / file);
         setenv("STUDIO_PROFILE", folder.profile.c_str(), 1);
     }

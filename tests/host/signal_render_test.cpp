@@ -48,7 +48,7 @@ TEST(SignalDuringRender, EachEndingSignalLeavesAWholeWavFile) {
     };
     for (const Case &c : {Case{SIGHUP, 129}, Case{SIGTERM, 143}, Case{SIGINT, 130}}) {
         HostFolder folder;
-        for (const char *file : {"studio", "libzentil.so", "libplatform.so"})
+        for (const char *file : {"studio", "libzentil.so", "libplatform.so", "libplatform_core.so"})
             fs::copy_file(fs::path(bin) / file, folder.data / file);
         // An hour of audio: far longer than the render runs before the signal comes.
         std::string song = folder.writeSong("long.sine", {{"length_ms", "3600000"}});

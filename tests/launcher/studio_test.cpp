@@ -40,7 +40,8 @@ class StudioTest : public ::testing::Test {
         folder = root / "bin";
         fs::create_directories(folder);
         fs::copy_file(STUDIO_PROGRAM, folder / "studio");
-        fs::copy_file(PLATFORM_LIBRARY, folder / fs::path(PLATFORM_LIBRARY).filename());
+        for (const char *library : {PLATFORM_LIBRARY, PLATFORM_CORE_LIBRARY})
+            fs::copy_file(library, folder / fs::path(library).filename());
     }
 
     void putKernel(const std::string &name) { fs::copy_file(standIn(name), folder / "libzentil.so"); }
