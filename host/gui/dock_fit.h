@@ -19,8 +19,8 @@ class ComponentDock;
 QSize neededSize(QMainWindow &main, const std::vector<ComponentDock *> &docks, int width);
 
 // Tabs and floats docks of main (docks in the order they were opened) until main, at width or
-// less, needs no more than room; floated docks are tiled inside available from its top right
-// corner. Answers the size main then needs, which is more than room only when its own controls
+// less, needs no more than room; floated docks are tiled inside available (of the screen) from its
+// top right corner. Answers the size main then needs, which is more than room only when its own controls
 // need more.
 QSize fitDocksToRoom(QMainWindow &main, const std::vector<ComponentDock *> &docks, int width, QSize room,
                      QRect available);

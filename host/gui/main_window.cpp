@@ -359,8 +359,11 @@ QSize MainWindow::fitDocksToScreen(QRect available, int width) {
     QWidget *frame = window();
     QSize decoration =
         frame->isVisible() ? frame->frameGeometry().size() - frame->geometry().size() : QSize();
-    return fitDocksToRoom(*this, openDocks(), width, available.size() - decoration.expandedTo({0, 0}),
-                          available);
+    decoration = decoration.expandedTo({0, 0});
+    // Floating docks leave the menus and the icons of a window at the top of the screen free.
+    const int controlsTop = decoration.height() + menuBar()->sizeHint().height() + icons->sizeHint().height();
+    QRect floatingArea = available.adjusted(0, std::min(controlsTop, available.height() / 3), 0, 0);
+    return fitDocksToRoom(*this, openDocks(), width, available.size() - decoration, floatingArea);
 }
 
 void MainWindow::showEvent(QShowEvent *event) {
