@@ -2,6 +2,7 @@
 
 #include <QLayout>
 #include <QMainWindow>
+#include <QStyle>
 #include <algorithm>
 
 #include "host/gui/component_dock.h"
@@ -87,12 +88,30 @@ class FloatingTiles {
 
 // Floats the dock in the next tile, its frame (known once the dock is a window of its own) included.
 void floatInto(ComponentDock &dock, FloatingTiles &tiles, QRect available) {
-    dock.setFloating(true);
     dock.show();
     const QSize frame = (dock.frameGeometry().size() - dock.geometry().size()).expandedTo({0, 0});
     const QRect place = tiles.next(dock.floatingSize(available.size() - frame) + frame);
     dock.move(place.topLeft());
     dock.resize(place.size() - frame);
+}
+
+// The part of available that docks still docked at a side leave free, so floating docks do not
+// cover them (the main window being on the whole width of the screen).
+QRect besideSideDocks(QMainWindow &main, const std::vector<ComponentDock *> &docks, QRect available) {
+    int left = 0, right = 0;
+    for (ComponentDock *dock : docks) {
+        if (!docked(main, dock))
+            continue;
+        const int width =
+            dock->sizeHint().width() + main.style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
+        if (main.dockWidgetArea(dock) == Qt::LeftDockWidgetArea)
+            left = std::max(left, width);
+        if (main.dockWidgetArea(dock) == Qt::RightDockWidgetArea)
+            right = std::max(right, width);
+    }
+    if (left + right >= available.width() / 2)
+        return available;
+    return available.adjusted(left, 0, -right, 0);
 }
 
 } // namespace
@@ -119,14 +138,19 @@ QSize fitDocksToRoom(QMainWindow &main, const std::vector<ComponentDock *> &dock
          {Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea, Qt::BottomDockWidgetArea, Qt::TopDockWidgetArea})
         if (!fits(needed, room) && tabifyArea(main, docks, area))
             needed = neededSize(main, docks, width);
-    FloatingTiles tiles(available);
+    std::vector<ComponentDock *> floated;
     while (!fits(needed, room)) {
         ComponentDock *dock = nextToFloat(main, docks);
         if (dock == nullptr)
             break;
-        floatInto(*dock, tiles, available);
+        dock->setFloating(true);
+        floated.push_back(dock);
         needed = neededSize(main, docks, width);
     }
+    const QRect floatingArea = besideSideDocks(main, docks, available);
+    FloatingTiles tiles(floatingArea);
+    for (ComponentDock *dock : floated)
+        floatInto(*dock, tiles, floatingArea);
     // The room the docks left is the strip's again.
     for (ComponentDock *dock : docks)
         dock->keepShape();
