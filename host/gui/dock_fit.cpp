@@ -11,9 +11,8 @@ namespace host {
 
 namespace {
 
-bool docked(QMainWindow &main, const ComponentDock *dock) {
-    return !dock->isFloating() &&
-           main.dockWidgetArea(const_cast<ComponentDock *>(dock)) != Qt::NoDockWidgetArea;
+bool docked(QMainWindow &main, ComponentDock *dock) {
+    return !dock->isFloating() && main.dockWidgetArea(dock) != Qt::NoDockWidgetArea;
 }
 
 bool fits(QSize needed, QSize room) {
