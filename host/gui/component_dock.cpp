@@ -62,6 +62,14 @@ int ComponentDock::heightAtWidth(int width) const {
     return std::max(minimum, suggested.height() * width / std::max(1, suggested.width()));
 }
 
+QSize ComponentDock::floatingSize(QSize room) const {
+    const int titleHeight = std::max(0, sizeHint().height() - widget()->sizeHint().height());
+    QSize window = suggested.boundedTo(room - QSize(0, titleHeight));
+    if (areaFor(suggested) == Qt::BottomDockWidgetArea)
+        window.setHeight(heightAtWidth(window.width()));
+    return (window + QSize(0, titleHeight)).expandedTo(minimumSizeHint());
+}
+
 void ComponentDock::place() {
     Qt::DockWidgetArea area = areaFor(suggested);
     main.addDockWidget(area, this);
@@ -74,6 +82,16 @@ void ComponentDock::place() {
         main.resizeDocks({this}, {suggested.width()}, Qt::Horizontal);
         main.resizeDocks({this}, {suggested.height() + titleHeight}, Qt::Vertical);
     }
+}
+
+void ComponentDock::keepShape() {
+    // After the main window's own layout has run.
+    QTimer::singleShot(0, this, [this] {
+        if (isFloating() || main.dockWidgetArea(this) != Qt::BottomDockWidgetArea)
+            return;
+        const int titleHeight = std::max(0, height() - widget()->height());
+        main.resizeDocks({this}, {heightAtWidth(width()) + titleHeight}, Qt::Vertical);
+    });
 }
 
 void ComponentDock::keepFloatingInPlace() {
@@ -127,11 +145,7 @@ bool ComponentDock::eventFilter(QObject *watched, QEvent *event) {
     if (watched == &main && event->type() == QEvent::Resize && !isFloating() &&
         main.dockWidgetArea(this) == Qt::BottomDockWidgetArea && main.width() != followedWidth) {
         followedWidth = main.width();
-        // After the main window's own layout has run.
-        QTimer::singleShot(0, this, [this] {
-            const int titleHeight = std::max(0, height() - widget()->height());
-            main.resizeDocks({this}, {heightAtWidth(width()) + titleHeight}, Qt::Vertical);
-        });
+        keepShape();
     }
     return QDockWidget::eventFilter(watched, event);
 }

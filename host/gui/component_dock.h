@@ -24,8 +24,14 @@ class ComponentDock : public QDockWidget {
 
     // The dock area for a window of that suggested size.
     static Qt::DockWidgetArea areaFor(QSize suggested);
+    QSize suggestedSize() const { return suggested; }
     // The height a bottom dock's window takes at width: the shape it suggests.
     int heightAtWidth(int width) const;
+    // The dock's size when it floats within room: its window's suggested size (a strip's shape),
+    // no larger than room unless its minimum is.
+    QSize floatingSize(QSize room) const;
+    // Gives a docked strip the height of its shape again, once the main window's layout has run.
+    void keepShape();
     // Moves the floating dock into the available area of its screen and above the main window.
     void keepFloatingInPlace();
 

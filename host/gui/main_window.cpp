@@ -8,15 +8,19 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
+#include <QShowEvent>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "host/gui/component_dock.h"
+#include "host/gui/dock_fit.h"
 #include "host/gui/help_windows.h"
 #include "host/gui/main_menus.h"
 #include "host/gui/playlist_columns.h"
@@ -29,6 +33,7 @@
 #include "host/gui/playlist_view_sync.h"
 #include "host/gui/position_bar.h"
 #include "host/gui/preferences/preferences_window.h"
+#include "host/gui/screen_fit.h"
 #include "host/gui/song_information_window.h"
 #include "host/gui/window_title.h"
 #include "host/playback/playlist_builder.h"
@@ -318,12 +323,20 @@ QDockWidget *MainWindow::addDock(QWidget *content, const std::string &name, cons
     auto *dock = new ComponentDock(*this, content, name, objectName);
     dock->onUserClose = std::move(onUserClose);
     dock->place();
-    docks[content] = dock;
+    docks.emplace_back(content, dock);
+    // A dock the user puts back into the window may make it too large for the screen.
+    connect(dock, &QDockWidget::dockLocationChanged, this, [this] { scheduleScreenFit(); });
+    connect(dock, &QDockWidget::topLevelChanged, this, [this](bool floating) {
+        if (!floating)
+            scheduleScreenFit();
+    });
+    scheduleScreenFit();
     return dock;
 }
 
 void MainWindow::removeDock(QWidget *content) {
-    auto found = docks.find(content);
+    auto found = std::find_if(docks.begin(), docks.end(),
+                              [content](const auto &dock) { return dock.first == content; });
     if (found == docks.end())
         return;
     QDockWidget *dock = found->second;
@@ -332,6 +345,59 @@ void MainWindow::removeDock(QWidget *content) {
     content->setParent(nullptr);
     removeDockWidget(dock);
     delete dock;
+}
+
+std::vector<ComponentDock *> MainWindow::openDocks() const {
+    std::vector<ComponentDock *> open;
+    for (const auto &dock : docks)
+        open.push_back(dock.second);
+    return open;
+}
+
+QSize MainWindow::fitDocksToScreen(QRect available, int width) {
+    // The window manager's frame around the window is known once it is shown.
+    QWidget *frame = window();
+    QSize decoration =
+        frame->isVisible() ? frame->frameGeometry().size() - frame->geometry().size() : QSize();
+    decoration = decoration.expandedTo({0, 0});
+    // Floating docks leave the menus and the icons of a window at the top of the screen free.
+    const int controlsTop = decoration.height() + menuBar()->sizeHint().height() + icons->sizeHint().height();
+    QRect floatingArea = available.adjusted(0, std::min(controlsTop, available.height() / 3), 0, 0);
+    return fitDocksToRoom(*this, openDocks(), width, available.size() - decoration, floatingArea);
+}
+
+void MainWindow::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    // Only now is the frame the window manager puts around the window known.
+    if (!event->spontaneous())
+        scheduleScreenFit();
+}
+
+void MainWindow::scheduleScreenFit() {
+    if (screenFitScheduled || !isVisible())
+        return;
+    screenFitScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        screenFitScheduled = false;
+        fitWindowToScreen();
+    });
+}
+
+void MainWindow::fitWindowToScreen() {
+    QWidget *frame = window();
+    if (frame->screen() == nullptr)
+        return;
+    const QRect available = frame->screen()->availableGeometry();
+    // The main window fills its frame, which may hold it with a margin.
+    const QSize around = (frame->size() - size()).expandedTo({0, 0});
+    const QSize needed = fitDocksToScreen(available, width());
+    if (frame->width() >= needed.width() + around.width() &&
+        frame->height() >= needed.height() + around.height() && available.contains(frame->frameGeometry()))
+        return;
+    const QSize decoration = (frame->frameGeometry().size() - frame->geometry().size()).expandedTo({0, 0});
+    const QRect fitted = fittedToScreen(frame->frameGeometry(), needed + around + decoration, available);
+    frame->move(fitted.topLeft());
+    frame->resize(fitted.size() - decoration);
 }
 
 } // namespace host

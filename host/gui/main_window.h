@@ -22,6 +22,7 @@ class QCheckBox;
 class QDockWidget;
 
 namespace host {
+class ComponentDock;
 class PositionBar;
 class PlaylistFilter;
 } // namespace host
@@ -55,6 +56,14 @@ class MainWindow : public QMainWindow {
     QDockWidget *addDock(QWidget *content, const std::string &name, const std::string &objectName,
                          std::function<void()> onUserClose);
     void removeDock(QWidget *content);
+    // Tabs or floats docks until the window, width wide or less, with its controls and docks fits
+    // available, the free area of its screen; answers the size the window then needs. Done again
+    // by itself whenever a dock opens or docks while the window is shown, and the window grown to
+    // hold them.
+    QSize fitDocksToScreen(QRect available, int width);
+
+  protected:
+    void showEvent(QShowEvent *event) override;
 
   private:
     void removeSelected();
@@ -65,6 +74,10 @@ class MainWindow : public QMainWindow {
     void showPlaylist();
     void addRow(const std::string &entry);
     void chooseFiles(bool folder);
+    std::vector<ComponentDock *> openDocks() const;
+    // Fits the docks and the window to its screen, after the layout's changes now under way.
+    void scheduleScreenFit();
+    void fitWindowToScreen();
 
     WindowedParts &parts;
     PlayerControl control;
@@ -76,9 +89,10 @@ class MainWindow : public QMainWindow {
     QCheckBox *repeat;
     QCheckBox *shuffle;
     QLabel *status;
-    uint64_t shownRevision = 0;          // the playlist's revision the rows show
-    std::map<std::string, SongRow> rows; // by entry
-    std::map<QWidget *, QDockWidget *> docks;
+    uint64_t shownRevision = 0;                               // the playlist's revision the rows show
+    std::map<std::string, SongRow> rows;                      // by entry
+    std::vector<std::pair<QWidget *, ComponentDock *>> docks; // by content, in the order opened
+    bool screenFitScheduled = false;
 };
 
 } // namespace host

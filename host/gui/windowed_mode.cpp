@@ -247,8 +247,10 @@ int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
             platform::Rect remembered = frame.rect();
             QRect wanted(remembered.left, remembered.top, remembered.width(), remembered.height());
-            QRect fitted =
-                fittedToScreen(wanted, frameWidget->minimumSizeHint(), screen->availableGeometry());
+            // Docks that do not fit on the screen beside the controls go into tabs or float.
+            QSize needed = main->fitDocksToScreen(screen->availableGeometry(), wanted.width())
+                               .expandedTo(frameWidget->minimumSizeHint());
+            QRect fitted = fittedToScreen(wanted, needed, screen->availableGeometry());
             frame.setRect({fitted.left(), fitted.top(), fitted.left() + fitted.width(),
                            fitted.top() + fitted.height()});
         }

@@ -1,7 +1,8 @@
 // The docks of the component windows in a main window: each window fills its dock from its
 // suggested size on, never below its minimum, and grows with the main window; the LED strip runs
 // along the bottom in the shape it suggests; a floating dock stays on the screen and above the
-// main window, also when it comes back floating at the next start.
+// main window, also when it comes back floating at the next start. On a screen too small for the
+// controls beside the docks, the docks go into tabs and then float within the screen.
 #include "host/gui/component_dock.h"
 
 #include <QGuiApplication>
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "host/gui/dock_fit.h"
+#include "host/gui/screen_fit.h"
 #include "platform/window/event_loop.h"
 
 namespace {
@@ -32,9 +35,10 @@ const WindowShape shapes[] = {
 
 class ComponentDockTest : public testing::Test {
   protected:
-    void open(QSize size) {
+    void open(QSize size, QSize controls = {0, 0}) {
         main = std::make_unique<QMainWindow>();
         main->setCentralWidget(new QWidget);
+        main->centralWidget()->setMinimumSize(controls);
         main->resize(size);
         for (const WindowShape &shape : shapes) {
             auto *content = new QWidget;
@@ -121,6 +125,54 @@ TEST_F(ComponentDockTest, AFloatingDockStaysOnTheScreenAndAboveTheMainWindow) {
     EXPECT_TRUE(onScreen(*docks[0]));
     ASSERT_NE(docks[0]->windowHandle(), nullptr);
     EXPECT_EQ(docks[0]->windowHandle()->transientParent(), main->windowHandle());
+}
+
+// The screens of a small laptop, of 1600 x 1000 at scale 2 and of a tiny display: the docks that do
+// not fit beside controls of 580 x 300 go into tabs, then float; the window fits the screen with
+// every docked window at its minimum and the strip in its shape, and floating docks on the screen.
+TEST_F(ComponentDockTest, DocksThatDoNotFitTheScreenGoIntoTabsThenFloat) {
+    struct Case {
+        const char *what;
+        QSize screen;
+        bool tabbed;  // the control window and the roll view share their place as tabs
+        int floating; // docks floated
+    };
+    const Case cases[] = {
+        {"a large screen", {1600, 1000}, false, 0},
+        {"960 x 520", {960, 520}, true, 0},
+        {"800 x 500", {800, 500}, false, 2},
+        {"420 x 300", {420, 300}, false, 3},
+    };
+    const QSize controls(580, 300);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        contents.clear();
+        docks.clear();
+        open({960, 600}, controls);
+        const QRect available(QPoint(0, 0), c.screen);
+        const QSize needed = host::fitDocksToRoom(*main, docks, 960, c.screen, available);
+        main->setGeometry(host::fittedToScreen(QRect(0, 0, 960, 600), needed, available));
+        main->show();
+        settle();
+        int floating = 0;
+        for (ComponentDock *dock : docks)
+            if (dock->isFloating()) {
+                floating++;
+                EXPECT_TRUE(available.contains(dock->frameGeometry())) << dock->objectName().toStdString();
+            }
+        EXPECT_EQ(floating, c.floating);
+        EXPECT_EQ(main->tabifiedDockWidgets(docks[0]).contains(docks[1]), c.tabbed);
+        expectEachWindowFillsItsDock();
+        if (c.floating < 3) {
+            EXPECT_LE(main->width(), c.screen.width());
+            EXPECT_LE(main->height(), c.screen.height());
+            EXPECT_LE(main->minimumSizeHint().width(), c.screen.width());
+            EXPECT_LE(main->minimumSizeHint().height(), c.screen.height());
+            EXPECT_GE(contents[2]->height(), docks[2]->heightAtWidth(main->width()) - 1)
+                << "the strip is squeezed";
+        }
+        main.reset();
+    }
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QScreen>
 #include <QSlider>
+#include <QStatusBar>
 #include <QUrl>
 #include <atomic>
 #include <chrono>
@@ -17,7 +19,9 @@
 #include <mutex>
 #include <thread>
 
+#include "host/gui/component_dock.h"
 #include "host/gui/playback_starter.h"
+#include "host/gui/screen_fit.h"
 #include "platform/window/event_loop.h"
 #include "runtime/dispatchcall.h"
 #include "runtime/host_codes.h"
@@ -328,6 +332,101 @@ TEST_F(MainWindowTest, AtItsSmallestEveryControlIsWhole) {
                 << control->metaObject()->className() << " is cut";
         }
     }
+}
+
+// The component windows' shapes: the control window, the roll view and the LED strip.
+struct ComponentShape {
+    const char *name;
+    QSize suggested;
+    QSize minimum;
+};
+const ComponentShape componentShapes[] = {
+    {"Pianocorder Control", {350, 200}, {240, 150}},
+    {"Piano Roll View", {360, 240}, {360, 240}},
+    {"Superscan Display Console", {1568, 156}, {360, 10}},
+};
+
+class MainWindowDocksTest : public MainWindowTest {
+  protected:
+    ~MainWindowDocksTest() override {
+        for (QWidget *content : contents) {
+            window.removeDock(content);
+            delete content;
+        }
+    }
+    void openComponentWindows() {
+        for (const ComponentShape &shape : componentShapes) {
+            auto *content = new QWidget;
+            content->resize(shape.suggested);
+            content->setMinimumSize(shape.minimum);
+            contents.push_back(content);
+            window.addDock(content, shape.name, shape.name, [] {});
+        }
+    }
+    static void settle() {
+        for (int i = 0; i < 3; i++)
+            platform::processPendingEvents();
+    }
+    // The transport with its seek bar and the status line are whole inside the window, and the
+    // seek bar is as wide as it needs; docked windows keep their minimum and the strip its shape;
+    // floating ones are on the screen.
+    void expectEverythingReachable(QRect screen) {
+        SCOPED_TRACE(testing::Message() << "window " << window.width() << " x " << window.height());
+        EXPECT_LE(window.width(), screen.width());
+        EXPECT_LE(window.height(), screen.height());
+        QSlider *position = nullptr;
+        for (QSlider *slider : window.findChildren<QSlider *>())
+            if (slider->toolTip() == "Position")
+                position = slider;
+        ASSERT_NE(position, nullptr);
+        for (QWidget *part : {position->parentWidget(), static_cast<QWidget *>(window.statusBar())}) {
+            EXPECT_TRUE(part->isVisible());
+            EXPECT_TRUE(window.rect().contains(QRect(part->mapTo(&window, QPoint(0, 0)), part->size())))
+                << part->metaObject()->className() << " is outside the window";
+        }
+        EXPECT_GE(position->width(), position->minimumWidth());
+        for (size_t i = 0; i < contents.size(); i++) {
+            auto *dock = dynamic_cast<host::ComponentDock *>(contents[i]->parentWidget()->parentWidget());
+            ASSERT_NE(dock, nullptr);
+            SCOPED_TRACE(componentShapes[i].name);
+            if (dock->isFloating()) {
+                EXPECT_TRUE(screen.contains(dock->frameGeometry()));
+                continue;
+            }
+            EXPECT_GE(contents[i]->width(), componentShapes[i].minimum.width());
+            EXPECT_GE(contents[i]->height(), componentShapes[i].minimum.height());
+            if (host::ComponentDock::areaFor(componentShapes[i].suggested) == Qt::BottomDockWidgetArea) {
+                EXPECT_GE(contents[i]->height(), dock->heightAtWidth(dock->width()) - 1)
+                    << "the strip is squeezed";
+            }
+        }
+    }
+    std::vector<QWidget *> contents;
+};
+
+// The default window place on a 1600 x 1000 screen at scale 2, with the three component windows
+// open: the window fits the screen and everything in it can be reached.
+TEST_F(MainWindowDocksTest, WithTheComponentWindowsOpenTheDefaultPlaceFitsTheScreen) {
+    const QRect screen(0, 0, 800, 500);
+    window.hide();
+    openComponentWindows();
+    const QRect wanted(60, 60, 960, 600);
+    const QSize needed = window.fitDocksToScreen(screen, wanted.width());
+    EXPECT_LE(needed.width(), screen.width());
+    EXPECT_LE(needed.height(), screen.height());
+    window.setGeometry(host::fittedToScreen(wanted, needed, screen));
+    window.show();
+    settle();
+    expectEverythingReachable(screen);
+}
+
+// Windows opened while the main window is shown: it stays on its screen (800 x 600 here).
+TEST_F(MainWindowDocksTest, ComponentWindowsOpenedLaterKeepTheWindowOnItsScreen) {
+    settle();
+    openComponentWindows();
+    settle();
+    EXPECT_TRUE(window.screen()->availableGeometry().contains(window.frameGeometry()));
+    expectEverythingReachable(window.screen()->availableGeometry());
 }
 
 } // namespace
