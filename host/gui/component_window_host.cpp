@@ -46,7 +46,7 @@ platform::Window *osWindowOf(Dispatchable *window) {
 
 // A container keeps the component's window filling it, and closes it through the host when the
 // user closes the container.
-class ContainerProcedure : public platform::WindowProcedure {
+class ContainerProcedure final : public platform::WindowProcedure {
   public:
     ContainerProcedure(Dispatchable *window, std::function<void()> onClose)
         : window(window), onClose(std::move(onClose)) {}

@@ -69,7 +69,7 @@ class StandInKernel final : public Dispatchable {
     }
 };
 
-StandInKernel kernel;
+[[maybe_unused]] StandInKernel kernel; // handed out by zentil_getKernel, which WITHOUT_EXPORT leaves out
 
 } // namespace
 

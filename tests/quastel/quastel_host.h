@@ -55,7 +55,7 @@ class ItemList : public Dispatchable {
     std::vector<std::unique_ptr<Item>> items;
 };
 
-class QuastelHost : public support::FakeHost {
+class QuastelHost final : public support::FakeHost {
   public:
     // playlists: the host's playlists; the dialogs read their answers from a file in the folder.
     explicit QuastelHost(std::vector<std::vector<std::string>> playlists = {});

@@ -25,6 +25,8 @@ class HostServiceFactory : public Dispatchable {
     using DeleteInstance = void (*)(Dispatchable *instance, void *context);
     HostServiceFactory(int32_t type, const GUID &guid, MakeInstance make, DeleteInstance destroy,
                        void *context, const char *name = nullptr);
+    // Tests own factories, of this class and of the ones built on it, through pointers to it.
+    virtual ~HostServiceFactory() = default;
     int dispatch(int message, void *result, void **arguments, int argumentCount) override;
     std::atomic<int> made{0};
     std::atomic<int> released{0};

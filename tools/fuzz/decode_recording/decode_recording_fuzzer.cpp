@@ -23,7 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string error;
     volatile size_t sink = 0;
     if (readRecording(
-            path, [&sink](int percent) { return (sink = sink + static_cast<size_t>(percent)) < SIZE_MAX; },
+            path,
+            [&sink](int percent) {
+                sink = sink + static_cast<size_t>(percent);
+                return true;
+            },
             outcome, error, MAX_SECONDS))
         for (const DecodedTapeSong &song : outcome.decoding.songs)
             sink = sink + song.frames.size() + song.losses.size();
