@@ -89,11 +89,13 @@ int Surface::bitsPerPixel() const {
 }
 
 void Surface::fill(Colour colour) {
+    image_->changes++;
     if (!isNull())
         image_->image.fill(toQColor(colour));
 }
 
 void Surface::fillRect(const Rect &rect, Colour colour) {
+    image_->changes++;
     if (isNull() || rect.isEmpty())
         return;
     QPainter painter(&image_->image);
@@ -106,6 +108,7 @@ void Surface::blit(const Surface &source, Point destination) {
 }
 
 void Surface::blit(const Surface &source, const Rect &sourceRect, Point destination) {
+    image_->changes++;
     if (isNull() || source.isNull() || sourceRect.isEmpty())
         return;
     QPainter painter(&image_->image);
@@ -113,6 +116,7 @@ void Surface::blit(const Surface &source, const Rect &sourceRect, Point destinat
 }
 
 void Surface::stretchBlit(const Surface &source, const Rect &sourceRect, const Rect &destinationRect) {
+    image_->changes++;
     if (isNull() || source.isNull() || sourceRect.isEmpty() || destinationRect.isEmpty())
         return;
     QPainter painter(&image_->image);
@@ -121,6 +125,7 @@ void Surface::stretchBlit(const Surface &source, const Rect &sourceRect, const R
 }
 
 void Surface::drawText(std::string_view text, Point topLeft, int pixelSize, Colour colour) {
+    image_->changes++;
     if (isNull() || text.empty() || !fontsAvailable())
         return;
     QFont font = fontAtPixelSize(pixelSize);
@@ -149,6 +154,7 @@ Colour Surface::pixel(int x, int y) const {
 }
 
 LockedPixels Surface::lock() {
+    image_->changes++;
     if (isNull())
         return {};
     return {image_->image.bits(), static_cast<int>(image_->image.bytesPerLine()), image_->bitsPerPixel,

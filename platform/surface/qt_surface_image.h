@@ -10,6 +10,9 @@ namespace platform {
 struct Surface::Image {
     QImage image;
     int bitsPerPixel = 0;
+    // Counts the calls that may have changed the pixels, so a painter can tell an untouched
+    // surface from a drawn one without reading it.
+    uint64_t changes = 0;
 };
 
 // The Qt format that holds a surface of this many bits per pixel (Format_Invalid for others).

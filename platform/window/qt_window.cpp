@@ -135,18 +135,28 @@ void WindowWidget::paintEvent(QPaintEvent *) {
         if (!primary->frame.isNull())
             painter.drawImage(rect(), primary->frame.image().image);
     }
+    // The canvas is cleared only when the last paint drew on it, and drawn over the window only
+    // when this paint did: a transparent canvas changes nothing, and the windows that show a
+    // primary surface mostly draw nothing on top of it.
     Surface &canvas = state->canvas;
-    if (canvas.width() != width() || canvas.height() != height())
+    if (canvas.width() != width() || canvas.height() != height()) {
         canvas = Surface(width(), height(), 32);
-    else
+        state->canvasClear = true;
+    } else if (!state->canvasClear) {
         canvas.fill({0, 0, 0, 0});
+        state->canvasClear = true;
+    }
     if (canvas.isNull())
         return;
+    const uint64_t changesBefore = canvas.image().changes;
     WindowEvent paint;
     paint.type = WindowEventType::paint;
     paint.canvas = &canvas;
     paint.size = {width(), height()};
     state->deliver(paint);
+    if (canvas.image().changes == changesBefore)
+        return;
+    state->canvasClear = false;
     painter.drawImage(0, 0, canvas.image().image);
 }
 

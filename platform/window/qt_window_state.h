@@ -36,6 +36,7 @@ struct Window::State {
     std::map<int, int> idByQtTimer;
     std::shared_ptr<PrimarySurface::Shared> primary;
     Surface canvas;
+    bool canvasClear = false; // the canvas holds only transparent pixels
 
     void deliver(const WindowEvent &event);
 };

@@ -188,11 +188,13 @@ void DdHostRenderer::moveHostWindow() {
     host->invalidate();
 }
 
-void DdHostRenderer::restoreLostSurfaces() {
+bool DdHostRenderer::restoreLostSurfaces() {
+    const bool lost = primaryLost || back.lost;
     primaryLost = false;
     if (back.lost)
         createSurface(back, back.pixels.width(), back.pixels.height(), back.pixels.bitsPerPixel());
     restoreOwnSurfaces();
+    return lost;
 }
 
 bool DdHostRenderer::fillBack(const platform::Rect &rect, uint32_t value) {

@@ -94,8 +94,9 @@ class DdHostRenderer : private platform::WindowProcedure {
     void releaseBackSurface();
     // Moves the host window over the window's client area (repainting).
     void moveHostWindow();
-    // Restores each lost surface: primary and back here, the rest in restoreOwnSurfaces.
-    void restoreLostSurfaces();
+    // Restores each lost surface: primary and back here, the rest in restoreOwnSurfaces. True
+    // when the primary or the back surface had been lost.
+    bool restoreLostSurfaces();
     virtual void restoreOwnSurfaces() {}
     virtual void releaseOwnSurfaces() {}
     virtual void loseOwnSurfaces() {}

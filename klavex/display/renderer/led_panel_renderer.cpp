@@ -47,6 +47,7 @@ void LedPanelRenderer::resizeSurfaces(int width, int height) {
             return;
         paintLedImage();
     }
+    backHoldsPanel = presentedPanel = false;
     moveHostWindow();
 }
 
@@ -54,27 +55,43 @@ void LedPanelRenderer::paintLedImage() {
     led.pixels.stretchBlit(ledImage, ledImage.rect(), led.pixels.rect());
 }
 
+bool LedPanelRenderer::drawLed(int row, int column, bool lit) {
+    const platform::Rect &target = layout.led(row, column);
+    if (!lit)
+        return fillBack(target, background);
+    const platform::Rect whole{0, 0, layout.cellWidth - 1, layout.cellHeight - 1};
+    RenderResult result = back.lost || led.lost
+                              ? RenderResult::surfaceLost
+                              : copyPixels(back.pixels, {target.left, target.top}, led.pixels, whole);
+    return !reportDirectDrawError(result, "Blt failure");
+}
+
+// The LEDs do not overlap and each lies on the background alone, so once the whole panel is
+// drawn, an LED that went dark gets the background back and one that lit gets its picture.
 void LedPanelRenderer::renderFrame() {
     std::lock_guard<std::mutex> guard(surfaceLock);
     if (!back.exists() || !led.exists())
         return;
-    restoreLostSurfaces();
-    if (!fillBack({0, 0, backWidth - 1, backHeight - 1}, background))
-        return;
+    const bool ledLost = led.lost;
+    if (restoreLostSurfaces() || ledLost)
+        backHoldsPanel = presentedPanel = false;
     console.readPanel(panel);
-    const platform::Rect whole{0, 0, layout.cellWidth - 1, layout.cellHeight - 1};
+    const bool whole = !backHoldsPanel;
+    if (whole && !fillBack({0, 0, backWidth - 1, backHeight - 1}, background))
+        return;
+    if (!whole && panel == drawnPanel && presentedPanel)
+        return; // the window shows this panel already
+    backHoldsPanel = false;
     for (int row = 0; row < LedPanel::ROWS; row++)
         for (int column = 0; column < LedPanel::COLUMNS; column++) {
-            if (!panel.isLit(row, column))
-                continue;
-            const platform::Rect &target = layout.led(row, column);
-            RenderResult result = back.lost || led.lost
-                                      ? RenderResult::surfaceLost
-                                      : copyPixels(back.pixels, {target.left, target.top}, led.pixels, whole);
-            if (reportDirectDrawError(result, "Blt failure"))
-                return;
+            const bool lit = panel.isLit(row, column);
+            if (whole ? lit : lit != drawnPanel.isLit(row, column))
+                if (!drawLed(row, column, lit))
+                    return;
         }
-    presentBackBuffer();
+    drawnPanel = panel;
+    backHoldsPanel = true;
+    presentedPanel = presentBackBuffer();
 }
 
 LedGeometry LedPanelRenderer::geometry() {

@@ -44,6 +44,8 @@ class LedPanelRenderer : public DdHostRenderer {
     void releaseOwnSurfaces() override;
     void loseOwnSurfaces() override;
     void paintLedImage();
+    // Draws one LED into the back surface, lit or dark; false, after reporting, on a failure.
+    bool drawLed(int row, int column, bool lit);
 
     SuperscanConsole &console;
     const platform::Surface &ledImage;
@@ -51,4 +53,8 @@ class LedPanelRenderer : public DdHostRenderer {
     LedGeometry layout;
     uint32_t background = 0;
     LedPanel panel; // the frame's copy of the lit matrix
+    // The panel the back surface shows, when backHoldsPanel; and whether it has been presented.
+    LedPanel drawnPanel;
+    bool backHoldsPanel = false;
+    bool presentedPanel = false;
 };

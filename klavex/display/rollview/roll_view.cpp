@@ -1,5 +1,7 @@
 #include "klavex/display/rollview/roll_view.h"
 
+#include <algorithm>
+
 #include "klavex/display/renderer/pixel_format.h"
 
 // --- Renderer ------------------------------------------------------------------------------
@@ -20,6 +22,7 @@ void RollRenderer::resizeSurfaces(int width, int height) {
     keyTick = pixelValue(ROLL_KEY_TICK, bits);
     noteBar = pixelValue(ROLL_NOTE_BAR, bits);
     layout = rollGeometry(width, height);
+    backHoldsDrawnRows = presentedDrawnRows = false;
     moveHostWindow();
 }
 
@@ -28,21 +31,21 @@ RollGeometry RollRenderer::geometry() {
     return layout;
 }
 
-void RollRenderer::renderFrame() {
-    std::lock_guard<std::mutex> guard(surfaceLock);
-    if (!back.exists())
-        return;
-    restoreLostSurfaces();
+namespace {
+
+platform::Rect intersection(const platform::Rect &a, const platform::Rect &b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+} // namespace
+
+bool RollRenderer::drawWholeRoll(const RollView::ShownRows &rows) {
     if (!fillBack({0, 0, backWidth - 1, backHeight - 1}, background) || !fillBack(layout.band, band))
-        return;
+        return false;
     for (const platform::Rect &tick : layout.keyTick)
         if (!fillBack(tick, keyTick))
-            return;
-    RollView::ShownRows rows;
-    if (!view.takeRowsForRender(rows)) {
-        // Still settling after a seek: the window keeps the picture it shows.
-        return;
-    }
+            return false;
     for (int column = 0; column < RollGeometry::COLUMNS; column++) {
         const int bit = rollColumnBit(column);
         int runStart = -1;
@@ -56,12 +59,62 @@ void RollRenderer::renderFrame() {
                 const platform::Rect &first = layout.cell[runStart][column];
                 const platform::Rect &end = layout.cell[runEnd][column];
                 if (!fillBack({first.left, first.top, end.right, end.bottom}, noteBar))
-                    return;
+                    return false;
                 runStart = -1;
             }
         }
     }
-    presentBackBuffer();
+    return true;
+}
+
+// Cells do not overlap and the whole picture is background, band, ticks and then bars, so a cell
+// whose bar came or went is drawn again on its own, in the same order, to the same pixels.
+bool RollRenderer::drawChangedCells(const RollView::ShownRows &rows, bool &changed) {
+    for (int column = 0; column < RollGeometry::COLUMNS; column++) {
+        const int bit = rollColumnBit(column);
+        for (int row = 0; row < RollGeometry::ROWS; row++) {
+            const bool set = rows[row].bit(bit);
+            if (set == drawnRows[row].bit(bit))
+                continue;
+            changed = true;
+            const platform::Rect &cell = layout.cell[row][column];
+            if (set) {
+                if (!fillBack(cell, noteBar))
+                    return false;
+                continue;
+            }
+            const platform::Rect inBand = intersection(cell, layout.band);
+            const platform::Rect onTick = intersection(cell, layout.keyTick[column]);
+            if (!fillBack(cell, background) || (!inBand.isEmpty() && !fillBack(inBand, band)) ||
+                (!onTick.isEmpty() && !fillBack(onTick, keyTick)))
+                return false;
+        }
+    }
+    return true;
+}
+
+void RollRenderer::renderFrame() {
+    std::lock_guard<std::mutex> guard(surfaceLock);
+    if (!back.exists())
+        return;
+    if (restoreLostSurfaces())
+        backHoldsDrawnRows = presentedDrawnRows = false;
+    RollView::ShownRows rows;
+    if (!view.takeRowsForRender(rows)) {
+        // Still settling after a seek: the window keeps the picture it shows.
+        return;
+    }
+    bool changed = !backHoldsDrawnRows;
+    const bool drawn = backHoldsDrawnRows ? drawChangedCells(rows, changed) : drawWholeRoll(rows);
+    drawnRows = rows;
+    backHoldsDrawnRows = drawn;
+    if (!drawn)
+        return;
+    if (changed)
+        presentedDrawnRows = false;
+    // A frame like the one shown already is not shown again.
+    if (!presentedDrawnRows)
+        presentedDrawnRows = presentBackBuffer();
 }
 
 // --- Window --------------------------------------------------------------------------------

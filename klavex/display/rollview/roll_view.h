@@ -29,9 +29,18 @@ class RollRenderer : public DdHostRenderer {
     RollGeometry geometry();
 
   private:
+    // Each draws into the back surface; false, after reporting, when a fill failed.
+    bool drawWholeRoll(const std::array<PianocorderFrame, RollGeometry::ROWS> &rows);
+    bool drawChangedCells(const std::array<PianocorderFrame, RollGeometry::ROWS> &rows, bool &changed);
+
     RollView &view;
     RollGeometry layout;
     uint32_t background = 0, band = 0, keyTick = 0, noteBar = 0;
+    // The rows the back surface shows, when backHoldsDrawnRows; and whether that picture has
+    // been presented.
+    std::array<PianocorderFrame, RollGeometry::ROWS> drawnRows{};
+    bool backHoldsDrawnRows = false;
+    bool presentedDrawnRows = false;
 };
 
 class RollView : public BaseWnd, public RollViewLink {
