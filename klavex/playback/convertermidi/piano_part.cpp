@@ -2,6 +2,7 @@
 
 #include "klavex/playback/convertermidi/converter_midi.h"
 #include "klavex/playback/readers/song_reader.h"
+#include "klavex/playback/readers/sounding_programs.h"
 #include "runtime/hostapi.h"
 #include "runtime/piano_channels.h"
 
@@ -23,6 +24,21 @@ uint16_t pianoPlayedChannels(SongReader &reader, uint16_t forced) {
             played = static_cast<uint16_t>(played | bit);
     }
     reader.rewind();
+    return played;
+}
+
+uint16_t pianoPlayedChannels(const SoundingPrograms &sounding, uint16_t forced) {
+    uint16_t played = 0;
+    for (uint8_t channel = 0; channel < 16; ++channel) {
+        const uint16_t bit = static_cast<uint16_t>(1u << channel);
+        const std::bitset<256> &programs = sounding.programs[channel];
+        const bool withoutProgram = (sounding.withoutProgram & bit) != 0;
+        bool toPiano = forced != 0 ? (forced & bit) != 0 : withoutProgram;
+        for (uint32_t program = 0; forced == 0 && !toPiano && program < programs.size(); ++program)
+            toPiano = programs[program] && ConverterMidi::isPianoProgram(static_cast<uint8_t>(program));
+        if (toPiano && (withoutProgram || programs.any()))
+            played = static_cast<uint16_t>(played | bit);
+    }
     return played;
 }
 

@@ -2,6 +2,7 @@
 #include "klavex/playback/readers/midi_reader.h"
 
 #include "klavex/playback/readers/song_file.h"
+#include "klavex/playback/readers/sounding_programs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,9 +59,9 @@ Quantity readQuantity(const uint8_t *image, uint32_t &position, uint32_t end, ui
 
 MidiFileReader::MidiFileReader()
     : imageSize(0), fileFormat(0), tracks(0), division(0), leafCount(0), timeBase(0), songTicks(0),
-      hasTitle(false), duration(0), totalTrackBytes(0), consumedBytes(0), maxDeltaTicks(0),
-      fastAdvanceLimit(0), currentBpm(120), currentTempoMicros(500000), damaged(false), damageAhead(false),
-      ended(true) {}
+      hasTitle(false), soundingKnown(false), duration(0), totalTrackBytes(0), consumedBytes(0),
+      maxDeltaTicks(0), fastAdvanceLimit(0), currentBpm(120), currentTempoMicros(500000), damaged(false),
+      damageAhead(false), ended(true) {}
 
 MidiFileReader::~MidiFileReader() {
     close();
@@ -79,6 +80,7 @@ void MidiFileReader::close() {
     tracks = 0;
     titleText.clear();
     hasTitle = false;
+    soundingKnown = false;
     totalTrackBytes = 0;
     consumedBytes = 0;
     ended = true;
@@ -189,9 +191,10 @@ struct WalkedEvent {
     uint64_t ticks; // absolute time in the track
     uint32_t delta;
     bool meta;
-    uint8_t type;           // meta type
-    const uint8_t *payload; // meta payload
-    uint32_t length;        // meta payload length
+    uint8_t type;           // meta type; of a short message, its status (the running one included)
+    const uint8_t *payload; // meta payload; of a short message, its data bytes
+    uint32_t length;        // meta payload length; of a short message, its data byte count
+    bool shortMessage;
 };
 
 // Walks one track chunk with the rules nextEventGeneral applies: the track ends at a dangling
@@ -199,32 +202,73 @@ struct WalkedEvent {
 // that would be delivered; false when a quantity longer than four bytes makes the song damaged.
 template <class Visit>
 bool walkTrack(const uint8_t *bytes, uint32_t chunkStart, uint32_t chunkEnd, Visit &&visit) {
+    // Five bytes left in the chunk hold a delta of up to two bytes and any short message.
+    constexpr uint32_t ROOMY = 5;
     uint32_t position = chunkStart;
-    uint32_t runningCount = 2;
+    // The running status is always a channel message's, whose data byte count the table gives.
+    uint8_t runningStatus = 0x90;
     uint64_t ticks = 0;
     for (;;) {
+        if (chunkEnd - position >= ROOMY) [[likely]] {
+            // The common event: a channel message after a delta of one or two bytes, well inside
+            // the chunk. Its bytes are loaded at once and the alternatives picked without
+            // branches, so that each event's place depends on the one before through a few
+            // arithmetic steps only.
+            const uint8_t lead = bytes[position];
+            const uint8_t second = bytes[position + 1];
+            const uint8_t third = bytes[position + 2];
+            const uint32_t twoBytes = lead >> 7;
+            const uint32_t twoMask = 0 - twoBytes;
+            const uint8_t byte = static_cast<uint8_t>((third & twoMask) | (second & ~twoMask));
+            if (!((twoBytes & (second >> 7)) | (byte >= 0xF0))) [[likely]] {
+                const uint32_t delta = ((((lead & 0x7Fu) << 7) | second) & twoMask) | (lead & ~twoMask);
+                const uint32_t isStatus = byte >> 7;
+                const uint32_t statusMask = 0 - isStatus;
+                const uint8_t status =
+                    static_cast<uint8_t>((byte & statusMask) | (runningStatus & ~statusMask));
+                // Program Change and Channel Pressure (0xC0..0xDF) take one data byte, the others two.
+                const uint32_t count = 2 - ((status >> 5) == 6);
+                const uint8_t *data = bytes + position + 1 + twoBytes + isStatus;
+                runningStatus = status;
+                position += 1 + twoBytes + isStatus + count;
+                ticks += delta;
+                visit(WalkedEvent{ticks, delta, false, status, data, count, true});
+                continue;
+            }
+        }
         uint32_t delta;
         Quantity quantity = readQuantity(bytes, position, chunkEnd, delta);
         if (quantity == Quantity::TooLong)
             return false;
         if (quantity == Quantity::Truncated || position >= chunkEnd)
             return true;
-        uint8_t byte = bytes[position++];
-        if (byte != 0xF0 && byte != 0xF7 && byte != 0xFF) [[likely]] {
-            uint32_t taken;
-            if (byte & 0x80) {
-                taken = dataByteCount(byte);
-                // A system message never becomes the running status.
-                if (byte < 0xF0)
-                    runningCount = taken;
-            } else {
-                taken = runningCount > 0 ? runningCount - 1 : 0;
-            }
-            if (taken > chunkEnd - position)
+        const uint8_t byte = bytes[position++];
+        if (byte < 0xF0) [[likely]] {
+            // A status byte starts a new running status; a data byte is the first data byte of
+            // the running one. Worked out without branches, since the two alternate unpredictably.
+            const uint32_t isStatus = byte >> 7;
+            const uint32_t statusMask = 0 - isStatus;
+            const uint8_t status = static_cast<uint8_t>((byte & statusMask) | (runningStatus & ~statusMask));
+            const uint32_t count = DATA_BYTE_COUNT[(status >> 4) & 7];
+            const uint32_t taken = count - 1 + isStatus;
+            if (taken > chunkEnd - position) [[unlikely]]
                 return true;
+            const uint8_t *data = bytes + position - 1 + isStatus;
+            runningStatus = status;
             position += taken;
             ticks += delta;
-            visit(WalkedEvent{ticks, delta, false, 0, nullptr, 0});
+            visit(WalkedEvent{ticks, delta, false, status, data, count, true});
+            continue;
+        }
+        if (byte != 0xF0 && byte != 0xF7 && byte != 0xFF) {
+            // A system message: its data bytes, and the running status stays.
+            const uint32_t count = dataByteCount(byte);
+            if (count > chunkEnd - position)
+                return true;
+            const uint8_t *data = bytes + position;
+            position += count;
+            ticks += delta;
+            visit(WalkedEvent{ticks, delta, false, byte, data, count, true});
             continue;
         }
         uint8_t type = byte;
@@ -242,7 +286,7 @@ bool walkTrack(const uint8_t *bytes, uint32_t chunkStart, uint32_t chunkEnd, Vis
         const uint8_t *payload = bytes + position;
         position += length;
         ticks += delta;
-        visit(WalkedEvent{ticks, delta, byte == 0xFF, type, payload, length});
+        visit(WalkedEvent{ticks, delta, byte == 0xFF, type, payload, length, false});
         if (byte == 0xFF && type == META_END_OF_TRACK)
             return true;
     }
@@ -276,6 +320,7 @@ bool MidiFileReader::quickScan() {
     uint32_t largestDelta = 0;
     std::vector<TempoMark> marks;
     bool tooManyTempos = false;
+    SoundingProgramsFinder programs;
     uint32_t chunk = 0;
     // A failed allocation for the tempo list leaves the song to the full scan.
     try {
@@ -284,19 +329,28 @@ bool MidiFileReader::quickScan() {
             const uint32_t chunkEnd = chunkStart + bigEndian32(image.get() + chunk + 4);
             chunk = chunkEnd;
             uint64_t trackEnd = 0;
-            bool whole = walkTrack(image.get(), chunkStart, chunkEnd, [&](const WalkedEvent &event) {
-                largestDelta = std::max(largestDelta, event.delta);
-                trackEnd = event.ticks;
-                if (event.meta && event.type == META_SET_TEMPO && event.length >= 3) {
-                    if (marks.size() < MAX_TEMPO_MARKS)
-                        marks.push_back({event.ticks, track, event.payload});
-                    else
-                        tooManyTempos = true;
-                } else if (event.meta && event.type == META_TRACK_NAME && event.ticks == 0 && !title) {
-                    title = event.payload;
-                    titleLength = std::min(event.length, 0xFFFFu);
-                }
-            });
+            programs.startTrack(track);
+            bool whole = walkTrack(
+                image.get(), chunkStart,
+                chunkEnd, [&](const WalkedEvent &event) __attribute__((always_inline)) {
+                    largestDelta = std::max(largestDelta, event.delta);
+                    trackEnd = event.ticks;
+                    if (event.shortMessage) {
+                        const uint8_t kind = event.type & 0xF0;
+                        if (kind == 0x90 && event.payload[1] > 0)
+                            programs.noteOn(event.ticks, event.type & 0x0F);
+                        else if (kind == 0xC0)
+                            programs.programChange(event.ticks, event.type & 0x0F, event.payload[0]);
+                    } else if (event.meta && event.type == META_SET_TEMPO && event.length >= 3) {
+                        if (marks.size() < MAX_TEMPO_MARKS)
+                            marks.push_back({event.ticks, track, event.payload});
+                        else
+                            tooManyTempos = true;
+                    } else if (event.meta && event.type == META_TRACK_NAME && event.ticks == 0 && !title) {
+                        title = event.payload;
+                        titleLength = std::min(event.length, 0xFFFFu);
+                    }
+                });
             if (!whole || tooManyTempos)
                 return false;
             songEnd = std::max(songEnd, trackEnd);
@@ -330,6 +384,7 @@ bool MidiFileReader::quickScan() {
         return false;
     if (rate > 0.0)
         totalMs += double(songEnd - segmentStart) * 1000.0 / rate;
+    soundingKnown = programs.finish(sounding);
     hasTitle = title != nullptr;
     if (title)
         titleText.assign(reinterpret_cast<const char *>(title),

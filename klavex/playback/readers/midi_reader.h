@@ -2,6 +2,7 @@
 #pragma once
 
 #include "klavex/playback/readers/song_reader.h"
+#include "klavex/playback/readers/sounding_programs.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,9 @@ class MidiFileReader final : public SongReader {
     uint32_t durationMs() override { return duration; }
     const char *typeName() override { return "Standard MIDI file"; }
 
+    // The programs in force at the song's notes, as the open-time scan found them; null when a
+    // channel was muted at open or the scan left them to the merged stream.
+    const SoundingPrograms *soundingPrograms() const { return soundingKnown ? &sounding : nullptr; }
     uint16_t format() const { return fileFormat; }
     uint16_t trackCount() const { return tracks; }
 
@@ -89,6 +93,8 @@ class MidiFileReader final : public SongReader {
     uint64_t songTicks; // absolute tick of the last event taken from any track
     std::string titleText;
     bool hasTitle;
+    SoundingPrograms sounding;
+    bool soundingKnown;
     uint32_t duration;
     uint64_t totalTrackBytes;
     uint64_t consumedBytes;

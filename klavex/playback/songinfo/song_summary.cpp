@@ -25,7 +25,9 @@ struct FileIdentity {
     }
 };
 
-SongSummary eventSummary(SongReader &reader) {
+// The piano's channels come from the programs the reader found at open when it has them, else
+// from a walk through the song.
+SongSummary eventSummary(SongReader &reader, const SoundingPrograms *sounding = nullptr) {
     SongSummary summary;
     if (const char *title = reader.title()) {
         summary.hasTitle = true;
@@ -33,7 +35,9 @@ SongSummary eventSummary(SongReader &reader) {
     }
     summary.durationMs = reader.durationMs();
     summary.typeName = reader.typeName() != nullptr ? reader.typeName() : "";
-    summary.pianoChannels = pianoPlayedChannels(reader, runPianoChannels());
+    const uint16_t forced = runPianoChannels();
+    summary.pianoChannels =
+        sounding != nullptr ? pianoPlayedChannels(*sounding, forced) : pianoPlayedChannels(reader, forced);
     return summary;
 }
 
@@ -67,7 +71,7 @@ std::optional<SongSummary> readSummary(const char *path, bool handleMidiFiles) {
         MidiFileReader midi;
         ReaderResult result = midi.open(path);
         if (result == READER_OK)
-            return eventSummary(midi);
+            return eventSummary(midi, midi.soundingPrograms());
         if (result != READER_WRONG_FORMAT)
             return std::nullopt;
         if (std::optional<SongSummary> frames = frameSummary(path))
