@@ -10,7 +10,11 @@ namespace host {
 bool writeFileAtomically(const std::string &path, const std::string &text, std::string &error) {
     // A name of this process's own, so two programs writing the same file never share a part-file;
     // one left by a killed writer is only ever a stray beside the file.
-    std::string temporary = path + ".writing-" + std::to_string(::getpid());
+    return writeFileThrough(path + ".writing-" + std::to_string(::getpid()), path, text, error);
+}
+
+bool writeFileThrough(const std::string &temporary, const std::string &path, const std::string &text,
+                      std::string &error) {
     auto fail = [&](const char *what, int fd) {
         error = std::string(what) + " " + temporary + ": " + std::strerror(errno);
         if (fd >= 0)

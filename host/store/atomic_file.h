@@ -10,4 +10,9 @@ namespace host {
 // False with the reason in error when the file could not be written; the old file then stays.
 bool writeFileAtomically(const std::string &path, const std::string &text, std::string &error);
 
+// The same through the named temporary file, for a writer that alone uses that name (it holds a
+// lock), so one killed half-way leaves a file the next writer truncates and renames away.
+bool writeFileThrough(const std::string &temporary, const std::string &path, const std::string &text,
+                      std::string &error);
+
 } // namespace host

@@ -4,6 +4,8 @@
 // so a reader never sees half a file.
 #include "host/store/settings_store.h"
 
+#include "host/store/atomic_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -325,40 +327,12 @@ bool SettingsStore::mergeAndReplace() {
         privateConfiguration[name] = value;
     std::string text = format(settings, privateConfiguration);
 
-    // Only a writer holding the folder lock uses this name, so one killed half-way leaves a file
-    // that the next writer truncates and renames away.
-    std::string temporary = path + ".writing";
-    auto fail = [&](const char *what) {
-        std::string reason = std::string(what) + " " + temporary + ": " + std::strerror(errno);
-        ::unlink(temporary.c_str());
+    // Only a writer holding the folder lock uses this name.
+    if (std::string reason; !writeFileThrough(path + ".writing", path, text, reason)) {
         std::unique_lock guard(valuesLock);
         errorText = reason;
         return false;
-    };
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0)
-        return fail("cannot create");
-    size_t written = 0;
-    while (written < text.size()) {
-        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            ::close(fd);
-            return fail("cannot write");
-        }
-        written += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) {
-        ::close(fd);
-        return fail("cannot flush");
-    }
-    if (::close(fd) != 0)
-        return fail("cannot close");
-    if (::rename(temporary.c_str(), path.c_str()) != 0)
-        return fail("cannot rename");
 
     // Written: the changes are no longer pending (unless changed again meanwhile), and this
     // program now sees what the others changed too.
