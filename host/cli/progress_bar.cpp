@@ -1,6 +1,7 @@
 // Drawing the progress line.
 #include "host/cli/progress_bar.h"
 
+#include "host/cli/clock_text.h"
 #include "host/cli/terminal_text.h"
 
 #include <algorithm>
@@ -11,13 +12,7 @@ namespace host {
 namespace {
 
 std::string clock(double seconds) {
-    long whole = seconds < 0 ? 0 : static_cast<long>(seconds + 0.5);
-    char text[32];
-    if (whole >= 3600)
-        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", whole / 3600, whole / 60 % 60, whole % 60);
-    else
-        std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
-    return text;
+    return clockText(seconds < 0 ? 0 : static_cast<long>(seconds + 0.5));
 }
 
 // The last `room` characters of a name, "..." in front when it had to be cut (UTF-8 sequences

@@ -13,6 +13,7 @@
 #include <sndfile.h>
 #include <sqlite3.h>
 
+#include "host/gui/dialog_once.h"
 #include "host/gui/manual_page.h"
 #include "platform/midi/builtin_synth.h"
 
@@ -23,22 +24,11 @@ namespace {
 // The shown window with the name, or a new one filled by fill.
 void showOnce(QWidget &parent, const char *name, const QString &title, const QSize &size,
               const std::function<void(QDialog &, QVBoxLayout &)> &fill) {
-    if (auto *open = parent.findChild<QDialog *>(name, Qt::FindDirectChildrenOnly)) {
-        open->raise();
-        open->activateWindow();
+    QDialog *dialog = openDialogOnce(parent, name, title);
+    if (dialog == nullptr)
         return;
-    }
-    auto *dialog = new QDialog(&parent);
-    dialog->setObjectName(name);
-    dialog->setWindowTitle(title);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(dialog);
-    fill(*dialog, *layout);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
-    layout->addWidget(buttons);
-    dialog->resize(size);
-    dialog->show();
+    fill(*dialog, *static_cast<QVBoxLayout *>(dialog->layout()));
+    showWithCloseButton(*dialog, size);
 }
 
 void addShortcuts(const QMenu &menu, const QString &path, QStringList &lines) {

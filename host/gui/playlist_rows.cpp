@@ -3,7 +3,7 @@
 #include <map>
 #include <memory>
 
-#include "host/gui/clock_text.h"
+#include "host/cli/clock_text.h"
 #include "host/playback/playlist.h"
 
 namespace host {

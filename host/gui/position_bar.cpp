@@ -6,7 +6,7 @@
 #include <QSlider>
 #include <QStyle>
 
-#include "host/gui/clock_text.h"
+#include "host/cli/clock_text.h"
 
 namespace host {
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "host/cli/info_listing.h"
+#include "host/gui/dialog_once.h"
 #include "host/playback/track_info.h"
 
 namespace host {
@@ -51,18 +52,11 @@ std::vector<std::pair<std::string, std::string>> songInformationLines(const std:
 }
 
 void showSongInformation(QWidget &parent, const std::string &path, const SongInformation &information) {
-    QString name = "SongInformation:" + QString::fromStdString(path);
-    if (auto *open = parent.findChild<QDialog *>(name, Qt::FindDirectChildrenOnly)) {
-        open->raise();
-        open->activateWindow();
+    QDialog *dialog = openDialogOnce(
+        parent, "SongInformation:" + QString::fromStdString(path),
+        "Song information \u2013 " + QString::fromStdString(std::filesystem::path(path).filename().string()));
+    if (dialog == nullptr)
         return;
-    }
-    auto *dialog = new QDialog(&parent);
-    dialog->setObjectName(name);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle("Song information \u2013 " +
-                           QString::fromStdString(std::filesystem::path(path).filename().string()));
-    auto *layout = new QVBoxLayout(dialog);
     auto *form = new QFormLayout;
     for (const auto &[label, value] : songInformationLines(path, information)) {
         auto *text = new QLabel(QString::fromStdString(value));
@@ -71,12 +65,8 @@ void showSongInformation(QWidget &parent, const std::string &path, const SongInf
         text->setWordWrap(true);
         form->addRow(QString::fromStdString(label) + ":", text);
     }
-    layout->addLayout(form);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
-    layout->addWidget(buttons);
-    dialog->resize(440, dialog->sizeHint().height());
-    dialog->show();
+    static_cast<QVBoxLayout *>(dialog->layout())->addLayout(form);
+    showWithCloseButton(*dialog, QSize(440, dialog->sizeHint().height()));
 }
 
 } // namespace host

@@ -23,7 +23,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "host/gui/clock_text.h"
+#include "host/cli/clock_text.h"
 #include "host/gui/help_windows.h"
 #include "host/gui/playback_starter.h"
 #include "host/gui/playlist_columns.h"

@@ -1,4 +1,4 @@
-// Song times as the window shows them: m:ss, and h:mm:ss from an hour on.
+// Song times as the window and the progress line show them: m:ss, and h:mm:ss from an hour on.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "host/gui/clock_text.h"
+#include "host/cli/clock_text.h"
 
 #include <algorithm>
 #include <cstdio>
