@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -10,6 +11,16 @@ constexpr size_t RATE_STRETCH_FRAMES = 16;
 bool isBlank(const PianocorderFrame &frame) {
     static const PianocorderFrame blank = PianocorderFrame::blank();
     return std::memcmp(frame.bytes, blank.bytes, PianocorderFrame::SIZE) == 0;
+}
+
+// True when a frame of [from, to) holds a key down: what makes a stretch a song of its own rather
+// than the display's messages before or after one.
+bool playsKeys(const AssembledFrames &all, size_t from, size_t to) {
+    for (size_t i = from; i < to; i++)
+        for (int note = PianocorderFrame::LOWEST_NOTE; note <= PianocorderFrame::HIGHEST_NOTE; note++)
+            if (all.frames[i].bit(PianocorderFrame::keyBit(note)))
+                return true;
+    return false;
 }
 
 // The song of frames [from, to): counts, losses, times and rates from the positions of the frames
@@ -86,6 +97,17 @@ std::vector<DecodedTapeSong> cutIntoSongs(const AssembledFrames &frames, double 
                 seenSong = true;
         }
     }
+    // A stretch that plays no key (the display's messages in the pause after a song) is no song of
+    // its own: it stays with the song before it, or with the first song when it comes first.
+    std::vector<size_t> songCuts;
+    bool keysSeen = !cuts.empty() && playsKeys(frames, 0, cuts.front());
+    for (size_t k = 0; k < cuts.size(); k++) {
+        bool keysAfter = playsKeys(frames, cuts[k], k + 1 < cuts.size() ? cuts[k + 1] : count);
+        if (keysSeen && keysAfter)
+            songCuts.push_back(cuts[k]);
+        keysSeen = keysSeen || keysAfter;
+    }
+    cuts = std::move(songCuts);
     if (cuts.empty()) {
         songs.push_back(whole);
         return songs;
