@@ -5,16 +5,16 @@
 
 namespace {
 
-constexpr double RATE = 48000;
-constexpr double FRAME_SAMPLES = RATE * PianocorderFrame::BIT_COUNT / 4500.0;
+constexpr double CUTTER_SAMPLE_RATE = 48000;
+constexpr double CUTTER_FRAME_SAMPLES = CUTTER_SAMPLE_RATE * PianocorderFrame::BIT_COUNT / 4500.0;
 
 void append(AssembledFrames &frames, size_t count, const PianocorderFrame &frame) {
     for (size_t i = 0; i < count; i++) {
-        frames.starts.push_back(static_cast<double>(frames.frames.size()) * FRAME_SAMPLES);
+        frames.starts.push_back(static_cast<double>(frames.frames.size()) * CUTTER_FRAME_SAMPLES);
         frames.frames.push_back(frame);
         frames.kinds.push_back(AssembledFrames::read);
     }
-    frames.end = static_cast<double>(frames.frames.size()) * FRAME_SAMPLES;
+    frames.end = static_cast<double>(frames.frames.size()) * CUTTER_FRAME_SAMPLES;
 }
 
 TEST(SongCutter, DisplayMessagesAfterASongStayWithItAndKeysAfterAPauseStartAnother) {
@@ -29,12 +29,12 @@ TEST(SongCutter, DisplayMessagesAfterASongStayWithItAndKeysAfterAPauseStartAnoth
     append(oneSong, 100, key);
     append(oneSong, twoSeconds, blank);
     append(oneSong, 50, display);
-    ASSERT_EQ(cutIntoSongs(oneSong, RATE, 1.0).size(), 1u);
+    ASSERT_EQ(cutIntoSongs(oneSong, CUTTER_SAMPLE_RATE, 1.0).size(), 1u);
 
     AssembledFrames twoSongs = oneSong;
     append(twoSongs, twoSeconds, blank);
     append(twoSongs, 100, key);
-    std::vector<DecodedTapeSong> songs = cutIntoSongs(twoSongs, RATE, 1.0);
+    std::vector<DecodedTapeSong> songs = cutIntoSongs(twoSongs, CUTTER_SAMPLE_RATE, 1.0);
     ASSERT_EQ(songs.size(), 2u);
     EXPECT_EQ(songs[0].frames.size(), 100 + twoSeconds + 50 + twoSeconds / 2);
 }
