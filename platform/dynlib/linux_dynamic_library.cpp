@@ -1,5 +1,6 @@
 // Dynamic libraries on Linux: dlopen/dlsym/dladdr, RTLD_NOLOAD for libraries already in the process.
 #include "platform/dynlib/dynamic_library.h"
+#include "platform/dynlib/system_library.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -61,6 +62,20 @@ ModuleHandle loadLibrary(const char *path) {
     }
     dlerror();
     void *handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+        rememberError("cannot load library");
+    else
+        lastError.clear();
+    return handle;
+}
+
+ModuleHandle loadSystemLibrary(const char *soname) {
+    if (soname == nullptr || soname[0] == 0 || hasSeparator(soname)) {
+        lastError = "not the file name of a system library";
+        return nullptr;
+    }
+    dlerror();
+    void *handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr)
         rememberError("cannot load library");
     else

@@ -1,14 +1,15 @@
-// The built-in synthesizer through FluidSynth: no audio driver, no threads, rendered on demand.
+// The built-in synthesizer through FluidSynth (loaded when first needed): no audio driver, no
+// threads, rendered on demand.
 #include "platform/midi/builtin_synth.h"
 
 #include "platform/debugoutput/debug_output.h"
+#include "platform/midi/fluidsynth_library.h"
 #include "platform/midi/held_synth_messages.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fluidsynth.h>
 #include <fstream>
 #include <mutex>
 #include <strings.h>
@@ -93,7 +94,7 @@ class SynthEngine {
     void close() {
         std::lock_guard<std::mutex> hold(lock);
         if (synth != nullptr && awake)
-            fluid_synth_system_reset(synth);
+            fluid->fluid_synth_system_reset(synth);
         awake = false;
         held.clear();
         inUse = false;
@@ -165,12 +166,12 @@ class SynthEngine {
         constexpr int PIECE = 4096;
         for (int done = 0; done < sampleFrames; done += PIECE) {
             int length = std::min(PIECE, sampleFrames - done);
-            fluid_synth_write_float(synth, length, left + done, 0, 1, right + done, 0, 1);
+            fluid->fluid_synth_write_float(synth, length, left + done, 0, 1, right + done, 0, 1);
         }
     }
 
     void restIfSilent(const float *left, const float *right, int sampleFrames) {
-        if (fluid_synth_get_active_voice_count(synth) > 0) {
+        if (fluid->fluid_synth_get_active_voice_count(synth) > 0) {
             silentFrames = 0;
             return;
         }
@@ -235,68 +236,71 @@ class SynthEngine {
         int channel = status & 0x0F;
         switch (status & 0xF0) {
         case 0x80:
-            fluid_synth_noteoff(synth, channel, data1);
+            fluid->fluid_synth_noteoff(synth, channel, data1);
             break;
         case 0x90:
             if (data2 == 0)
-                fluid_synth_noteoff(synth, channel, data1);
+                fluid->fluid_synth_noteoff(synth, channel, data1);
             else
-                fluid_synth_noteon(synth, channel, data1, data2);
+                fluid->fluid_synth_noteon(synth, channel, data1, data2);
             break;
         case 0xA0:
-            fluid_synth_key_pressure(synth, channel, data1, data2);
+            fluid->fluid_synth_key_pressure(synth, channel, data1, data2);
             break;
         case 0xB0:
-            fluid_synth_cc(synth, channel, data1, data2);
+            fluid->fluid_synth_cc(synth, channel, data1, data2);
             break;
         case 0xC0:
-            fluid_synth_program_change(synth, channel, data1);
+            fluid->fluid_synth_program_change(synth, channel, data1);
             break;
         case 0xD0:
-            fluid_synth_channel_pressure(synth, channel, data1);
+            fluid->fluid_synth_channel_pressure(synth, channel, data1);
             break;
         case 0xE0:
-            fluid_synth_pitch_bend(synth, channel, data1 | data2 << 7);
+            fluid->fluid_synth_pitch_bend(synth, channel, data1 | data2 << 7);
             break;
         default:
             if (status == 0xFF)
-                fluid_synth_system_reset(synth);
+                fluid->fluid_synth_system_reset(synth);
             break;
         }
     }
 
     void playSystemExclusive(const uint8_t *bytes, size_t length) {
-        fluid_synth_sysex(synth, reinterpret_cast<const char *>(bytes + 1), static_cast<int>(length - 2),
-                          nullptr, nullptr, nullptr, 0);
+        fluid->fluid_synth_sysex(synth, reinterpret_cast<const char *>(bytes + 1),
+                                 static_cast<int>(length - 2), nullptr, nullptr, nullptr, 0);
     }
 
     void playReset() {
         for (int channel = 0; channel < 16; channel++) {
-            fluid_synth_cc(synth, channel, 64, 0);
-            fluid_synth_all_notes_off(synth, channel);
+            fluid->fluid_synth_cc(synth, channel, 64, 0);
+            fluid->fluid_synth_all_notes_off(synth, channel);
         }
     }
 
     bool create(const std::string &font, std::string &errorText) {
+        fluid = fluidSynthLibrary(errorText);
+        if (fluid == nullptr)
+            return false;
         // FluidSynth's messages would reach the terminal; failures are reported by the caller.
         for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-            fluid_set_log_function(level, nullptr, nullptr);
-        settings = new_fluid_settings();
+            fluid->fluid_set_log_function(level, nullptr, nullptr);
+        settings = fluid->new_fluid_settings();
         if (settings == nullptr) {
             errorText = "The built-in synthesizer could not start";
             return false;
         }
-        fluid_settings_setint(settings, "synth.threadsafe-api", 0);
-        fluid_settings_setint(settings, "synth.cpu-cores", 1);
-        fluid_settings_setnum(settings, "synth.sample-rate", songRate);
-        synth = new_fluid_synth(settings);
+        fluid->fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+        fluid->fluid_settings_setint(settings, "synth.cpu-cores", 1);
+        fluid->fluid_settings_setnum(settings, "synth.sample-rate", songRate);
+        synth = fluid->new_fluid_synth(settings);
         if (synth == nullptr) {
             destroy();
             errorText = "The built-in synthesizer could not start";
             return false;
         }
         debugOutput(("built-in synthesizer: loading the sound font " + font + "\n").c_str());
-        if (!isFile(font) || fluid_synth_sfload(synth, font.c_str(), 1) == FLUID_FAILED) {
+        if (!isFile(font) || fluid->fluid_synth_sfload(synth, font.c_str(), 1) == FLUID_FAILED) {
             destroy();
             errorText = "The built-in synthesizer cannot load the sound font " + font;
             return false;
@@ -309,27 +313,27 @@ class SynthEngine {
     // A fresh synthesizer with the loaded font moved over, so nothing of the last song (voices,
     // reverb and chorus tails) reaches the next one.
     bool renew(std::string &errorText) {
-        fluid_sfont_t *font = fluid_synth_get_sfont(synth, 0);
-        fluid_synth_t *fresh = new_fluid_synth(settings);
+        fluid_sfont_t *font = fluid->fluid_synth_get_sfont(synth, 0);
+        fluid_synth_t *fresh = fluid->new_fluid_synth(settings);
         if (font == nullptr || fresh == nullptr) {
             if (fresh != nullptr)
-                delete_fluid_synth(fresh);
+                fluid->delete_fluid_synth(fresh);
             destroy();
             errorText = "The built-in synthesizer could not start";
             return false;
         }
-        fluid_synth_remove_sfont(synth, font);
-        delete_fluid_synth(synth);
+        fluid->fluid_synth_remove_sfont(synth, font);
+        fluid->delete_fluid_synth(synth);
         synth = fresh;
-        fluid_synth_add_sfont(synth, font);
+        fluid->fluid_synth_add_sfont(synth, font);
         return true;
     }
 
     void destroy() {
         if (synth != nullptr)
-            delete_fluid_synth(synth);
+            fluid->delete_fluid_synth(synth);
         if (settings != nullptr)
-            delete_fluid_settings(settings);
+            fluid->delete_fluid_settings(settings);
         synth = nullptr;
         settings = nullptr;
         loadedFont.clear();
@@ -339,6 +343,7 @@ class SynthEngine {
     static constexpr int SCRATCH_FRAMES = 4096;
 
     std::mutex lock;
+    const FluidSynthLibrary *fluid = nullptr; // set once a synthesizer is first made
     fluid_settings_t *settings = nullptr;
     fluid_synth_t *synth = nullptr;
     std::string loadedFont;
