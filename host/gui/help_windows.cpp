@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
-#include <SDL.h>
 #include <filesystem>
 #include <functional>
 #include <sndfile.h>
@@ -15,6 +14,7 @@
 
 #include "host/gui/dialog_once.h"
 #include "host/gui/manual_page.h"
+#include "host/playback/sdl_audio_library.h"
 #include "platform/midi/builtin_synth.h"
 
 namespace host {
@@ -79,8 +79,6 @@ QString aboutText(const std::string &soundFont) {
         if (!installed.empty())
             font = installed.front();
     }
-    SDL_version sdl;
-    SDL_GetVersion(&sdl);
     QString text;
     text += "<h2>studio " STUDIO_VERSION_TEXT "</h2>";
     text += "<p>Plays player-piano songs on a Marantz Pianocorder piano, through MIDI, the Superscan "
@@ -89,7 +87,7 @@ QString aboutText(const std::string &soundFont) {
             "libraries and the sound font below are used under their own licences.</p>";
     text += "<p><b>Libraries</b><br>";
     text += "Qt " + QString(qVersion()) + " (GNU LGPL version 3)<br>";
-    text += QString("SDL %1.%2.%3 (zlib licence)<br>").arg(sdl.major).arg(sdl.minor).arg(sdl.patch);
+    text += QString::fromStdString(sdlVersionText()) + " (zlib licence)<br>";
     text += htmlEscaped(sf_version_string()) + " (GNU LGPL version 2.1 or later)<br>";
     text += QString("SQLite ") + sqlite3_libversion() + " (public domain)<br>";
     text += "FluidSynth (GNU LGPL version 2.1 or later)<br>";

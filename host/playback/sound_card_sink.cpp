@@ -1,11 +1,10 @@
-// The sound card through SDL2 audio. Blocks are queued to the device and the writer waits while a
-// quarter of a second is queued, so the device paces playback. A new format reopens the device.
-// A pause holds the device and a discard empties its queue, so the device's pace starts again.
+// The sound card through SDL2 audio (loaded when the sound card is first opened). Blocks are queued to the
+// device and the writer waits while a quarter of a second is queued, so the device paces playback. A new
+// format reopens the device. A pause holds the device and a discard empties its queue, so the device's pace
+// starts again.
 #include "host/playback/audio_sink.h"
 #include "host/playback/sample_convert.h"
-
-#include <SDL.h>
-#include <alsa/asoundlib.h>
+#include "host/playback/sdl_audio_library.h"
 
 namespace host {
 
@@ -17,9 +16,9 @@ void quietAlsaErrors(const char *, int, const char *, int, const char *, ...) {}
 
 // SDL's last error on this thread. SDL keeps it in thread storage that it frees only for its own
 // threads; the playback thread is ours, so the storage is given back once the text is taken.
-std::string takeSdlError() {
-    std::string text = SDL_GetError();
-    SDL_TLSCleanup();
+std::string takeSdlError(const SdlAudioLibrary &sdl) {
+    std::string text = sdl.SDL_GetError();
+    sdl.SDL_TLSCleanup();
     return text;
 }
 
@@ -48,10 +47,10 @@ class SoundCardSink : public AudioSink {
             queuedBytes = widened.size() * sizeof(int32_t);
         }
         Uint32 limit = static_cast<Uint32>(format.sampleRate / 4) * static_cast<Uint32>(deviceFrameBytes);
-        while (SDL_GetQueuedAudioSize(device) > limit)
-            SDL_Delay(5);
-        if (SDL_QueueAudio(device, queued, static_cast<Uint32>(queuedBytes)) != 0) {
-            errorText = "the sound card does not take audio: " + takeSdlError();
+        while (sdl->SDL_GetQueuedAudioSize(device) > limit)
+            sdl->SDL_Delay(5);
+        if (sdl->SDL_QueueAudio(device, queued, static_cast<Uint32>(queuedBytes)) != 0) {
+            errorText = "the sound card does not take audio: " + takeSdlError(*sdl);
             return false;
         }
         return true;
@@ -62,12 +61,12 @@ class SoundCardSink : public AudioSink {
     void pause(bool held) override {
         holding = held;
         if (device != 0)
-            SDL_PauseAudioDevice(device, held ? 1 : 0);
+            sdl->SDL_PauseAudioDevice(device, held ? 1 : 0);
     }
 
     void discard() override {
         if (device != 0)
-            SDL_ClearQueuedAudio(device);
+            sdl->SDL_ClearQueuedAudio(device);
     }
 
     bool finish() override {
@@ -79,9 +78,16 @@ class SoundCardSink : public AudioSink {
   private:
     bool open(const AudioFormat &format) {
         if (!initialized) {
-            snd_lib_error_set_handler(quietAlsaErrors);
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-                errorText = "cannot use the sound card: " + takeSdlError();
+            if (sdl == nullptr)
+                sdl = sdlAudioLibrary(errorText);
+            if (sdl == nullptr) {
+                errorText = "cannot use the sound card: " + errorText;
+                return false;
+            }
+            if (sdl->snd_lib_error_set_handler != nullptr)
+                sdl->snd_lib_error_set_handler(quietAlsaErrors);
+            if (sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+                errorText = "cannot use the sound card: " + takeSdlError(*sdl);
                 return false;
             }
             initialized = true;
@@ -94,9 +100,9 @@ class SoundCardSink : public AudioSink {
                         : format.bitsPerSample == 16 ? AUDIO_S16LSB
                                                      : AUDIO_S32LSB;
         SDL_AudioSpec obtained{};
-        device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+        device = sdl->SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
         if (device == 0) {
-            errorText = "cannot open the sound card for " + describe(format) + ": " + takeSdlError() +
+            errorText = "cannot open the sound card for " + describe(format) + ": " + takeSdlError(*sdl) +
                         " (use -o FILE.wav to write the audio to a file instead)";
             return false;
         }
@@ -104,7 +110,7 @@ class SoundCardSink : public AudioSink {
         deviceFrameBytes = format.channels * (format.bitsPerSample == 8    ? 1
                                               : format.bitsPerSample == 16 ? 2
                                                                            : 4);
-        SDL_PauseAudioDevice(device, holding ? 1 : 0);
+        sdl->SDL_PauseAudioDevice(device, holding ? 1 : 0);
         return true;
     }
 
@@ -113,26 +119,27 @@ class SoundCardSink : public AudioSink {
             return;
         if (holding) {
             // A held device would never play its queue out.
-            SDL_ClearQueuedAudio(device);
+            sdl->SDL_ClearQueuedAudio(device);
             return;
         }
-        while (SDL_GetQueuedAudioSize(device) > 0)
-            SDL_Delay(5);
+        while (sdl->SDL_GetQueuedAudioSize(device) > 0)
+            sdl->SDL_Delay(5);
         // The device's own buffer still holds up to one period.
-        SDL_Delay(static_cast<Uint32>(2048 * 1000 / deviceFormat.sampleRate + 1));
+        sdl->SDL_Delay(static_cast<Uint32>(2048 * 1000 / deviceFormat.sampleRate + 1));
     }
 
     void close() {
         if (device != 0) {
-            SDL_CloseAudioDevice(device);
+            sdl->SDL_CloseAudioDevice(device);
             device = 0;
         }
         if (initialized) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
             initialized = false;
         }
     }
 
+    const SdlAudioLibrary *sdl = nullptr; // loaded at the first open
     bool initialized = false;
     bool holding = false;
     SDL_AudioDeviceID device = 0;
