@@ -5,7 +5,7 @@
 #include "host/commands/exit_status.h"
 #include "host/commands/play_keys.h"
 #include "host/commands/song_description.h"
-#include "host/gui/instance_handoff.h"
+#include "host/kernel/instance_socket.h"
 #include "host/kernel/interrupt.h"
 #include "host/playback/audio_sink.h"
 #include "host/playback/batch_render.h"

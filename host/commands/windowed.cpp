@@ -1,8 +1,8 @@
 // The windowed mode with the host's parts: the playlist starts with the command line's songs.
 #include "host/commands/commands.h"
 #include "host/commands/song_description.h"
-#include "host/gui/instance_handoff.h"
-#include "host/gui/windowed_mode.h"
+#include "host/kernel/instance_socket.h"
+#include "host/kernel/windowed_module.h"
 
 namespace host {
 
@@ -41,7 +41,7 @@ int playWindowed(CommandRun &run) {
     windowed.socketPath = instanceSocketPath(run.profile);
     windowed.mayHandOver = handsOverToWindow(options);
     windowed.preferences = options.preferences;
-    return runWindowedMode(parts, windowed);
+    return runWindowedModule(parts, windowed);
 }
 
 } // namespace

@@ -14,12 +14,6 @@ namespace host {
 
 namespace {
 
-// A sender that writes more than this is cut off: the list is for paths, not for data.
-constexpr size_t MOST_BYTES = 1 << 20;
-
-// Asks the window to come to the front; never a path, since inputs are sent as absolute paths.
-constexpr const char *FRONT_REQUEST = "#front";
-
 // Some program listens at the address.
 bool answers(const sockaddr_un &address) {
     int handle = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -31,39 +25,6 @@ bool answers(const sockaddr_un &address) {
 }
 
 } // namespace
-
-std::string instanceSocketPath(const std::string &profileFolder) {
-    return profileFolder + "/studio.socket";
-}
-
-bool handToRunningInstance(const std::string &socketPath, const std::vector<std::string> &inputs) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (socketPath.size() >= sizeof address.sun_path || !std::filesystem::exists(socketPath))
-        return false;
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    int handle = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (handle < 0)
-        return false;
-    if (connect(handle, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        close(handle);
-        return false;
-    }
-    std::string text = std::string(FRONT_REQUEST) + "\n";
-    for (const std::string &input : inputs) {
-        std::error_code code;
-        std::filesystem::path absolute = std::filesystem::absolute(input, code);
-        text += (code ? input : absolute.string()) + "\n";
-    }
-    bool sent = true;
-    for (size_t done = 0; done < text.size() && sent;) {
-        ssize_t written = write(handle, text.data() + done, text.size() - done);
-        sent = written > 0;
-        done += written > 0 ? static_cast<size_t>(written) : 0;
-    }
-    close(handle);
-    return sent;
-}
 
 struct InstanceListener::Peer {
     int handle;
@@ -135,7 +96,7 @@ void InstanceListener::read(Peer &peer) {
         return;
     if (count > 0) {
         peer.received.append(buffer, static_cast<size_t>(count));
-        if (peer.received.size() <= MOST_BYTES)
+        if (peer.received.size() <= INSTANCE_MESSAGE_MOST_BYTES)
             return;
         peer.received.clear();
     }
@@ -151,7 +112,7 @@ void InstanceListener::read(Peer &peer) {
     std::erase_if(peers, [&](const auto &held) { return held.get() == &peer; });
     // Inputs, or the request alone, bring the window to the front; a connection that sent nothing
     // (another program looking whether this one listens) does not.
-    bool front = std::erase(inputs, FRONT_REQUEST) > 0;
+    bool front = std::erase(inputs, INSTANCE_FRONT_REQUEST) > 0;
     if ((front || !inputs.empty()) && onInputs)
         onInputs(inputs);
 }

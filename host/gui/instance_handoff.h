@@ -1,5 +1,4 @@
-// Songs given to a second studio while the windowed mode runs go to the running one, over a
-// local socket in the profile folder that only the user can reach.
+// The window's side of the hand-over: it listens for the songs a second studio gives it.
 #pragma once
 
 #include <functional>
@@ -7,15 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "host/kernel/instance_socket.h"
+
 class QSocketNotifier;
 
 namespace host {
-
-std::string instanceSocketPath(const std::string &profileFolder);
-
-// Sends the inputs (made absolute) to the windowed mode listening there, which comes to the front;
-// false when none listens, so the caller plays them itself (or opens its own window).
-bool handToRunningInstance(const std::string &socketPath, const std::vector<std::string> &inputs);
 
 // The running side: every connection's inputs (none: "come to the front") reach onInputs on the
 // event-loop thread. Where another program listens already, this one does not (listening() is

@@ -115,13 +115,6 @@ std::string keptPlaylistPath(const SettingsStore &settings) {
 
 } // namespace
 
-bool windowedModeAvailable() {
-    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        if (const char *value = std::getenv(name); value != nullptr && value[0] != 0)
-            return true;
-    return false;
-}
-
 int runWindowedMode(WindowedParts parts, const WindowedOptions &options) {
     // One window per profile: a window open already comes to the front and takes the songs.
     if (options.mayHandOver && !options.socketPath.empty() && options.snapshotFolder.empty() &&

@@ -52,9 +52,6 @@ struct WindowedOptions {
     bool preferences = false;        // --preferences: the preferences window opens at start
 };
 
-// True when windows can be shown (a display, or QT_QPA_PLATFORM).
-bool windowedModeAvailable();
-
 // Runs the windowed mode until its window is closed (or the playlist ends with quitAfterSong);
 // answers the exit code.
 int runWindowedMode(WindowedParts parts, const WindowedOptions &options);

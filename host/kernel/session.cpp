@@ -11,8 +11,8 @@
 #include "host/commands/commands.h"
 #include "host/commands/exit_status.h"
 #include "host/commands/host_objects.h"
-#include "host/gui/windowed_mode.h"
 #include "host/kernel/component_loader.h"
+#include "host/kernel/windowed_module.h"
 #include "host/store/profile.h"
 #include "host/store/setting_checker.h"
 

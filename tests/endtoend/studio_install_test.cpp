@@ -100,13 +100,15 @@ TEST(StudioInstall, DebianPackageHoldsTheProgramAndPlaysUnpacked) {
     const std::string package = packages[0].string();
     ASSERT_EQ(shell("dpkg-deb -f " + shellWord(package) + " Package Depends", output), 0) << output;
     EXPECT_THAT(output, HasSubstr("Package: studio"));
-    for (const char *dependency : {"libqt6widgets6", "libfluidsynth3", "libsndfile1", "libhidapi-hidraw0",
-                                   "librtmidi6", "timgm6mb-soundfont | fluid-soundfont-gm"})
+    for (const char *dependency :
+         {"libqt6widgets6", "libqt6dbus6", "libfluidsynth3", "libsdl2-2.0-0", "libsndfile1",
+          "libhidapi-hidraw0", "librtmidi6", "timgm6mb-soundfont | fluid-soundfont-gm"})
         EXPECT_THAT(output, HasSubstr(dependency));
 
     const std::string root = session.path("root");
     ASSERT_EQ(shell("dpkg-deb -x " + shellWord(package) + " " + shellWord(root), output), 0) << output;
-    for (const char *file : {"usr/bin/studio", "usr/lib/studio/libzentil.so", "usr/lib/studio/libplatform.so",
+    for (const char *file : {"usr/bin/studio", "usr/lib/studio/libzentil.so",
+                             "usr/lib/studio/libzentil_gui.so", "usr/lib/studio/libplatform.so",
                              "usr/lib/studio/zocs/klavex.zoc", "usr/lib/studio/zocs/quastel.zoc",
                              "usr/share/man/man1/studio.1", "usr/share/bash-completion/completions/studio"})
         EXPECT_TRUE(fs::exists(root + "/" + file)) << file;
