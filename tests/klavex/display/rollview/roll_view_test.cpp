@@ -178,6 +178,11 @@ TEST_F(RollViewTest, AfterASeekSeventyRedrawsKeepThePictureAndTheNextShowsTheRin
 // one of the redraws a seek leaves the picture alone for.
 TEST_F(RollViewTest, ARepaintShowsThePresentedFrameWithoutDrawingAgain) {
     open();
+    // The draw thread presents its first frame in its own time; a seek before that would leave
+    // the window with nothing presented to show.
+    for (int attempt = 0; attempt < 500 && pngSnapshot(*view->getOsWindow()).pixel(2, 10) != ROLL_BACKGROUND;
+         attempt++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     view->feedFrame(frameWith({10}), true);
     for (int attempt = 0; attempt < 500 && view->getBlankCount() == RollView::SEEK_BLANK_REDRAWS; attempt++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
