@@ -235,6 +235,50 @@ TEST_F(RenderedBand, StartsOnlyForASongThatPlaysOnIt) {
     }
 }
 
+// A run without a window loads neither the window system nor the windowed mode, and only a song
+// that plays on the synthesizer loads FluidSynth (which brings SDL2 with it); the dynamic
+// loader's own report names every library loaded.
+TEST_F(RenderedBand, RunsLoadOnlyTheLibrariesTheyUse) {
+    session.env("LD_DEBUG", "files");
+    const std::string pianocorderSong = studiorun::examplesFolder() + "/minuet.pc";
+    const struct {
+        std::vector<std::string> arguments;
+        bool synthesizer;
+    } cases[] = {
+        {{"--info", song}, false},
+        {{"--info", "--format", "json", pianocorderSong}, false},
+        {{"-o", session.path("out.wav"), pianocorderSong}, false},
+        {{"-o", session.path("out.wav"), song}, true},
+    };
+    // A report line "file=PATH [0];  needed by ..." or "... dynamically loaded by ...", PATH a name
+    // or a full path.
+    auto loads = [](const StudioResult &run, const std::string &library) {
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);) {
+            size_t file = line.find("file=");
+            if (file == std::string::npos)
+                continue;
+            std::string path = line.substr(file + 5, line.find(' ', file) - file - 5);
+            if (path.substr(path.rfind('/') + 1).starts_with(library))
+                return true;
+        }
+        return false;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+        std::vector<std::string> arguments = {"-q", "--set", "SynthSoundFont=" + font};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        StudioResult run = session.run(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        ASSERT_TRUE(loads(run, "libzentil.so")) << "the loader's report is missing";
+        for (const char *library : {"libQt6Core", "libplatform_qt.so", "libzentil_gui.so"})
+            EXPECT_FALSE(loads(run, library)) << library;
+        EXPECT_EQ(loads(run, "libfluidsynth"), c.synthesizer);
+        if (!c.synthesizer)
+            EXPECT_FALSE(loads(run, "libSDL2"));
+    }
+}
+
 // The band's samples stay those the synthesizer gave before it learnt to rest in silence: a
 // checksum of the band channel of the band song with the small packaged font, taken then.
 TEST_F(RenderedBand, BandChannelIsTheSampleForSampleAsBefore) {
