@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "platform/surface/qt_surface_image.h"
-#include "platform/window/event_loop.h"
 #include "platform/window/qt_window_backend.h"
 #include "platform/window/qt_window_state.h"
 

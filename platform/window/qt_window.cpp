@@ -14,7 +14,6 @@
 #include <QTimerEvent>
 
 #include "platform/surface/qt_surface_image.h"
-#include "platform/window/event_loop.h"
 #include "platform/window/qt_window_backend.h"
 #include "platform/window/qt_window_state.h"
 
