@@ -77,6 +77,10 @@ int main(int argc, char **argv) {
     if (kernel->dispatch(KernelCode::run, &exitCode, runArguments, 2) == 0)
         exitCode = 0;
 
+    // Qt does not unload cleanly (the sanitizer build reports leaks in its unloaded libraries), and
+    // the platform layer loads it only when a run needs windows: whatever Qt the kernel brought in
+    // stays until the process ends.
+    platform::findLoadedLibrary("libQt6Core.so.6");
     kernelLibrary.unload();
     return exitCode;
 }

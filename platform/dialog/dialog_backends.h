@@ -11,10 +11,11 @@ namespace platform {
 // call takes one line; past the last line the answer is "" (cancel).
 std::optional<std::string> nextScriptedAnswer();
 
-// Qt file dialogs; only while a Qt application runs, on its thread.
-bool qtDialogsAvailable();
-FolderChoice qtChooseFolder(const FolderRequest &request);
-std::string qtChooseSaveFile(const SaveRequest &request);
+// The window system's file dialogs (Qt's); only while its event loop runs, on its thread. Asking
+// whether they are available loads nothing.
+bool windowSystemDialogsAvailable();
+FolderChoice windowSystemChooseFolder(const FolderRequest &request);
+std::string windowSystemChooseSaveFile(const SaveRequest &request);
 
 // The same questions on the terminal (stderr and stdin); cancelled when stdin is no terminal.
 FolderChoice terminalChooseFolder(const FolderRequest &request);

@@ -1,4 +1,5 @@
-// Routing of the file dialogs: the answer script, a preset destination, Qt, else the terminal.
+// Routing of the file dialogs: the answer script, a preset destination, the window system, else
+// the terminal.
 #include "platform/dialog/file_dialog.h"
 
 #include <mutex>
@@ -71,8 +72,8 @@ FolderChoice chooseFolder(const FolderRequest &request) {
     std::string preset = presetDestination();
     if (!preset.empty())
         return FolderChoice{true, preset, request.checked};
-    if (qtDialogsAvailable())
-        return qtChooseFolder(request);
+    if (windowSystemDialogsAvailable())
+        return windowSystemChooseFolder(request);
     return terminalChooseFolder(request);
 }
 
@@ -82,9 +83,9 @@ std::string chooseSaveFile(const SaveRequest &request) {
         chosen = inInitialFolder(*line, request);
     } else if (std::string preset = presetDestination(); !preset.empty()) {
         chosen = fileInFolder(preset, request);
-    } else if (qtDialogsAvailable()) {
-        // Qt's dialog asks about replacing a file itself.
-        return qtChooseSaveFile(request);
+    } else if (windowSystemDialogsAvailable()) {
+        // The window system's dialog asks about replacing a file itself.
+        return windowSystemChooseSaveFile(request);
     } else {
         return terminalChooseSaveFile(request);
     }

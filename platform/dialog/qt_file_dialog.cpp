@@ -9,8 +9,7 @@
 #include <QGridLayout>
 #include <QStringList>
 
-#include "platform/dialog/dialog_backends.h"
-#include "platform/window/event_loop.h"
+#include "platform/window/qt_window_backend.h"
 #include "platform/window/qt_window_state.h"
 
 namespace platform {
@@ -46,11 +45,11 @@ QStringList nameFilters(const char *filter) {
 
 } // namespace
 
-bool qtDialogsAvailable() {
+bool QtWindowBackend::dialogsAvailable() {
     return QApplication::instance() != nullptr && onEventLoopThread();
 }
 
-FolderChoice qtChooseFolder(const FolderRequest &request) {
+FolderChoice QtWindowBackend::chooseFolder(const FolderRequest &request) {
     QFileDialog dialog(
         ownerWidget(request.owner), fromUtf8(request.title),
         fromUtf8(request.startFolder.empty() ? QDir::currentPath().toStdString() : request.startFolder));
@@ -72,7 +71,7 @@ FolderChoice qtChooseFolder(const FolderRequest &request) {
     return choice;
 }
 
-std::string qtChooseSaveFile(const SaveRequest &request) {
+std::string QtWindowBackend::chooseSaveFile(const SaveRequest &request) {
     QFileDialog dialog(ownerWidget(request.owner));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

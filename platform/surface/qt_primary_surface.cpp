@@ -2,21 +2,22 @@
 // frame last handed over whenever Qt repaints it.
 #include <cstring>
 
-#include "platform/surface/primary_surface.h"
 #include "platform/surface/qt_surface_image.h"
-#include "platform/window/event_loop.h"
+#include "platform/window/qt_window_backend.h"
 #include "platform/window/qt_window_state.h"
 
 namespace platform {
 
-PrimarySurface::PrimarySurface(Window &window, int width, int height, int bitsPerPixel)
-    : back(width, height, bitsPerPixel), shared(std::make_shared<Shared>()) {
+std::shared_ptr<PrimarySurface::Shared> QtWindowBackend::attachPrimarySurface(Window &window) {
+    auto shared = std::make_shared<PrimarySurface::Shared>();
     shared->window = window.sharedState();
     window.state().primary = shared;
+    return shared;
 }
 
-PrimarySurface::~PrimarySurface() {
-    if (std::shared_ptr<Window::State> state = shared->window.lock(); state && state->primary == shared) {
+void QtWindowBackend::detachPrimarySurface(PrimarySurface::Shared &shared) {
+    if (std::shared_ptr<Window::State> state = shared.window.lock();
+        state && state->primary.get() == &shared) {
         state->primary.reset();
         if (state->widget) {
             state->widget->setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -42,10 +43,20 @@ bool fullyOpaque(const QImage &image) {
     return true;
 }
 
+// A surface with pixels of its own, not shared with image's.
+Surface surfaceCopy(const Surface::Image &image) {
+    auto *copy = new Surface::Image(image);
+    copy->image = image.image.copy();
+    return Surface::fromImage(copy);
+}
+
 // Copies source into target's own pixels when both have the same size and format, so a frame
 // of the same size needs no new memory; otherwise target becomes a copy of its own.
-void copyFrame(const QImage &source, QImage &target) {
-    if (target.size() != source.size() || target.format() != source.format() || target.isNull()) {
+void copyFrame(const Surface::Image &sourceImage, Surface::Image &targetImage) {
+    const QImage &source = sourceImage.image;
+    QImage &target = targetImage.image;
+    targetImage.bitsPerPixel = sourceImage.bitsPerPixel;
+    if (target.size() != source.size() || target.format() != source.format()) {
         target = source.copy();
         return;
     }
@@ -56,16 +67,20 @@ void copyFrame(const QImage &source, QImage &target) {
 
 } // namespace
 
-void PrimarySurface::present() {
+void QtWindowBackend::presentPrimarySurface(PrimarySurface::Shared &shared, const Surface &back) {
     // Looked at before taking the lock: the window thread waits for the lock while it paints.
-    const bool opaque = !back.isNull() && back.bitsPerPixel() == 32 ? fullyOpaque(back.image().image) : true;
+    const bool opaque = !back.isNull() && back.bitsPerPixel() == 32 ? fullyOpaque(back.image()->image) : true;
     {
-        std::lock_guard<std::mutex> guard(shared->lock);
+        std::lock_guard<std::mutex> guard(shared.lock);
         // A deep copy: the drawing thread goes on drawing into its back buffer.
-        shared->frame.image().bitsPerPixel = back.image().bitsPerPixel;
-        copyFrame(back.image().image, shared->frame.image().image);
+        if (back.isNull())
+            shared.frame = Surface();
+        else if (shared.frame.isNull())
+            shared.frame = surfaceCopy(*back.image());
+        else
+            copyFrame(*back.image(), *shared.frame.image());
     }
-    std::weak_ptr<Window::State> window = shared->window;
+    std::weak_ptr<Window::State> window = shared.window;
     postToEventLoop([window, opaque] {
         if (std::shared_ptr<Window::State> state = window.lock(); state && state->widget) {
             // An opaque frame covers the whole window, so nothing beneath it need be painted.
@@ -75,11 +90,9 @@ void PrimarySurface::present() {
     });
 }
 
-Surface PrimarySurface::presentedFrame() const {
-    std::lock_guard<std::mutex> guard(shared->lock);
-    Surface copy = shared->frame;
-    copy.image().image = shared->frame.image().image.copy();
-    return copy;
+Surface QtWindowBackend::presentedFrame(PrimarySurface::Shared &shared) {
+    std::lock_guard<std::mutex> guard(shared.lock);
+    return shared.frame.isNull() ? Surface() : surfaceCopy(*shared.frame.image());
 }
 
 } // namespace platform

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include "platform/surface/qt_surface_image.h"
+#include "platform/window/qt_window_backend.h"
 
 namespace platform {
 
@@ -23,6 +24,15 @@ QImage::Format qtFormatForBits(int bitsPerPixel) {
     default:
         return QImage::Format_Invalid;
     }
+}
+
+Surface surfaceFromQImage(const QImage &image) {
+    if (image.isNull())
+        return {};
+    auto *made = new Surface::Image;
+    made->image = image.convertToFormat(QImage::Format_ARGB32);
+    made->bitsPerPixel = 32;
+    return Surface::fromImage(made);
 }
 
 namespace {
@@ -48,96 +58,86 @@ QFont fontAtPixelSize(int pixelSize) {
 
 } // namespace
 
-Surface::Surface() : image_(std::make_unique<Image>()) {}
-
-Surface::Surface(int width, int height, int bitsPerPixel) : Surface() {
+Surface::Image *QtWindowBackend::makeImage(int width, int height, int bitsPerPixel) {
     QImage::Format format = qtFormatForBits(bitsPerPixel);
     if (format == QImage::Format_Invalid || width < 1 || height < 1)
+        return nullptr;
+    QImage image(width, height, format);
+    if (image.isNull())
+        return nullptr;
+    image.fill(bitsPerPixel == 32 ? Qt::transparent : Qt::black);
+    auto *made = new Surface::Image;
+    made->image = image;
+    made->bitsPerPixel = bitsPerPixel;
+    return made;
+}
+
+Surface::Image *QtWindowBackend::copyImage(const Surface::Image &image) {
+    return new Surface::Image(image);
+}
+
+void QtWindowBackend::destroyImage(Surface::Image *image) {
+    delete image;
+}
+
+int QtWindowBackend::width(const Surface &surface) {
+    return surface.image()->image.width();
+}
+int QtWindowBackend::height(const Surface &surface) {
+    return surface.image()->image.height();
+}
+int QtWindowBackend::bitsPerPixel(const Surface &surface) {
+    return surface.image()->bitsPerPixel;
+}
+
+void QtWindowBackend::fill(Surface &surface, Colour colour) {
+    surface.image()->changes++;
+    surface.image()->image.fill(toQColor(colour));
+}
+
+void QtWindowBackend::fillRect(Surface &surface, const Rect &rect, Colour colour) {
+    surface.image()->changes++;
+    if (rect.isEmpty())
         return;
-    image_->image = QImage(width, height, format);
-    if (image_->image.isNull())
-        return;
-    image_->bitsPerPixel = bitsPerPixel;
-    image_->image.fill(bitsPerPixel == 32 ? Qt::transparent : Qt::black);
-}
-
-Surface::Surface(const Surface &other) : image_(std::make_unique<Image>(*other.image_)) {}
-Surface::Surface(Surface &&other) noexcept : image_(std::make_unique<Image>()) {
-    std::swap(image_, other.image_);
-}
-Surface &Surface::operator=(const Surface &other) {
-    *image_ = *other.image_;
-    return *this;
-}
-Surface &Surface::operator=(Surface &&other) noexcept {
-    std::swap(image_, other.image_);
-    return *this;
-}
-Surface::~Surface() = default;
-
-bool Surface::isNull() const {
-    return image_->image.isNull();
-}
-int Surface::width() const {
-    return image_->image.width();
-}
-int Surface::height() const {
-    return image_->image.height();
-}
-int Surface::bitsPerPixel() const {
-    return image_->bitsPerPixel;
-}
-
-void Surface::fill(Colour colour) {
-    image_->changes++;
-    if (!isNull())
-        image_->image.fill(toQColor(colour));
-}
-
-void Surface::fillRect(const Rect &rect, Colour colour) {
-    image_->changes++;
-    if (isNull() || rect.isEmpty())
-        return;
-    QPainter painter(&image_->image);
+    QPainter painter(&surface.image()->image);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(toQRect(rect), toQColor(colour));
 }
 
-void Surface::blit(const Surface &source, Point destination) {
-    blit(source, source.rect(), destination);
+void QtWindowBackend::blit(Surface &surface, const Surface &source, const Rect &sourceRect,
+                           Point destination) {
+    surface.image()->changes++;
+    if (source.isNull() || sourceRect.isEmpty())
+        return;
+    QPainter painter(&surface.image()->image);
+    painter.drawImage(QPoint(destination.x, destination.y), source.image()->image, toQRect(sourceRect));
 }
 
-void Surface::blit(const Surface &source, const Rect &sourceRect, Point destination) {
-    image_->changes++;
-    if (isNull() || source.isNull() || sourceRect.isEmpty())
+void QtWindowBackend::stretchBlit(Surface &surface, const Surface &source, const Rect &sourceRect,
+                                  const Rect &destinationRect) {
+    surface.image()->changes++;
+    if (source.isNull() || sourceRect.isEmpty() || destinationRect.isEmpty())
         return;
-    QPainter painter(&image_->image);
-    painter.drawImage(QPoint(destination.x, destination.y), source.image_->image, toQRect(sourceRect));
-}
-
-void Surface::stretchBlit(const Surface &source, const Rect &sourceRect, const Rect &destinationRect) {
-    image_->changes++;
-    if (isNull() || source.isNull() || sourceRect.isEmpty() || destinationRect.isEmpty())
-        return;
-    QPainter painter(&image_->image);
+    QPainter painter(&surface.image()->image);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(toQRect(destinationRect), source.image_->image, toQRect(sourceRect));
+    painter.drawImage(toQRect(destinationRect), source.image()->image, toQRect(sourceRect));
 }
 
-void Surface::drawText(std::string_view text, Point topLeft, int pixelSize, Colour colour) {
-    image_->changes++;
-    if (isNull() || text.empty() || !fontsAvailable())
+void QtWindowBackend::drawText(Surface &surface, std::string_view text, Point topLeft, int pixelSize,
+                               Colour colour) {
+    surface.image()->changes++;
+    if (text.empty() || !fontsAvailable())
         return;
     QFont font = fontAtPixelSize(pixelSize);
     QFontMetrics metrics(font);
-    QPainter painter(&image_->image);
+    QPainter painter(&surface.image()->image);
     painter.setFont(font);
     painter.setPen(toQColor(colour));
     QString line = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     painter.drawText(QPoint(topLeft.x, topLeft.y + metrics.ascent()), line);
 }
 
-Size Surface::measureText(std::string_view text, int pixelSize) {
+Size QtWindowBackend::measureText(std::string_view text, int pixelSize) {
     if (!fontsAvailable())
         return {};
     QFontMetrics metrics(fontAtPixelSize(pixelSize));
@@ -145,62 +145,44 @@ Size Surface::measureText(std::string_view text, int pixelSize) {
     return {metrics.horizontalAdvance(line), metrics.height()};
 }
 
-Colour Surface::pixel(int x, int y) const {
-    if (isNull() || x < 0 || y < 0 || x >= width() || y >= height())
+Colour QtWindowBackend::pixel(const Surface &surface, int x, int y) {
+    const QImage &image = surface.image()->image;
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
         return {0, 0, 0, 0};
-    QColor colour = image_->image.pixelColor(x, y);
+    QColor colour = image.pixelColor(x, y);
     return {static_cast<uint8_t>(colour.red()), static_cast<uint8_t>(colour.green()),
             static_cast<uint8_t>(colour.blue()), static_cast<uint8_t>(colour.alpha())};
 }
 
-LockedPixels Surface::lock() {
-    image_->changes++;
-    if (isNull())
-        return {};
-    return {image_->image.bits(), static_cast<int>(image_->image.bytesPerLine()), image_->bitsPerPixel,
-            width(), height()};
+LockedPixels QtWindowBackend::lock(Surface &surface) {
+    Surface::Image &image = *surface.image();
+    image.changes++;
+    return {image.image.bits(), static_cast<int>(image.image.bytesPerLine()), image.bitsPerPixel,
+            image.image.width(), image.image.height()};
 }
 
-// The pixels stay where lock put them; nothing to hand back.
-void Surface::unlock() {}
-
-bool Surface::savePng(const std::string &path) const {
-    return !isNull() && image_->image.save(QString::fromStdString(path), "PNG");
+bool QtWindowBackend::savePng(const Surface &surface, const std::string &path) {
+    return surface.image()->image.save(QString::fromStdString(path), "PNG");
 }
 
-std::vector<uint8_t> Surface::encodePng() const {
+std::vector<uint8_t> QtWindowBackend::encodePng(const Surface &surface) {
     std::vector<uint8_t> bytes;
-    if (isNull())
-        return bytes;
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
-    if (image_->image.save(&buffer, "PNG"))
+    if (surface.image()->image.save(&buffer, "PNG"))
         bytes.assign(data.begin(), data.end());
     return bytes;
 }
 
-namespace {
-
-Surface fromQImage(const QImage &loaded) {
-    Surface surface;
-    if (loaded.isNull())
-        return surface;
-    surface.image().image = loaded.convertToFormat(QImage::Format_ARGB32);
-    surface.image().bitsPerPixel = 32;
-    return surface;
+Surface QtWindowBackend::loadPng(const std::string &path) {
+    return surfaceFromQImage(QImage(QString::fromStdString(path), "PNG"));
 }
 
-} // namespace
-
-Surface Surface::loadPng(const std::string &path) {
-    return fromQImage(QImage(QString::fromStdString(path), "PNG"));
-}
-
-Surface Surface::decodePng(const uint8_t *data, size_t size) {
+Surface QtWindowBackend::decodePng(const uint8_t *data, size_t size) {
     if (data == nullptr || size == 0 || size > static_cast<size_t>(INT32_MAX))
         return {};
-    return fromQImage(QImage::fromData(data, static_cast<int>(size), "PNG"));
+    return surfaceFromQImage(QImage::fromData(data, static_cast<int>(size), "PNG"));
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
-// Inside the Qt backend: a Surface's pixels are a QImage.
+// Inside the Qt module: a Surface's pixels are a QImage.
 #pragma once
+
+#include <cstdint>
 
 #include <QImage>
 
@@ -8,7 +10,7 @@
 namespace platform {
 
 struct Surface::Image {
-    QImage image;
+    QImage image; // never null: a null surface has no Image
     int bitsPerPixel = 0;
     // Counts the calls that may have changed the pixels, so a painter can tell an untouched
     // surface from a drawn one without reading it.
@@ -17,5 +19,8 @@ struct Surface::Image {
 
 // The Qt format that holds a surface of this many bits per pixel (Format_Invalid for others).
 QImage::Format qtFormatForBits(int bitsPerPixel);
+
+// A 32-bit surface with a copy of image's pixels; a null surface for a null image.
+Surface surfaceFromQImage(const QImage &image);
 
 } // namespace platform

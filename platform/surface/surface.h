@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,11 +86,14 @@ class PLATFORM_API Surface {
     static Surface loadPng(const std::string &path);
     static Surface decodePng(const uint8_t *data, size_t size);
 
+    // The pixels: an image of the window system module, null for a null surface. For the module.
     struct Image;
-    Image &image() const { return *image_; }
+    Image *image() const { return image_; }
+    // A surface that owns image, which the window system module made (null: a null surface).
+    static Surface fromImage(Image *image);
 
   private:
-    std::unique_ptr<Image> image_;
+    Image *image_ = nullptr;
 };
 
 } // namespace platform

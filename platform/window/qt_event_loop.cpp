@@ -1,6 +1,5 @@
 // The event loop is QApplication's. It is made on the thread that calls initEventLoop, which
 // becomes the window system's thread.
-#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -10,7 +9,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "platform/window/event_loop.h"
+#include "platform/window/qt_window_backend.h"
 
 namespace platform {
 
@@ -65,22 +64,13 @@ class PostedCalls : public QObject {
 };
 std::unique_ptr<PostedCalls> postedCalls;
 
-bool haveDisplay() {
-    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char *value = std::getenv(name);
-        if (value != nullptr && value[0] != 0)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
-bool initEventLoop() {
+bool QtWindowBackend::initEventLoop() {
     if (application)
         return true;
-    // QApplication gives up the whole process when it cannot reach a display; ask first.
-    if (!haveDisplay() || QCoreApplication::instance() != nullptr)
+    // Another QApplication in the process would be in the way.
+    if (QCoreApplication::instance() != nullptr)
         return false;
     application = std::make_unique<QApplication>(applicationArgumentCount, applicationArguments);
     application->setQuitOnLastWindowClosed(false);
@@ -89,33 +79,33 @@ bool initEventLoop() {
     return true;
 }
 
-bool eventLoopRunning() {
+bool QtWindowBackend::eventLoopRunning() {
     return application != nullptr;
 }
 
-bool onEventLoopThread() {
+bool QtWindowBackend::onEventLoopThread() {
     return application != nullptr && std::this_thread::get_id() == loopThread;
 }
 
-int runEventLoop() {
+int QtWindowBackend::runEventLoop() {
     return application ? QApplication::exec() : 0;
 }
 
-void quitEventLoop(int code) {
+void QtWindowBackend::quitEventLoop(int code) {
     if (!application)
         return;
     QMetaObject::invokeMethod(
         application.get(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
 }
 
-void processPendingEvents() {
+void QtWindowBackend::processPendingEvents() {
     if (!application)
         return;
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void processEventsFor(int milliseconds) {
+void QtWindowBackend::processEventsFor(int milliseconds) {
     if (!application)
         return;
     QEventLoop loop;
@@ -123,13 +113,13 @@ void processEventsFor(int milliseconds) {
     loop.exec();
 }
 
-void postToEventLoop(std::function<void()> call) {
+void QtWindowBackend::postToEventLoop(std::function<void()> call) {
     if (!application || !call)
         return;
     postedCalls->add(std::move(call));
 }
 
-void shutdownEventLoop() {
+void QtWindowBackend::shutdownEventLoop() {
     if (!application)
         return;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

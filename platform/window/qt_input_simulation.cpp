@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 #include <QTimerEvent>
 
-#include "platform/window/input_simulation.h"
+#include "platform/window/qt_window_backend.h"
 #include "platform/window/qt_window_state.h"
 
 namespace platform {
@@ -66,22 +66,22 @@ void sendPointer(Window &window, Point point, QEvent::Type type, Qt::MouseButton
 
 } // namespace
 
-void simulatePointerMove(Window &window, Point point) {
+void QtWindowBackend::simulatePointerMove(Window &window, Point point) {
     notePointerPosition(window.clientToScreen(point));
     sendPointer(window, point, QEvent::MouseMove, Qt::NoButton);
 }
 
-void simulatePointerPress(Window &window, Point point, PointerButton button) {
+void QtWindowBackend::simulatePointerPress(Window &window, Point point, PointerButton button) {
     notePointerPosition(window.clientToScreen(point));
     sendPointer(window, point, QEvent::MouseButtonPress, qtButton(button));
 }
 
-void simulatePointerRelease(Window &window, Point point, PointerButton button) {
+void QtWindowBackend::simulatePointerRelease(Window &window, Point point, PointerButton button) {
     notePointerPosition(window.clientToScreen(point));
     sendPointer(window, point, QEvent::MouseButtonRelease, qtButton(button));
 }
 
-void simulateKey(Window &window, Key key, std::string_view text) {
+void QtWindowBackend::simulateKey(Window &window, Key key, std::string_view text) {
     QString typed = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     int qtKey = qtKeyFromKey(key);
     if (qtKey == Qt::Key_unknown && typed.size() == 1)
@@ -94,7 +94,7 @@ void simulateKey(Window &window, Key key, std::string_view text) {
         QCoreApplication::sendEvent(widget, &release);
 }
 
-void simulateText(Window &window, std::string_view utf8) {
+void QtWindowBackend::simulateText(Window &window, std::string_view utf8) {
     QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     for (char32_t character : text.toUcs4()) {
         QString one = QString::fromUcs4(&character, 1);
@@ -102,7 +102,7 @@ void simulateText(Window &window, std::string_view utf8) {
     }
 }
 
-void simulateTimer(Window &window, int id) {
+void QtWindowBackend::simulateTimer(Window &window, int id) {
     Window::State &state = window.state();
     auto found = state.timerById.find(id);
     if (found == state.timerById.end() || !state.widget)

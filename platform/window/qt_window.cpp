@@ -14,7 +14,7 @@
 #include <QTimerEvent>
 
 #include "platform/surface/qt_surface_image.h"
-#include "platform/window/event_loop.h"
+#include "platform/window/qt_window_backend.h"
 #include "platform/window/qt_window_state.h"
 
 namespace platform {
@@ -133,7 +133,7 @@ void WindowWidget::paintEvent(QPaintEvent *) {
     if (std::shared_ptr<PrimarySurface::Shared> primary = state->primary) {
         std::lock_guard<std::mutex> guard(primary->lock);
         if (!primary->frame.isNull())
-            painter.drawImage(rect(), primary->frame.image().image);
+            painter.drawImage(rect(), primary->frame.image()->image);
     }
     // The canvas is cleared only when the last paint drew on it, and drawn over the window only
     // when this paint did: a transparent canvas changes nothing, and the windows that show a
@@ -148,16 +148,16 @@ void WindowWidget::paintEvent(QPaintEvent *) {
     }
     if (canvas.isNull())
         return;
-    const uint64_t changesBefore = canvas.image().changes;
+    const uint64_t changesBefore = canvas.image()->changes;
     WindowEvent paint;
     paint.type = WindowEventType::paint;
     paint.canvas = &canvas;
     paint.size = {width(), height()};
     state->deliver(paint);
-    if (canvas.image().changes == changesBefore)
+    if (canvas.image()->changes == changesBefore)
         return;
     state->canvasClear = false;
-    painter.drawImage(0, 0, canvas.image().image);
+    painter.drawImage(0, 0, canvas.image()->image);
 }
 
 void WindowWidget::resizeEvent(QResizeEvent *) {
@@ -238,190 +238,208 @@ void WindowWidget::closeEvent(QCloseEvent *event) {
     state->deliver(close);
 }
 
-Window::Window(const WindowOptions &options, WindowProcedure *procedure) : state_(std::make_shared<State>()) {
-    state_->owner = this;
-    state_->procedure = procedure;
-    state_->parent = options.parent;
-    state_->className = options.className;
+std::shared_ptr<Window::State> QtWindowBackend::makeWindowState(Window &window, const WindowOptions &options,
+                                                                WindowProcedure *procedure) {
+    auto state = std::make_shared<Window::State>();
+    state->owner = &window;
+    state->procedure = procedure;
+    state->parent = options.parent;
+    state->className = options.className;
+    return state;
+}
+
+void QtWindowBackend::openWindow(Window &window, const WindowOptions &options) {
+    Window::State &state = window.state();
     QWidget *parentWidget = nullptr;
-    if (options.parent != nullptr && options.parent->state_->widget)
-        parentWidget = options.parent->state_->widget;
-    auto *widget = new WindowWidget(state_.get(), parentWidget);
-    state_->widget = widget;
+    if (options.parent != nullptr && options.parent->state().widget)
+        parentWidget = options.parent->state().widget;
+    auto *widget = new WindowWidget(&state, parentWidget);
+    state.widget = widget;
     widget->setGeometry(options.rect.left, options.rect.top, options.rect.width(), options.rect.height());
     if (!options.caption.empty())
         widget->setWindowTitle(QString::fromStdString(options.caption));
     if (options.parent == nullptr)
-        topLevelWindows.push_back(state_.get());
-    if (options.visible)
-        widget->show();
+        topLevelWindows.push_back(&state);
 }
 
-Window::~Window() {
-    std::erase(topLevelWindows, state_.get());
-    WindowWidget *widget = state_->widget;
-    sendDestroyTree(*state_);
+void QtWindowBackend::destroyWindow(Window &window) {
+    Window::State &state = window.state();
+    std::erase(topLevelWindows, &state);
+    WindowWidget *widget = state.widget;
+    sendDestroyTree(state);
     delete widget;
-    state_->owner = nullptr;
-    state_->procedure = nullptr;
+    state.owner = nullptr;
+    state.procedure = nullptr;
 }
 
-void Window::setProcedure(WindowProcedure *procedure) {
-    state_->procedure = procedure;
+void QtWindowBackend::setProcedure(Window &window, WindowProcedure *procedure) {
+    window.state().procedure = procedure;
 }
-void Window::setUserData(void *data) {
-    state_->userData = data;
+void QtWindowBackend::setUserData(Window &window, void *data) {
+    window.state().userData = data;
 }
-void *Window::userData() const {
-    return state_->userData;
+void *QtWindowBackend::userData(const Window &window) {
+    return window.state().userData;
 }
-Window *Window::parent() const {
-    return state_->parent;
+Window *QtWindowBackend::parent(const Window &window) {
+    return window.state().parent;
 }
-const std::string &Window::className() const {
-    return state_->className;
-}
-
-void Window::setCaption(const std::string &caption) {
-    if (state_->widget)
-        state_->widget->setWindowTitle(QString::fromStdString(caption));
+const std::string &QtWindowBackend::className(const Window &window) {
+    return window.state().className;
 }
 
-std::string Window::caption() const {
-    return state_->widget ? state_->widget->windowTitle().toStdString() : std::string();
+void QtWindowBackend::setCaption(Window &window, const std::string &caption) {
+    if (WindowWidget *widget = window.state().widget)
+        widget->setWindowTitle(QString::fromStdString(caption));
 }
 
-void Window::setRect(const Rect &rect) {
-    if (state_->widget)
-        state_->widget->setGeometry(rect.left, rect.top, std::max(0, rect.width()),
-                                    std::max(0, rect.height()));
+std::string QtWindowBackend::caption(const Window &window) {
+    WindowWidget *widget = window.state().widget;
+    return widget != nullptr ? widget->windowTitle().toStdString() : std::string();
 }
 
-Rect Window::rect() const {
-    if (!state_->widget)
+void QtWindowBackend::setRect(Window &window, const Rect &rect) {
+    if (WindowWidget *widget = window.state().widget)
+        widget->setGeometry(rect.left, rect.top, std::max(0, rect.width()), std::max(0, rect.height()));
+}
+
+Rect QtWindowBackend::rect(const Window &window) {
+    WindowWidget *widget = window.state().widget;
+    if (widget == nullptr)
         return {};
-    QRect geometry = state_->widget->geometry();
+    QRect geometry = widget->geometry();
     return {geometry.x(), geometry.y(), geometry.x() + geometry.width(), geometry.y() + geometry.height()};
 }
 
-Rect Window::clientRect() const {
-    if (!state_->widget)
+Rect QtWindowBackend::clientRect(const Window &window) {
+    WindowWidget *widget = window.state().widget;
+    if (widget == nullptr)
         return {};
-    return {0, 0, state_->widget->width(), state_->widget->height()};
+    return {0, 0, widget->width(), widget->height()};
 }
 
-void Window::show() {
-    if (state_->widget)
-        state_->widget->show();
+void QtWindowBackend::show(Window &window) {
+    if (WindowWidget *widget = window.state().widget)
+        widget->show();
 }
 
-void Window::hide() {
-    if (state_->widget)
-        state_->widget->hide();
+void QtWindowBackend::hide(Window &window) {
+    if (WindowWidget *widget = window.state().widget)
+        widget->hide();
 }
 
-bool Window::isVisible() const {
-    return state_->widget && state_->widget->isVisible();
+bool QtWindowBackend::isVisible(const Window &window) {
+    WindowWidget *widget = window.state().widget;
+    return widget != nullptr && widget->isVisible();
 }
 
-void Window::invalidate() {
+void QtWindowBackend::invalidate(Window &window) {
     if (onEventLoopThread()) {
-        if (state_->widget)
-            state_->widget->update();
+        if (WindowWidget *widget = window.state().widget)
+            widget->update();
         return;
     }
-    std::weak_ptr<State> weak = state_;
+    std::weak_ptr<Window::State> weak = window.sharedState();
     postToEventLoop([weak] {
-        if (std::shared_ptr<State> state = weak.lock(); state && state->widget)
+        if (std::shared_ptr<Window::State> state = weak.lock(); state && state->widget)
             state->widget->update();
     });
 }
 
-void Window::updateNow() {
-    if (state_->widget)
-        state_->widget->repaint();
+void QtWindowBackend::updateNow(Window &window) {
+    if (WindowWidget *widget = window.state().widget)
+        widget->repaint();
 }
 
-void Window::setTimer(int id, int milliseconds) {
-    if (!state_->widget)
+void QtWindowBackend::setTimer(Window &window, int id, int milliseconds) {
+    Window::State &state = window.state();
+    if (!state.widget)
         return;
-    killTimer(id);
-    int qtId = state_->widget->startTimer(std::max(0, milliseconds));
+    killTimer(window, id);
+    int qtId = state.widget->startTimer(std::max(0, milliseconds));
     if (qtId == 0)
         return;
-    state_->timerById[id] = qtId;
-    state_->intervalById[id] = milliseconds;
-    state_->idByQtTimer[qtId] = id;
+    state.timerById[id] = qtId;
+    state.intervalById[id] = milliseconds;
+    state.idByQtTimer[qtId] = id;
 }
 
-void Window::killTimer(int id) {
-    auto found = state_->timerById.find(id);
-    if (found == state_->timerById.end())
+void QtWindowBackend::killTimer(Window &window, int id) {
+    Window::State &state = window.state();
+    auto found = state.timerById.find(id);
+    if (found == state.timerById.end())
         return;
-    if (state_->widget)
-        state_->widget->killTimer(found->second);
-    state_->idByQtTimer.erase(found->second);
-    state_->intervalById.erase(id);
-    state_->timerById.erase(found);
+    if (state.widget)
+        state.widget->killTimer(found->second);
+    state.idByQtTimer.erase(found->second);
+    state.intervalById.erase(id);
+    state.timerById.erase(found);
 }
 
-bool Window::hasTimer(int id) const {
-    return state_->timerById.count(id) != 0;
+bool QtWindowBackend::hasTimer(const Window &window, int id) {
+    return window.state().timerById.count(id) != 0;
 }
 
-int Window::timerInterval(int id) const {
-    auto found = state_->intervalById.find(id);
-    return found == state_->intervalById.end() ? -1 : found->second;
+int QtWindowBackend::timerInterval(const Window &window, int id) {
+    const Window::State &state = window.state();
+    auto found = state.intervalById.find(id);
+    return found == state.intervalById.end() ? -1 : found->second;
 }
 
-void Window::capturePointer() {
-    if (!state_->widget)
+void QtWindowBackend::capturePointer(Window &window) {
+    Window::State &state = window.state();
+    if (!state.widget)
         return;
-    if (captureHolder != nullptr && captureHolder != state_.get() && captureHolder->widget)
+    if (captureHolder != nullptr && captureHolder != &state && captureHolder->widget)
         captureHolder->widget->releaseMouse();
-    state_->widget->grabMouse();
-    captureHolder = state_.get();
+    state.widget->grabMouse();
+    captureHolder = &state;
 }
 
-void Window::releasePointer() {
-    if (captureHolder != state_.get())
+void QtWindowBackend::releasePointer(Window &window) {
+    Window::State &state = window.state();
+    if (captureHolder != &state)
         return;
-    if (state_->widget)
-        state_->widget->releaseMouse();
+    if (state.widget)
+        state.widget->releaseMouse();
     captureHolder = nullptr;
 }
 
-bool Window::hasPointerCapture() const {
-    return captureHolder == state_.get();
+bool QtWindowBackend::hasPointerCapture(const Window &window) {
+    return captureHolder == &window.state();
 }
 
-Window *Window::pointerCapture() {
+Window *QtWindowBackend::pointerCapture() {
     return captureHolder != nullptr ? captureHolder->owner : nullptr;
 }
 
-void Window::setFocus() {
-    if (!state_->widget)
+void QtWindowBackend::setFocus(Window &window) {
+    WindowWidget *widget = window.state().widget;
+    if (widget == nullptr)
         return;
-    state_->widget->activateWindow();
-    state_->widget->setFocus(Qt::OtherFocusReason);
+    widget->activateWindow();
+    widget->setFocus(Qt::OtherFocusReason);
 }
 
-bool Window::hasFocus() const {
-    return state_->widget && state_->widget->hasFocus();
+bool QtWindowBackend::hasFocus(const Window &window) {
+    WindowWidget *widget = window.state().widget;
+    return widget != nullptr && widget->hasFocus();
 }
 
-Point Window::clientToScreen(Point point) const {
-    return state_->widget ? fromQPoint(state_->widget->mapToGlobal(toQPoint(point))) : point;
+Point QtWindowBackend::clientToScreen(const Window &window, Point point) {
+    WindowWidget *widget = window.state().widget;
+    return widget != nullptr ? fromQPoint(widget->mapToGlobal(toQPoint(point))) : point;
 }
 
-Point Window::screenToClient(Point point) const {
-    return state_->widget ? fromQPoint(state_->widget->mapFromGlobal(toQPoint(point))) : point;
+Point QtWindowBackend::screenToClient(const Window &window, Point point) {
+    WindowWidget *widget = window.state().widget;
+    return widget != nullptr ? fromQPoint(widget->mapFromGlobal(toQPoint(point))) : point;
 }
 
-void Window::post(int message, int64_t param1, int64_t param2) {
-    std::weak_ptr<State> weak = state_;
+void QtWindowBackend::post(Window &window, int message, int64_t param1, int64_t param2) {
+    std::weak_ptr<Window::State> weak = window.sharedState();
     postToEventLoop([weak, message, param1, param2] {
-        std::shared_ptr<State> state = weak.lock();
+        std::shared_ptr<Window::State> state = weak.lock();
         if (!state || !state->widget)
             return;
         WindowEvent posted;
@@ -433,10 +451,10 @@ void Window::post(int message, int64_t param1, int64_t param2) {
     });
 }
 
-void Window::requestClose() {
-    std::weak_ptr<State> weak = state_;
+void QtWindowBackend::requestClose(Window &window) {
+    std::weak_ptr<Window::State> weak = window.sharedState();
     postToEventLoop([weak] {
-        std::shared_ptr<State> state = weak.lock();
+        std::shared_ptr<Window::State> state = weak.lock();
         if (!state || !state->widget)
             return;
         WindowEvent close;
@@ -445,19 +463,14 @@ void Window::requestClose() {
     });
 }
 
-Surface Window::grab() const {
-    Surface picture;
-    if (!state_->widget)
-        return picture;
-    QImage image = state_->widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull())
-        return picture;
-    picture.image().image = image;
-    picture.image().bitsPerPixel = 32;
-    return picture;
+Surface QtWindowBackend::grab(const Window &window) {
+    WindowWidget *widget = window.state().widget;
+    if (widget == nullptr)
+        return {};
+    return surfaceFromQImage(widget->grab().toImage().convertToFormat(QImage::Format_ARGB32));
 }
 
-Window *Window::atScreenPoint(Point screenPoint) {
+Window *QtWindowBackend::atScreenPoint(Point screenPoint) {
     // The window made last lies on top.
     for (auto top = topLevelWindows.rbegin(); top != topLevelWindows.rend(); ++top) {
         WindowWidget *widget = (*top)->widget;
@@ -475,22 +488,22 @@ Window *Window::atScreenPoint(Point screenPoint) {
     return nullptr;
 }
 
-void *Window::nativeHandle() const {
-    return static_cast<QWidget *>(state_->widget.data());
+void *QtWindowBackend::nativeHandle(const Window &window) {
+    return static_cast<QWidget *>(window.state().widget.data());
 }
 
-Window *Window::findTopLevel(std::string_view className) {
-    for (State *state : topLevelWindows)
+Window *QtWindowBackend::findTopLevel(std::string_view className) {
+    for (Window::State *state : topLevelWindows)
         if (state->widget && state->className == className)
             return state->owner;
     return nullptr;
 }
 
-Point Window::pointerPosition() {
+Point QtWindowBackend::pointerPosition() {
     return lastPointerPosition;
 }
 
-Size Window::primaryScreenSize() {
+Size QtWindowBackend::primaryScreenSize() {
     if (QGuiApplication::instance() == nullptr || QGuiApplication::primaryScreen() == nullptr)
         return {};
     QSize size = QGuiApplication::primaryScreen()->size();
