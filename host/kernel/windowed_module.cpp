@@ -39,9 +39,8 @@ int runWindowedModule(WindowedParts parts, const WindowedOptions &options) {
             parts.console.error("the window cannot open: this program was built without the windowed mode");
             return EXIT_FAILED;
         }
-        std::string module = (kernel.parent_path() / MODULE_FILE).string();
         // The module stays loaded to the end of the process, as the window system it brings does.
-        if (platform::loadLibrary(module.c_str()) == nullptr) {
+        if (platform::loadLibraryBeside(&offeredEntry, MODULE_FILE) == nullptr) {
             parts.console.error("the window cannot open: " + platform::lastLibraryError());
             return EXIT_FAILED;
         }

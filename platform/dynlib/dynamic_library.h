@@ -13,6 +13,11 @@ using ModuleHandle = void *;
 // Loads a library by absolute path; nullptr when it cannot be loaded (see lastLibraryError).
 PLATFORM_API ModuleHandle loadLibrary(const char *path);
 
+// Loads a library of the program's own: fileName in the folder of the library (or program) that
+// holds address, by its full path, so no other folder can shadow it. nullptr when it cannot be
+// loaded (see lastLibraryError).
+PLATFORM_API ModuleHandle loadLibraryBeside(const void *address, const char *fileName);
+
 // The handle of a library already in the process under that path or file name, without
 // loading it; nullptr when it is not loaded. A handle from here must be given back with
 // unloadLibrary like any other (it holds a reference), but the library stays loaded.

@@ -69,6 +69,16 @@ ModuleHandle loadLibrary(const char *path) {
     return handle;
 }
 
+ModuleHandle loadLibraryBeside(const void *address, const char *fileName) {
+    std::string beside = modulePathOf(address);
+    size_t slash = beside.find_last_of('/');
+    if (slash == std::string::npos) {
+        lastError = std::string("the program's folder is unknown, so ") + fileName + " cannot be found";
+        return nullptr;
+    }
+    return loadLibrary((beside.substr(0, slash + 1) + fileName).c_str());
+}
+
 ModuleHandle loadSystemLibrary(const char *soname) {
     if (soname == nullptr || soname[0] == 0 || hasSeparator(soname)) {
         lastError = "not the file name of a system library";

@@ -1,4 +1,5 @@
-// MIDI ports of the ALSA sequencer, through RtMidi.
+// MIDI ports of the ALSA sequencer, through RtMidi: the module libplatform_alsa.so, which
+// libplatform.so loads when a run first lists or opens the system's ports (alsa_module_ports.cpp).
 #include "platform/midi/midi_ports.h"
 
 #include <rtmidi/RtMidi.h>
@@ -299,9 +300,10 @@ class AlsaMidiPorts : public MidiPorts {
 
 } // namespace
 
-MidiPorts &alsaMidiPorts() {
-    static AlsaMidiPorts ports;
-    return ports;
-}
-
 } // namespace platform
+
+// The module's one entry: the process's ALSA ports.
+extern "C" __attribute__((visibility("default"))) platform::MidiPorts *platform_alsaMidiPorts() {
+    static platform::AlsaMidiPorts ports;
+    return &ports;
+}

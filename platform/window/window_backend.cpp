@@ -17,27 +17,12 @@ namespace {
 
 std::atomic<WindowBackend *> loadedBackend{nullptr};
 std::once_flag loadOnce;
-std::string modulePath;
 std::string loadFailure;
 
-// The module beside the library this code is in.
-std::string windowBackendModulePath() {
-    std::string library = modulePathOf(reinterpret_cast<const void *>(&windowBackend));
-    size_t slash = library.find_last_of('/');
-    if (slash == std::string::npos)
-        return {};
-    return library.substr(0, slash + 1) + WINDOW_BACKEND_MODULE;
-}
-
 void loadWindowBackend() {
-    modulePath = windowBackendModulePath();
-    if (modulePath.empty()) {
-        loadFailure = std::string("the folder of libplatform.so is unknown, so ") + WINDOW_BACKEND_MODULE +
-                      " cannot be found";
-        return;
-    }
     // The module stays loaded for the rest of the process: surfaces and windows live until exit.
-    ModuleHandle module = loadLibrary(modulePath.c_str());
+    ModuleHandle module =
+        loadLibraryBeside(reinterpret_cast<const void *>(&windowBackend), WINDOW_BACKEND_MODULE);
     if (module == nullptr) {
         loadFailure = lastLibraryError();
         return;
@@ -45,7 +30,7 @@ void loadWindowBackend() {
     auto *entry = reinterpret_cast<WindowBackendEntry *>(findSymbol(module, WINDOW_BACKEND_ENTRY));
     WindowBackend *backend = entry != nullptr ? entry() : nullptr;
     if (backend == nullptr) {
-        loadFailure = modulePath + " has no " + WINDOW_BACKEND_ENTRY;
+        loadFailure = std::string(WINDOW_BACKEND_MODULE) + " has no " + WINDOW_BACKEND_ENTRY;
         return;
     }
     loadedBackend.store(backend, std::memory_order_release);
@@ -76,7 +61,7 @@ WindowBackend &requiredWindowBackend() {
     if (WindowBackend *backend = windowBackend())
         return *backend;
     std::fprintf(stderr, "platform: a window was made without the window system: %s cannot be loaded (%s)\n",
-                 modulePath.empty() ? WINDOW_BACKEND_MODULE : modulePath.c_str(), loadFailure.c_str());
+                 WINDOW_BACKEND_MODULE, loadFailure.c_str());
     std::abort();
 }
 
