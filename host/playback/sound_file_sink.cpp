@@ -3,6 +3,12 @@
 // the file's own layout are gathered and written a few hundred kilobytes at a time, so a render
 // does not make one system call per converter block. The file is written under a temporary name
 // and renamed into place when it is finished whole; a write that fails removes it.
+//
+// A WAV file's disk space is claimed ahead of its writes, tens of megabytes at a time, and what is
+// left past its end is given back when it is finished. A file whose blocks are all placed is not
+// written out when it is renamed over an older file of the same name: ext4 otherwise starts writing
+// the whole file to the disk at the rename and the program waits for it, longer than the render
+// itself took.
 #include "host/playback/audio_sink.h"
 #include "host/playback/sample_convert.h"
 #include "platform/wholefile/replacing_file.h"
@@ -11,11 +17,76 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace host {
 
 namespace {
+
+// Disk space claimed for a regular file ahead of what is written into it; the file's size stays
+// what was written. Where the file system cannot claim space (or has none left), the writes go on
+// without it and report a full disk themselves.
+class SpaceAhead {
+  public:
+    SpaceAhead() = default;
+    SpaceAhead(const SpaceAhead &) = delete;
+    SpaceAhead &operator=(const SpaceAhead &) = delete;
+    ~SpaceAhead() { forget(); }
+
+    // Claims the first part for the file open on descriptor (kept through a descriptor of its own).
+    void start(int descriptor) {
+        struct stat status {};
+        if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+            return;
+        fd = dup(descriptor);
+        if (fd >= 0 && !claim(STEP_BYTES))
+            forget();
+    }
+
+    // Makes sure that the next count bytes written at the file's position are in claimed space.
+    void cover(size_t count) {
+        if (fd < 0)
+            return;
+        off_t position = lseek(fd, 0, SEEK_CUR);
+        if (position < 0) {
+            forget();
+            return;
+        }
+        off_t end = position + static_cast<off_t>(count);
+        if (end > claimedEnd && !claim(end - claimedEnd + STEP_BYTES))
+            forget();
+    }
+
+    // Gives back what was claimed past the end of the finished file.
+    void trim() {
+        struct stat status {};
+        // A failure only leaves the space claimed, as long as the file is there; the file is whole.
+        if (fd >= 0 && fstat(fd, &status) == 0 && status.st_size < claimedEnd)
+            static_cast<void>(ftruncate(fd, status.st_size));
+        forget();
+    }
+
+    // Stops claiming (the file is finished, or it is to be removed).
+    void forget() {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+  private:
+    static constexpr off_t STEP_BYTES = off_t{32} << 20;
+
+    bool claim(off_t length) {
+        if (fallocate(fd, FALLOC_FL_KEEP_SIZE, claimedEnd, length) != 0)
+            return false;
+        claimedEnd += length;
+        return true;
+    }
+
+    int fd = -1; // the file's descriptor, -1 when nothing is claimed (any more)
+    off_t claimedEnd = 0;
+};
 
 class SoundFileSink : public AudioSink {
   public:
@@ -70,6 +141,8 @@ class SoundFileSink : public AudioSink {
         if (!writePending())
             return false;
         toInt32(format, data, bytes, fileFormat.channels, samples);
+        if (!flac)
+            space.cover(frames * static_cast<size_t>(fileFormat.frameBytes()));
         errno = 0;
         if (sf_writef_int(file, samples.data(), static_cast<sf_count_t>(frames)) !=
             static_cast<sf_count_t>(frames))
@@ -92,6 +165,7 @@ class SoundFileSink : public AudioSink {
             errorText = "cannot finish " + path + ": " + sf_error_number(status);
             return breakOff();
         }
+        space.trim();
         std::string error;
         if (!output.commit(error)) {
             errorText = error;
@@ -129,10 +203,13 @@ class SoundFileSink : public AudioSink {
             return false;
         }
         int fd = output.takeDescriptor();
+        if (!flac)
+            space.start(fd);
         errno = 0;
         file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
         if (file == nullptr) {
             int reason = errno;
+            space.forget();
             ::close(fd);
             output.abandon();
             errorText =
@@ -151,6 +228,7 @@ class SoundFileSink : public AudioSink {
             return true;
         errno = 0;
         auto length = static_cast<sf_count_t>(pending.size());
+        space.cover(pending.size());
         bool written = sf_write_raw(file, pending.data(), length) == length;
         pending.clear();
         return written || failed();
@@ -167,6 +245,7 @@ class SoundFileSink : public AudioSink {
         if (file != nullptr)
             sf_close(file);
         file = nullptr;
+        space.forget();
         pending.clear();
         output.abandon();
         refusedText = errorText;
@@ -178,6 +257,7 @@ class SoundFileSink : public AudioSink {
     bool flac;
     SNDFILE *file = nullptr;
     platform::ReplacingFile output;
+    SpaceAhead space;        // for a WAV file
     std::string refusedText; // why no more audio is taken; empty while the file takes it
     bool removed = false;    // the file could not be written whole and was removed
     uint64_t maxWavAudioBytes;
