@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 namespace host {
 namespace {
@@ -83,6 +84,30 @@ TEST(SoundFileSink, AFullWavFileRefusesMoreAudioAndStaysReadable) {
     hosttest::SoundFile sound;
     ASSERT_TRUE(hosttest::readSoundFile(path, sound));
     EXPECT_EQ(sound.frames, 8);
+}
+
+// The disk space claimed ahead of the writes is given back: the finished file holds its audio
+// and takes no more room than it needs, here and where it replaced an older, longer file.
+TEST(SoundFileSink, AFinishedWavFileKeepsNoSpacePastItsEnd) {
+    hosttest::HostFolder folder(false);
+    std::string path = (folder.work / "claimed.wav").string();
+    for (int seconds : {3, 1}) {
+        SCOPED_TRACE(seconds);
+        auto sink = makeSoundFileSink(path, false);
+        std::vector<int16_t> block(2 * 48000);
+        for (size_t i = 0; i < block.size(); i++)
+            block[i] = static_cast<int16_t>(i * 7);
+        for (int second = 0; second < seconds; second++)
+            ASSERT_TRUE(sink->write({48000, 16, 2}, block.data(), block.size() * sizeof(int16_t)));
+        ASSERT_TRUE(sink->finish()) << sink->error();
+        struct stat status {};
+        ASSERT_EQ(stat(path.c_str(), &status), 0);
+        EXPECT_LE(static_cast<long long>(status.st_blocks) * 512, status.st_size + 64 * 1024);
+        hosttest::SoundFile sound;
+        ASSERT_TRUE(hosttest::readSoundFile(path, sound));
+        EXPECT_EQ(sound.frames, 48000 * seconds);
+        EXPECT_EQ(sound.samples[3], block[3] << 16);
+    }
 }
 
 TEST(AudioSink, OutputNamesChooseTheSink) {
