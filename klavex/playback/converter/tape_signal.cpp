@@ -70,7 +70,7 @@ constexpr std::array<uint32_t, 512> BYTE_WAVES = byteWaves();
 
 // A bit's samples are copied as this many sample frames at once (a fixed size the compiler copies
 // without a call); the next bit's copy then overwrites what went past the bit's end.
-constexpr int64_t COPY_FRAMES = 16;
+constexpr uint64_t COPY_FRAMES = 16;
 
 int16_t scaledSample(int16_t sample, int volume) {
     if (volume >= TapeSignal::FULL_VOLUME)
@@ -215,21 +215,26 @@ void TapeSignal::write(const PianocorderFrame &frame, int16_t *block, int sample
 void TapeSignal::writeFromTable(const PianocorderFrame &frame, const int16_t *waves, int16_t *block,
                                 int64_t n, int signalChannel) {
     const int16_t *layout = waves + signalChannel * 2 * n;
-    const int64_t waveStride = 4 * n; // from one wave to the next of the same layout
+    const auto frames = static_cast<uint64_t>(n);
+    const uint64_t waveStride = 4 * frames; // from one wave to the next of the same layout
     int polarity = tapePolarity;
-    int64_t start = 0;
+    uint64_t start = 0;
     for (int byte = 0; byte < PianocorderFrame::BIT_COUNT / 8; byte++) {
         const uint32_t entry = BYTE_WAVES[static_cast<size_t>(polarity << 8 | frame.bytes[byte])];
         for (int k = 0; k < 8; k++) {
-            const int b = 8 * byte + k;
-            const int64_t end = ((b + 1) * n + PianocorderFrame::BIT_COUNT - 1) / PianocorderFrame::BIT_COUNT;
+            const auto bitsSoFar = static_cast<uint64_t>(8 * byte + k + 1);
+            const uint64_t end =
+                (bitsSoFar * frames + PianocorderFrame::BIT_COUNT - 1) / PianocorderFrame::BIT_COUNT;
             const int16_t *wave = layout + ((entry >> (2 * k)) & 3) * waveStride;
-            int64_t at = start;
-            for (; at < end && at + COPY_FRAMES <= n; at += COPY_FRAMES)
-                std::memcpy(block + 2 * at, wave + 2 * at, COPY_FRAMES * 2 * sizeof(int16_t));
-            if (at < end)
-                std::memcpy(block + 2 * at, wave + 2 * at,
-                            static_cast<size_t>(end - at) * 2 * sizeof(int16_t));
+            if (end - start <= COPY_FRAMES && start + COPY_FRAMES <= frames) {
+                std::memcpy(block + 2 * start, wave + 2 * start, COPY_FRAMES * 2 * sizeof(int16_t));
+            } else {
+                uint64_t at = start;
+                for (; at < end && at + COPY_FRAMES <= frames; at += COPY_FRAMES)
+                    std::memcpy(block + 2 * at, wave + 2 * at, COPY_FRAMES * 2 * sizeof(int16_t));
+                if (at < end)
+                    std::memcpy(block + 2 * at, wave + 2 * at, (end - at) * 2 * sizeof(int16_t));
+            }
             start = end;
         }
         polarity = static_cast<int>(entry >> 16);
