@@ -1,6 +1,7 @@
 // The LED composer: song start, requests, the next byte, idle content and the activity measure.
 #include "klavex/display/composer/led_composer.h"
 
+#include <array>
 #include <bit>
 #include <bitset>
 
@@ -48,6 +49,17 @@ bool containsAny(std::string_view text, std::initializer_list<std::string_view> 
             return true;
     return false;
 }
+
+// The set bits of every byte value, for the key changes of each frame (std::popcount becomes a
+// library call on processors the build does not assume to count bits).
+constexpr std::array<uint8_t, 256> byteBitCounts() {
+    std::array<uint8_t, 256> counts{};
+    for (int value = 0; value < 256; value++)
+        counts[static_cast<size_t>(value)] =
+            static_cast<uint8_t>(std::popcount(static_cast<unsigned>(value)));
+    return counts;
+}
+constexpr std::array<uint8_t, 256> BYTE_BIT_COUNTS = byteBitCounts();
 
 void showMessageBox(const char *text, const char *caption) {
     platform::showMessageBox(text, caption, platform::MESSAGEBOX_OK | platform::MESSAGEBOX_ICONWARNING);
@@ -175,7 +187,7 @@ void LedComposer::observeFrame(const PianocorderFrame &frame) {
     for (int k = 0; k < 10; ++k) {
         uint8_t byte = frame.bytes[keyBytes[k]];
         keyAccumulator[k] |= byte;
-        changes += std::popcount(static_cast<unsigned>(byte ^ previousFrame.bytes[keyBytes[k]]));
+        changes += BYTE_BIT_COUNTS[byte ^ previousFrame.bytes[keyBytes[k]]];
     }
     int volume = (frame.bassVolume() + frame.trebleVolume()) / 2;
     changeSum += changes - changeRing[ringIndex];

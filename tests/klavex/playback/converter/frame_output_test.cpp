@@ -289,6 +289,10 @@ TEST(BlockInfo, EntriesByNameWithoutRegardToCase) {
     EXPECT_EQ(dispatchCall<int32_t>(object, 110, -1, int32_t{3}), 0);
     EXPECT_EQ(dispatchCall<int32_t>(object, 20, -1, "SRATE"), 48000);
     EXPECT_EQ(dispatchCall<int32_t>(object, 20, -1, "missing"), 0);
+    EXPECT_EQ(dispatchCall<int32_t>(object, 20, -1, "bPs"), 16);
+    EXPECT_EQ(dispatchCall<int32_t>(object, 20, -1, "Bpx"), 0);
+    EXPECT_EQ(dispatchCall<int32_t>(object, 20, -1, "s"), 0);
+    EXPECT_EQ(dispatchCall<int32_t>(object, 20, -1, ""), 0);
 
     EXPECT_EQ(dispatchSend(object, 10, "NCH", int32_t{1}), 1);
     EXPECT_EQ(dispatchSend(object, 10, "extra", int32_t{9}), 1);
