@@ -280,27 +280,33 @@ void LedComposer::idleContent() {
 // The attempts of one pick all happen at the same moment: the time is taken once for them. A
 // generator that refused keeps refusing for the rest of the pick (its inputs, the moment and the
 // song, stay as they were, and a refusal only ever marks its own interval as begun), so it is not
-// asked again; the random numbers are drawn as before, so the pick ends as it always would.
+// asked again; the random numbers are drawn as before, so the pick ends as it always would. The
+// draws between two generator runs come from a copy of the generator, which stays in a register;
+// the composer's own takes its state back before a generator runs (generators draw too).
 bool LedComposer::pick(std::span<const MessageEntry> list, bool forced) {
     int last = static_cast<int>(list.size()) - 1;
     MessageContext c = context();
     std::bitset<MOST_LIST_ENTRIES> refused;
     size_t refusals = 0;
     const bool remember = list.size() <= MOST_LIST_ENTRIES;
+    LedRandom draws = random;
     for (int attempt = 0; attempt < PICK_ATTEMPTS; ++attempt) {
         if (remember && refusals == list.size()) {
-            random.next();
+            draws.next();
             continue;
         }
-        auto index = static_cast<size_t>(random.randomInt(0, last));
+        auto index = static_cast<size_t>(draws.randomInt(0, last));
         if (remember && refused[index])
             continue;
+        random = draws;
         if (list[index].run(c, forced))
             return true;
+        draws = random;
         if (remember) {
             refused.set(index);
             refusals++;
         }
     }
+    random = draws;
     return false;
 }
