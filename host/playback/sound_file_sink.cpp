@@ -40,38 +40,35 @@ class SpaceAhead {
         if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
             return;
         fd = dup(descriptor);
-        if (fd >= 0 && !claim(STEP_BYTES))
-            forget();
+        claiming = fd >= 0 && claim(STEP_BYTES);
     }
 
     // Makes sure that the next count bytes written at the file's position are in claimed space.
     void cover(size_t count) {
-        if (fd < 0)
+        if (!claiming)
             return;
         off_t position = lseek(fd, 0, SEEK_CUR);
-        if (position < 0) {
-            forget();
-            return;
-        }
         off_t end = position + static_cast<off_t>(count);
-        if (end > claimedEnd && !claim(end - claimedEnd + STEP_BYTES))
-            forget();
+        if (position < 0 || (end > claimedEnd && !claim(end - claimedEnd + STEP_BYTES)))
+            claiming = false;
     }
 
-    // Gives back what was claimed past the end of the finished file.
+    // Gives back what was claimed past the end of the finished file (also what a claim that
+    // failed may have left).
     void trim() {
         struct stat status {};
         // A failure only leaves the space claimed, as long as the file is there; the file is whole.
-        if (fd >= 0 && fstat(fd, &status) == 0 && status.st_size < claimedEnd)
+        if (fd >= 0 && fstat(fd, &status) == 0)
             static_cast<void>(ftruncate(fd, status.st_size));
         forget();
     }
 
-    // Stops claiming (the file is finished, or it is to be removed).
+    // Stops claiming and lets the descriptor go (the file is finished, or it is to be removed).
     void forget() {
         if (fd >= 0)
             ::close(fd);
         fd = -1;
+        claiming = false;
     }
 
   private:
@@ -84,7 +81,8 @@ class SpaceAhead {
         return true;
     }
 
-    int fd = -1; // the file's descriptor, -1 when nothing is claimed (any more)
+    int fd = -1;           // the file's own descriptor, -1 when there is nothing to give back
+    bool claiming = false; // the file system takes the claims
     off_t claimedEnd = 0;
 };
 
