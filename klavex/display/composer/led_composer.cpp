@@ -281,7 +281,7 @@ void LedComposer::idleContent() {
 // generator that refused keeps refusing for the rest of the pick (its inputs, the moment and the
 // song, stay as they were, and a refusal only ever marks its own interval as begun), so it is not
 // asked again; the random numbers are drawn as before, so the pick ends as it always would. The
-// draws between two generator runs come from a copy of the generator, which stays in a register;
+// draws between two generator runs come from a copy of the generator that can stay in a register;
 // the composer's own takes its state back before a generator runs (generators draw too).
 bool LedComposer::pick(std::span<const MessageEntry> list, bool forced) {
     int last = static_cast<int>(list.size()) - 1;
