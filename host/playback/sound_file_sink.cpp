@@ -333,7 +333,6 @@ class SoundFileSink : public AudioSink {
         return true;
     }
 
-    // Writes the gathered blocks.
     // Hands the gathered blocks to the writer thread.
     bool writePending() {
         if (pending.empty())
