@@ -3,9 +3,13 @@
 #include "host/playback/sample_convert.h"
 #include "tests/host/host_fixture.h"
 
+#include <csignal>
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace host {
 namespace {
@@ -83,6 +87,57 @@ TEST(SoundFileSink, AFullWavFileRefusesMoreAudioAndStaysReadable) {
     hosttest::SoundFile sound;
     ASSERT_TRUE(hosttest::readSoundFile(path, sound));
     EXPECT_EQ(sound.frames, 8);
+}
+
+// The disk space claimed ahead of the writes is given back: the finished file holds its audio
+// and takes no more room than it needs, here and where it replaced an older, longer file.
+TEST(SoundFileSink, AFinishedWavFileKeepsNoSpacePastItsEnd) {
+    hosttest::HostFolder folder(false);
+    std::string path = (folder.work / "claimed.wav").string();
+    for (int seconds : {3, 1}) {
+        SCOPED_TRACE(seconds);
+        auto sink = makeSoundFileSink(path, false);
+        std::vector<int16_t> block(2 * 48000);
+        for (size_t i = 0; i < block.size(); i++)
+            block[i] = static_cast<int16_t>(i * 7);
+        for (int second = 0; second < seconds; second++)
+            ASSERT_TRUE(sink->write({48000, 16, 2}, block.data(), block.size() * sizeof(int16_t)));
+        ASSERT_TRUE(sink->finish()) << sink->error();
+        struct stat status {};
+        ASSERT_EQ(stat(path.c_str(), &status), 0);
+        EXPECT_LE(static_cast<long long>(status.st_blocks) * 512, status.st_size + 64 * 1024);
+        hosttest::SoundFile sound;
+        ASSERT_TRUE(hosttest::readSoundFile(path, sound));
+        EXPECT_EQ(sound.frames, 48000 * seconds);
+        EXPECT_EQ(sound.samples[3], block[3] << 16);
+    }
+}
+
+// The file's buffers are written on the sink's own thread; one that cannot be written (here past
+// the process's file size limit) fails a later write or the finish, and no file is left behind.
+TEST(SoundFileSink, AWriteThatFailsLaterStillFailsTheFileAndRemovesIt) {
+    hosttest::HostFolder folder(false);
+    std::string path = (folder.work / "limited.wav").string();
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limited = previous;
+    limited.rlim_cur = 600 * 1024;
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    auto sink = makeSoundFileSink(path, false);
+    std::vector<int16_t> block(2 * 1365, 1000);
+    bool refused = false;
+    for (int i = 0; i < 2000 && !refused; i++)
+        refused = !sink->write({48000, 16, 2}, block.data(), block.size() * sizeof(int16_t));
+    std::string error = sink->error();
+    bool finished = sink->finish();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(refused);
+    EXPECT_THAT(error, HasSubstr("cannot write " + path + ": File too large"));
+    EXPECT_FALSE(finished);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(sink->write({48000, 16, 2}, block.data(), block.size() * sizeof(int16_t)));
 }
 
 TEST(AudioSink, OutputNamesChooseTheSink) {

@@ -1,6 +1,7 @@
 // The LED composer: song start, requests, the next byte, idle content and the activity measure.
 #include "klavex/display/composer/led_composer.h"
 
+#include <array>
 #include <bit>
 #include <bitset>
 
@@ -48,6 +49,17 @@ bool containsAny(std::string_view text, std::initializer_list<std::string_view> 
             return true;
     return false;
 }
+
+// The set bits of every byte value, for the key changes of each frame (std::popcount becomes a
+// library call on processors the build does not assume to count bits).
+constexpr std::array<uint8_t, 256> byteBitCounts() {
+    std::array<uint8_t, 256> counts{};
+    for (int value = 0; value < 256; value++)
+        counts[static_cast<size_t>(value)] =
+            static_cast<uint8_t>(std::popcount(static_cast<unsigned>(value)));
+    return counts;
+}
+constexpr std::array<uint8_t, 256> BYTE_BIT_COUNTS = byteBitCounts();
 
 void showMessageBox(const char *text, const char *caption) {
     platform::showMessageBox(text, caption, platform::MESSAGEBOX_OK | platform::MESSAGEBOX_ICONWARNING);
@@ -175,7 +187,7 @@ void LedComposer::observeFrame(const PianocorderFrame &frame) {
     for (int k = 0; k < 10; ++k) {
         uint8_t byte = frame.bytes[keyBytes[k]];
         keyAccumulator[k] |= byte;
-        changes += std::popcount(static_cast<unsigned>(byte ^ previousFrame.bytes[keyBytes[k]]));
+        changes += BYTE_BIT_COUNTS[byte ^ previousFrame.bytes[keyBytes[k]]];
     }
     int volume = (frame.bassVolume() + frame.trebleVolume()) / 2;
     changeSum += changes - changeRing[ringIndex];
@@ -268,27 +280,33 @@ void LedComposer::idleContent() {
 // The attempts of one pick all happen at the same moment: the time is taken once for them. A
 // generator that refused keeps refusing for the rest of the pick (its inputs, the moment and the
 // song, stay as they were, and a refusal only ever marks its own interval as begun), so it is not
-// asked again; the random numbers are drawn as before, so the pick ends as it always would.
+// asked again; the random numbers are drawn as before, so the pick ends as it always would. The
+// draws between two generator runs come from a copy of the generator that can stay in a register;
+// the composer's own takes its state back before a generator runs (generators draw too).
 bool LedComposer::pick(std::span<const MessageEntry> list, bool forced) {
     int last = static_cast<int>(list.size()) - 1;
     MessageContext c = context();
     std::bitset<MOST_LIST_ENTRIES> refused;
     size_t refusals = 0;
     const bool remember = list.size() <= MOST_LIST_ENTRIES;
+    LedRandom draws = random;
     for (int attempt = 0; attempt < PICK_ATTEMPTS; ++attempt) {
         if (remember && refusals == list.size()) {
-            random.next();
+            draws.next();
             continue;
         }
-        auto index = static_cast<size_t>(random.randomInt(0, last));
+        auto index = static_cast<size_t>(draws.randomInt(0, last));
         if (remember && refused[index])
             continue;
+        random = draws;
         if (list[index].run(c, forced))
             return true;
+        draws = random;
         if (remember) {
             refused.set(index);
             refusals++;
         }
     }
+    random = draws;
     return false;
 }

@@ -18,10 +18,14 @@ class LedRandom {
     }
 
     // lo + integer part of (r / 32767 * (hi - lo) + 0.5): every value of lo..hi can come, the two
-    // end values half as often as the others.
+    // end values half as often as the others. Worked out in integers as the integer part of
+    // (2 r (hi - lo) + 32767) / 65534: that quotient is never a whole number (an odd numerator over
+    // an even denominator), so no rounding of the floating-point form can move it across one, and
+    // both give the same value for every r and range.
     int randomInt(int lo, int hi) {
-        double r = next();
-        return lo + static_cast<int>(r / MAX * (hi - lo) + 0.5);
+        const int64_t r = next();
+        const int64_t span = static_cast<int64_t>(hi) - lo;
+        return lo + static_cast<int>((2 * r * span + MAX) / (2 * MAX));
     }
 
   private:

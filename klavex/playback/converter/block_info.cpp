@@ -5,12 +5,21 @@
 
 #include <strings.h>
 
+namespace {
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
 std::unique_ptr<BlockInfo> BlockInfo::forConverterAudio(int32_t sampleRate) {
+    // One goes with every block: the three distinct names are put in without looking them up.
     auto info = std::make_unique<BlockInfo>();
     info->entries.reserve(3);
-    info->setInfo("srate", sampleRate);
-    info->setInfo("bps", 16);
-    info->setInfo("nch", 2);
+    info->entries.push_back(Entry{"srate", sampleRate});
+    info->entries.push_back(Entry{"bps", 16});
+    info->entries.push_back(Entry{"nch", 2});
     return info;
 }
 
@@ -41,8 +50,10 @@ int BlockInfo::dispatch(int message, void *result, void **arguments, int argumen
 int BlockInfo::find(const char *name) const {
     if (name == nullptr)
         return -1;
+    // The first letters tell most names apart before the whole names are compared.
+    const char first = lowerAscii(name[0]);
     for (size_t i = 0; i < entries.size(); i++)
-        if (strcasecmp(entries[i].name.c_str(), name) == 0)
+        if (lowerAscii(entries[i].name[0]) == first && strcasecmp(entries[i].name.c_str(), name) == 0)
             return static_cast<int>(i);
     return -1;
 }

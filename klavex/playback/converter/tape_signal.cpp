@@ -3,6 +3,7 @@
 #include "klavex/playback/converter/tape_signal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -29,7 +30,7 @@ constexpr Wave WAVES[4] = {{FULL_PERIOD_FACTOR, ONE_BIT_AMPLITUDE},
                            {HALF_PERIOD_FACTOR, ZERO_BIT_AMPLITUDE},
                            {-HALF_PERIOD_FACTOR, ZERO_BIT_AMPLITUDE}};
 
-int waveIndex(int64_t factor) {
+constexpr int waveIndex(int64_t factor) {
     switch (factor) {
     case FULL_PERIOD_FACTOR:
         return 0;
@@ -42,9 +43,34 @@ int waveIndex(int64_t factor) {
     }
 }
 
+// The waves of the eight bits of a byte (most significant bit first) for the polarity before it:
+// entry (polarity << 8 | byte) holds bit k's wave index in its bits 2k and 2k + 1 and the polarity
+// after the byte in bit 16. A byte starts at an even bit, so bit k's parity is k's.
+constexpr std::array<uint32_t, 512> byteWaves() {
+    std::array<uint32_t, 512> table{};
+    for (int start = 0; start < 2; start++)
+        for (int byte = 0; byte < 256; byte++) {
+            int polarity = start;
+            uint32_t entry = 0;
+            for (int k = 0; k < 8; k++) {
+                int64_t factor;
+                if ((byte & (0x80 >> k)) != 0) {
+                    factor = polarity == 0 ? FULL_PERIOD_FACTOR : -FULL_PERIOD_FACTOR;
+                } else {
+                    factor = HALF_PERIOD_FACTOR * ZERO_BIT_SIGNS[polarity + 2 * (k % 2)];
+                    polarity ^= 1;
+                }
+                entry |= static_cast<uint32_t>(waveIndex(factor)) << (2 * k);
+            }
+            table[static_cast<size_t>(start << 8 | byte)] = entry | static_cast<uint32_t>(polarity) << 16;
+        }
+    return table;
+}
+constexpr std::array<uint32_t, 512> BYTE_WAVES = byteWaves();
+
 // A bit's samples are copied as this many sample frames at once (a fixed size the compiler copies
 // without a call); the next bit's copy then overwrites what went past the bit's end.
-constexpr int64_t COPY_FRAMES = 16;
+constexpr uint64_t COPY_FRAMES = 16;
 
 int16_t scaledSample(int16_t sample, int volume) {
     if (volume >= TapeSignal::FULL_VOLUME)
@@ -183,25 +209,35 @@ void TapeSignal::write(const PianocorderFrame &frame, int16_t *block, int sample
     }
 }
 
-// Bit b covers the samples u with b x n <= u x 128 < (b + 1) x n.
+// Bit b covers the samples u with b x n <= u x 128 < (b + 1) x n. The waves of a byte's eight bits
+// come from the byte and the polarity before it alone, and so from a table (the bits are as good as
+// random, and a mispredicted branch per bit cost more than the bit's copy).
 void TapeSignal::writeFromTable(const PianocorderFrame &frame, const int16_t *waves, int16_t *block,
                                 int64_t n, int signalChannel) {
-    int64_t start = 0;
-    for (int b = 0; b < PianocorderFrame::BIT_COUNT; b++) {
-        int64_t end = ((b + 1) * n + PianocorderFrame::BIT_COUNT - 1) / PianocorderFrame::BIT_COUNT;
-        int64_t factor = 0;
-        if (frame.bit(b)) {
-            factor = tapePolarity == 0 ? FULL_PERIOD_FACTOR : -FULL_PERIOD_FACTOR;
-        } else {
-            factor = HALF_PERIOD_FACTOR * ZERO_BIT_SIGNS[tapePolarity + 2 * (b % 2)];
-            tapePolarity ^= 1;
+    const int16_t *layout = waves + signalChannel * 2 * n;
+    const auto frames = static_cast<uint64_t>(n);
+    const uint64_t waveStride = 4 * frames; // from one wave to the next of the same layout
+    int polarity = tapePolarity;
+    uint64_t start = 0;
+    for (int byte = 0; byte < PianocorderFrame::BIT_COUNT / 8; byte++) {
+        const uint32_t entry = BYTE_WAVES[static_cast<size_t>(polarity << 8 | frame.bytes[byte])];
+        for (int k = 0; k < 8; k++) {
+            const auto bitsSoFar = static_cast<uint64_t>(8 * byte + k + 1);
+            const uint64_t end =
+                (bitsSoFar * frames + PianocorderFrame::BIT_COUNT - 1) / PianocorderFrame::BIT_COUNT;
+            const int16_t *wave = layout + ((entry >> (2 * k)) & 3) * waveStride;
+            if (end - start <= COPY_FRAMES && start + COPY_FRAMES <= frames) {
+                std::memcpy(block + 2 * start, wave + 2 * start, COPY_FRAMES * 2 * sizeof(int16_t));
+            } else {
+                uint64_t at = start;
+                for (; at < end && at + COPY_FRAMES <= frames; at += COPY_FRAMES)
+                    std::memcpy(block + 2 * at, wave + 2 * at, COPY_FRAMES * 2 * sizeof(int16_t));
+                if (at < end)
+                    std::memcpy(block + 2 * at, wave + 2 * at, (end - at) * 2 * sizeof(int16_t));
+            }
+            start = end;
         }
-        const int16_t *wave = waves + (2 * waveIndex(factor) + signalChannel) * 2 * n;
-        if (end - start <= COPY_FRAMES && start + COPY_FRAMES <= n)
-            std::memcpy(block + 2 * start, wave + 2 * start, COPY_FRAMES * 2 * sizeof(int16_t));
-        else
-            std::memcpy(block + 2 * start, wave + 2 * start,
-                        static_cast<size_t>(end - start) * 2 * sizeof(int16_t));
-        start = end;
+        polarity = static_cast<int>(entry >> 16);
     }
+    tapePolarity = polarity;
 }

@@ -158,6 +158,32 @@ TEST(LedRandomTest, EndValuesAreHalfAsLikely) {
         EXPECT_NEAR(counts[v] / double(draws), 0.25, 0.01) << v;
 }
 
+// The seed whose first draw is r: the generator's step x 214013 + 2531011 is undone with the
+// multiplier's inverse modulo 2^32 (Newton's iteration; 214013 is odd).
+uint32_t seedDrawingFirst(int r) {
+    const uint32_t multiplier = 214013u;
+    uint32_t inverse = multiplier;
+    for (int i = 0; i < 5; ++i)
+        inverse *= 2u - multiplier * inverse;
+    return ((static_cast<uint32_t>(r) << 16) - 2531011u) * inverse;
+}
+
+// randomInt's definition in floating point, as the composer has always drawn its numbers.
+TEST(LedRandomTest, RandomIntKeepsItsFloatingPointValueForEveryDraw) {
+    const std::pair<int, int> ranges[] = {{0, 0},     {0, 1},    {0, 4},      {0, 13},         {0, 37},
+                                          {0, 63},    {1, 6},    {-5, 5},     {3, 0},          {0, 1116},
+                                          {0, 32767}, {-40, 90}, {100, -100}, {0, 1000000000}, {-2000000, 7}};
+    for (int r = 0; r <= LedRandom::MAX; ++r) {
+        LedRandom probe(seedDrawingFirst(r));
+        ASSERT_EQ(probe.next(), r);
+        for (auto [lo, hi] : ranges) {
+            LedRandom random(seedDrawingFirst(r));
+            int expected = lo + static_cast<int>(static_cast<double>(r) / LedRandom::MAX * (hi - lo) + 0.5);
+            ASSERT_EQ(random.randomInt(lo, hi), expected) << "r " << r << " in " << lo << ".." << hi;
+        }
+    }
+}
+
 TEST(LedRandomTest, SameSeedSameSequence) {
     LedRandom a(99), b(99);
     for (int i = 0; i < 100; ++i)

@@ -48,6 +48,34 @@ BitShape shapeOf(const std::vector<int16_t> &block, int n, int b) {
     return shape;
 }
 
+// The tape signal of one frame from its definition, sample by sample: bit b covers the samples u
+// with b n <= 128 u < (b + 1) n; a 1 bit is sin(256 pi u / n) x 8192, negated at polarity 1; a 0
+// bit is sin(128 pi u / n) x 16384 with the sign that makes its half wave point the polarity's
+// way, and turns the polarity over. The phase is reduced to one period first.
+std::vector<int16_t> definedSignal(const PianocorderFrame &frame, int n, int &polarity, bool swapped) {
+    std::vector<int16_t> block(2 * static_cast<size_t>(n), 0);
+    const int channel = swapped ? 0 : 1;
+    int64_t factor = 0;
+    double amplitude = 0;
+    for (int u = 0, b = -1; u < n; u++) {
+        if (u * 128 / n != b) {
+            b = u * 128 / n;
+            if (frame.bit(b)) {
+                factor = polarity == 0 ? 256 : -256;
+                amplitude = 8192;
+            } else {
+                factor = ((polarity == 0) == (b % 2 == 0)) ? 128 : -128;
+                amplitude = 16384;
+                polarity ^= 1;
+            }
+        }
+        int64_t steps = ((factor * u) % (2 * n) + 2 * n) % (2 * n);
+        block[2 * static_cast<size_t>(u) + static_cast<size_t>(channel)] =
+            static_cast<int16_t>(amplitude * std::sin(M_PI / n * static_cast<double>(steps)));
+    }
+    return block;
+}
+
 } // namespace
 
 TEST(TapeSignal, BlankFrameAndPolarityCarriedToTheNextFrame) {
@@ -161,31 +189,39 @@ TEST(TapeSignal, RepeatedLengthsGiveTheSameSamples) {
     EXPECT_EQ(signal.polarity(), 0);
 }
 
-TEST(TapeSignal, TablesHoldTheSamplesComputedSineBySine) {
-    // The table writer meets the same length again and again; the reference never does (an
-    // all-ones frame of another length before each frame leaves its polarity alone), so it
-    // computes every sample. Odd counts of 0 bits carry either polarity into the next frame, and
-    // the frames hold all four waves.
+TEST(TapeSignal, TablesHoldTheDefinedSamples) {
+    // The writer meets the same length again and again and so takes its samples from tables. Odd
+    // counts of 0 bits carry either polarity into the next frame, the frames hold all four waves
+    // and every byte value, and the lengths are those of 44.1, 48 and 96 kHz (a bit is longer
+    // than the writer's fixed-size copies at 96 kHz).
     const uint8_t patterns[][2] = {{0x5A, 0x00}, {0x80, 0x00}, {0xFF, 0x0F}, {0x01, 0x33}, {0x00, 0x00}};
-    PianocorderFrame ones = PianocorderFrame::blank();
-    std::memset(ones.bytes, 0xFF, sizeof ones.bytes);
-    for (bool swapped : {false, true}) {
-        SCOPED_TRACE(swapped);
-        TapeSignal tables, reference;
-        std::vector<int16_t> fromTables(2 * SAMPLES_AT_4500), computed(2 * SAMPLES_AT_4500);
-        std::vector<int16_t> spacer(2 * (SAMPLES_AT_4500 + 1));
-        for (int round = 0; round < 3; round++)
-            for (const auto &pattern : patterns) {
-                PianocorderFrame frame = PianocorderFrame::blank();
-                frame.bytes[3] = pattern[0];
-                frame.bytes[11] = pattern[1];
-                tables.write(frame, fromTables.data(), SAMPLES_AT_4500, swapped);
-                reference.write(ones, spacer.data(), SAMPLES_AT_4500 + 1, swapped);
-                reference.write(frame, computed.data(), SAMPLES_AT_4500, swapped);
-                ASSERT_EQ(fromTables, computed) << "round " << round << ", byte 3 " << int(pattern[0]);
-                ASSERT_EQ(tables.polarity(), reference.polarity());
-            }
+    std::vector<PianocorderFrame> frames;
+    for (const auto &pattern : patterns) {
+        PianocorderFrame frame = PianocorderFrame::blank();
+        frame.bytes[3] = pattern[0];
+        frame.bytes[11] = pattern[1];
+        frames.push_back(frame);
     }
+    for (int j = 0; j < 17; j++) {
+        PianocorderFrame frame;
+        for (int i = 0; i < PianocorderFrame::SIZE; i++)
+            frame.bytes[i] = static_cast<uint8_t>(j * PianocorderFrame::SIZE + i * 7);
+        frames.push_back(frame);
+    }
+    for (int n : {1254, SAMPLES_AT_4500, 2731})
+        for (bool swapped : {false, true}) {
+            SCOPED_TRACE(testing::Message() << n << " sample frames, swapped " << swapped);
+            TapeSignal signal;
+            int polarity = 0;
+            std::vector<int16_t> block(2 * static_cast<size_t>(n));
+            for (int round = 0; round < 3; round++)
+                for (size_t f = 0; f < frames.size(); f++) {
+                    signal.write(frames[f], block.data(), n, swapped);
+                    ASSERT_EQ(block, definedSignal(frames[f], n, polarity, swapped))
+                        << "round " << round << ", frame " << f;
+                    ASSERT_EQ(signal.polarity(), polarity);
+                }
+        }
 }
 
 TEST(FrameAdjust, TranspositionShiftsTheEightyKeys) {
@@ -253,6 +289,10 @@ TEST(BlockInfo, EntriesByNameWithoutRegardToCase) {
     EXPECT_EQ(dispatchCall<int32_t>(object, 110, -1, int32_t{3}), 0);
     EXPECT_EQ(dispatchCall<int32_t>(object, 20, -1, "SRATE"), 48000);
     EXPECT_EQ(dispatchCall<int32_t>(object, 20, -1, "missing"), 0);
+    EXPECT_EQ(dispatchCall<int32_t>(object, 20, -1, "bPs"), 16);
+    EXPECT_EQ(dispatchCall<int32_t>(object, 20, -1, "Bpx"), 0);
+    EXPECT_EQ(dispatchCall<int32_t>(object, 20, -1, "s"), 0);
+    EXPECT_EQ(dispatchCall<int32_t>(object, 20, -1, ""), 0);
 
     EXPECT_EQ(dispatchSend(object, 10, "NCH", int32_t{1}), 1);
     EXPECT_EQ(dispatchSend(object, 10, "extra", int32_t{9}), 1);
