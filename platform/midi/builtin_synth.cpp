@@ -142,8 +142,6 @@ class SynthEngine {
     bool render(float *left, float *right, int sampleFrames) {
         std::lock_guard<std::mutex> hold(lock);
         if (!awake) {
-            std::fill(left, left + sampleFrames, 0.0f);
-            std::fill(right, right + sampleFrames, 0.0f);
             held.addSilence(sampleFrames);
             return false;
         }

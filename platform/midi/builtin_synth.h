@@ -27,7 +27,8 @@ class SynthAudio {
 
     // Renders the next sampleFrames stereo sample frames of the messages sent so far into left and
     // right (full scale is 1.0; the samples are not limited). False when the synthesizer is at
-    // rest: the samples are then silence, made without synthesizing.
+    // rest: the frames are then silence, made without synthesizing, and left and right are not
+    // written.
     virtual bool render(float *left, float *right, int sampleFrames) = 0;
 };
 

@@ -25,9 +25,14 @@ bool SynthMixer::mix(platform::SynthAudio &synth, int16_t *block, int sampleFram
         left.resize(size);
         right.resize(size);
     }
-    // Silence from a resting synthesizer changes nothing while the limiter is at full gain.
-    if (!synth.render(left.data(), right.data(), sampleFrames) && limiterGain == 1.0f)
-        return false;
+    if (!synth.render(left.data(), right.data(), sampleFrames)) {
+        // Silence from a resting synthesizer changes nothing while the limiter is at full gain;
+        // else the limiter recovers over it. A resting synthesizer writes nothing.
+        if (limiterGain == 1.0f)
+            return false;
+        std::fill(left.begin(), left.begin() + sampleFrames, 0.0f);
+        std::fill(right.begin(), right.begin() + sampleFrames, 0.0f);
+    }
     mixRendered(left.data(), right.data(), block, sampleFrames, swapChannels);
     return true;
 }

@@ -84,4 +84,23 @@ TEST(SynthMixerTest, LimiterKeepsEverySampleBelowFullScaleAndRecovers) {
     EXPECT_NEAR(quiet.end()[-2], 2621, 2); // 0.08 of full scale two seconds later
 }
 
+// A resting synthesizer writes nothing into the mixer's buffers: what is left there from the last
+// loud block must not reach the band channel while the limiter recovers.
+TEST(SynthMixerTest, ARestingSynthesizerIsSilenceWhileTheLimiterRecovers) {
+    class RestingSynth : public platform::SynthAudio {
+      public:
+        bool render(float *, float *, int) override { return false; }
+    };
+    SynthMixer mixer;
+    mixer.setup(400, 48000);
+    SteadySynth loud(0.9f);
+    std::vector<int16_t> block = blockWithSignal(4800, false);
+    mixer.mix(loud, block.data(), 4800, false);
+    RestingSynth resting;
+    std::vector<int16_t> after = blockWithSignal(4800, false);
+    EXPECT_TRUE(mixer.mix(resting, after.data(), 4800, false)) << "the limiter was still recovering";
+    for (size_t i = 0; i < 4800; i++)
+        ASSERT_EQ(after[2 * i], 0) << i;
+}
+
 } // namespace
