@@ -47,6 +47,17 @@ std::vector<std::string> loadedPathsNamed(const char *name) {
     return search.paths;
 }
 
+// Loads a path or a system library's file name, its own references bound at once.
+ModuleHandle openLibrary(const char *name) {
+    dlerror();
+    void *handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+        rememberError("cannot load library");
+    else
+        lastError.clear();
+    return handle;
+}
+
 } // namespace
 
 ModuleHandle loadLibrary(const char *path) {
@@ -60,13 +71,7 @@ ModuleHandle loadLibrary(const char *path) {
         lastError = std::string(path) + ": not a path to a library file";
         return nullptr;
     }
-    dlerror();
-    void *handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
-        rememberError("cannot load library");
-    else
-        lastError.clear();
-    return handle;
+    return openLibrary(path);
 }
 
 ModuleHandle loadLibraryBeside(const void *address, const char *fileName) {
@@ -84,13 +89,7 @@ ModuleHandle loadSystemLibrary(const char *soname) {
         lastError = "not the file name of a system library";
         return nullptr;
     }
-    dlerror();
-    void *handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
-        rememberError("cannot load library");
-    else
-        lastError.clear();
-    return handle;
+    return openLibrary(soname);
 }
 
 ModuleHandle findLoadedLibrary(const char *path) {
