@@ -1,4 +1,5 @@
 #include "platform/dynlib/dynamic_library.h"
+#include "platform/dynlib/system_library.h"
 
 #include "test_support.h"
 
@@ -59,6 +60,36 @@ TEST(DynamicLibrary, RefusesABareFileNameThatWouldBeSearchedFor) {
     EXPECT_NE(platform::lastLibraryError(), "");
     EXPECT_EQ(platform::loadLibrary(""), nullptr);
     EXPECT_EQ(platform::loadLibrary(nullptr), nullptr);
+}
+
+// A library of the program's own is found in the folder of the library that asks for it; a system
+// library only by its file name, through the system's search.
+TEST(DynamicLibrary, LoadsBesideALibraryAndFromTheSystem) {
+    platform::ModuleHandle sample = platform::loadLibrary(SAMPLE_LIBRARY_PATH);
+    ASSERT_NE(sample, nullptr) << platform::lastLibraryError();
+    void *answer = platform::findSymbol(sample, "sampleAnswer");
+    platform::ModuleHandle beside = platform::loadLibraryBeside(answer, SAMPLE_FILE_NAME);
+    EXPECT_EQ(beside, sample) << platform::lastLibraryError();
+    EXPECT_EQ(platform::loadLibraryBeside(answer, "libmissing.so"), nullptr);
+    EXPECT_NE(platform::lastLibraryError().find("libmissing.so"), std::string::npos)
+        << platform::lastLibraryError();
+    platform::unloadLibrary(beside);
+    platform::unloadLibrary(sample);
+
+    platform::ModuleHandle maths = platform::loadSystemLibrary("libm.so.6");
+    ASSERT_NE(maths, nullptr) << platform::lastLibraryError();
+    double (*cosine)(double) = nullptr;
+    std::string missing;
+    EXPECT_TRUE(platform::bindFunction(maths, "cos", cosine, missing));
+    ASSERT_NE(cosine, nullptr);
+    EXPECT_EQ(cosine(0.0), 1.0);
+    EXPECT_FALSE(platform::bindFunction(maths, "noSuchFunction", cosine, missing));
+    EXPECT_EQ(missing, "noSuchFunction");
+    platform::unloadLibrary(maths);
+    for (const char *refused : {"/lib/x86_64-linux-gnu/libm.so.6", "", "libnot-installed.so.9"}) {
+        EXPECT_EQ(platform::loadSystemLibrary(refused), nullptr) << refused;
+        EXPECT_NE(platform::lastLibraryError(), "") << refused;
+    }
 }
 
 TEST(DynamicLibrary, KnowsTheProgramItself) {
