@@ -2,12 +2,14 @@
 // per file, against two other MIDI readers measured in the same run on the same files:
 // @tonejs/midi under node (installed at bench time by peers/install_tonejs.sh) and mido under
 // Debian's /usr/bin/python3. Each side reads every file itself and is timed in its own process
-// after a warm-up pass, so interpreter start-up is not counted; each figure is the fastest pass
-// over all files divided by their count (passes: ours as many as a second takes, @tonejs/midi 5,
-// mido 2), which a loaded machine disturbs least.
+// after a warm-up pass, so interpreter start-up is not counted. All sides are measured alike: a
+// pass reads all files once, and a side's figure is its fastest pass divided by the file count,
+// which a loaded machine disturbs least (passes: ours as many as a second takes, @tonejs/midi 5,
+// mido 2). The ratios compare these figures; ours_median_us_per_file, the median pass, shows how
+// much the machine's load spread our passes.
 //
 // Our side is what the player component does for a song of the playlist: the accept test, then
-// the information (title, length, format) given to a track-info object.
+// the information (title, length, format, piano channels) given to a track-info object.
 #include "klavex/playback/songinfo/song_info.h"
 #include "klavex/playback/songinfo/song_summary.h"
 #include "runtime/dispatchcall.h"
@@ -104,15 +106,17 @@ void BM_MidiCorpusSongInformation(benchmark::State &state) {
         state.SkipWithError("a corpus file was not described");
         return;
     }
-    long passes = 0;
-    auto start = std::chrono::steady_clock::now();
+    std::vector<double> passMicroseconds;
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         onePass();
-        passes++;
+        passMicroseconds.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
-    double ours =
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
-        static_cast<double>(passes * static_cast<long>(files.size()));
+    std::sort(passMicroseconds.begin(), passMicroseconds.end());
+    const double fileCount = static_cast<double>(files.size());
+    double ours = passMicroseconds.front() / fileCount;
+    double oursMedian = passMicroseconds[passMicroseconds.size() / 2] / fileCount;
     api = nullptr;
 
     std::string peers = std::string(STUDIO_SOURCE_DIR) + "/bench/readers/peers/";
@@ -121,7 +125,9 @@ void BM_MidiCorpusSongInformation(benchmark::State &state) {
                                      quoted(files) + " 2>&1");
     double mido = peerMicroseconds("/usr/bin/python3 " + peers + "mido_info.py 2" + quoted(files) + " 2>&1");
     state.counters["files"] = static_cast<double>(files.size());
-    state.counters["ours_us_per_file"] = ours;
+    state.counters["ours_min_us_per_file"] = ours;
+    state.counters["ours_median_us_per_file"] = oursMedian;
+    state.counters["passes"] = static_cast<double>(passMicroseconds.size());
     state.counters["tonejs_us_per_file"] = tonejs;
     state.counters["mido_us_per_file"] = mido;
     if (tonejs > 0)
