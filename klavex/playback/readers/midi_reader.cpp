@@ -58,8 +58,8 @@ Quantity readQuantity(const uint8_t *image, uint32_t &position, uint32_t end, ui
 } // namespace
 
 MidiFileReader::MidiFileReader()
-    : imageSize(0), fileFormat(0), tracks(0), division(0), leafCount(0), timeBase(0), songTicks(0),
-      hasTitle(false), soundingKnown(false), duration(0), totalTrackBytes(0), consumedBytes(0),
+    : image(nullptr), imageSize(0), fileFormat(0), tracks(0), division(0), leafCount(0), timeBase(0),
+      songTicks(0), hasTitle(false), soundingKnown(false), duration(0), totalTrackBytes(0), consumedBytes(0),
       maxDeltaTicks(0), fastAdvanceLimit(0), currentBpm(120), currentTempoMicros(500000), damaged(false),
       damageAhead(false), ended(true) {}
 
@@ -75,7 +75,8 @@ void MidiFileReader::freeCursors() {
 
 void MidiFileReader::close() {
     freeCursors();
-    image.reset();
+    fileBytes.reset();
+    image = nullptr;
     imageSize = 0;
     tracks = 0;
     titleText.clear();
@@ -92,9 +93,24 @@ ReaderResult MidiFileReader::open(const char *path) {
     SongFile file(path);
     if (!file.isOpen())
         return READER_CANNOT_OPEN;
-    uint8_t header[HEADER_SIZE];
-    if (!file.read(header, HEADER_SIZE))
+    // The file is read whole, in one read. One too short or too large for that, or for which no
+    // memory can be had, is told from another kind of file by its header alone.
+    const uint32_t size = file.size();
+    std::unique_ptr<uint8_t[]> bytes;
+    if (size >= HEADER_SIZE && size <= MAX_SONG_FILE_BYTES)
+        bytes.reset(new (std::nothrow) uint8_t[size_t(size) + IMAGE_PADDING]);
+    if (!bytes) {
+        uint8_t header[HEADER_SIZE];
+        if (!file.read(header, HEADER_SIZE))
+            return READER_CANNOT_READ;
+        if (std::memcmp(header, "MThd", 4) != 0)
+            return READER_WRONG_FORMAT;
+        return size < HEADER_SIZE ? READER_CANNOT_READ : READER_OUT_OF_MEMORY;
+    }
+    if (!file.read(bytes.get(), size))
         return READER_CANNOT_READ;
+    file.close();
+    const uint8_t *const header = bytes.get();
     if (std::memcmp(header, "MThd", 4) != 0)
         return READER_WRONG_FORMAT;
     // A header chunk may be longer than its six bytes; the first track chunk follows its declared
@@ -104,42 +120,22 @@ ReaderResult MidiFileReader::open(const char *path) {
     uint16_t format = static_cast<uint16_t>((header[8] << 8) | header[9]);
     uint16_t trackTotal = static_cast<uint16_t>((header[10] << 8) | header[11]);
     uint16_t timeBase = static_cast<uint16_t>((header[12] << 8) | header[13]);
-
-    uint32_t size = file.size();
-    if (size < HEADER_SIZE)
-        return READER_CANNOT_READ;
-    if (size > MAX_SONG_FILE_BYTES)
-        return READER_OUT_OF_MEMORY;
-    uint32_t dataSize = size - HEADER_SIZE;
+    if (headerExtra > size - HEADER_SIZE)
+        return READER_DAMAGED;
     // Zeroed spare bytes after the image let a short message's data bytes be loaded before the
     // count is known; what is beyond its chunk is never delivered.
-    image.reset(new (std::nothrow) uint8_t[size_t(dataSize) + IMAGE_PADDING]);
-    if (!image)
-        return READER_OUT_OF_MEMORY;
-    std::memset(image.get() + dataSize, 0, IMAGE_PADDING);
-    if (!file.read(image.get(), dataSize)) {
-        close();
-        return READER_CANNOT_READ;
-    }
-    imageSize = dataSize;
-    file.close();
-    if (headerExtra > imageSize) {
-        close();
-        return READER_DAMAGED;
-    }
-    if (headerExtra > 0) {
-        imageSize -= headerExtra;
-        std::memmove(image.get(), image.get() + headerExtra, imageSize);
-        std::memset(image.get() + imageSize, 0, IMAGE_PADDING);
-    }
+    std::memset(bytes.get() + size, 0, IMAGE_PADDING);
+    fileBytes = std::move(bytes);
+    image = fileBytes.get() + HEADER_SIZE + headerExtra;
+    imageSize = size - HEADER_SIZE - headerExtra;
 
     uint64_t walked = 0;
     for (uint32_t track = 0; track < trackTotal; ++track) {
-        if (walked + CHUNK_HEAD_SIZE > imageSize || std::memcmp(image.get() + walked, "MTrk", 4) != 0) {
+        if (walked + CHUNK_HEAD_SIZE > imageSize || std::memcmp(image + walked, "MTrk", 4) != 0) {
             close();
             return READER_DAMAGED;
         }
-        walked += uint64_t(bigEndian32(image.get() + walked + 4)) + CHUNK_HEAD_SIZE;
+        walked += uint64_t(bigEndian32(image + walked + 4)) + CHUNK_HEAD_SIZE;
         if (walked > imageSize) {
             close();
             return READER_DAMAGED;
@@ -231,55 +227,57 @@ __attribute__((noinline)) bool scanTrack(const uint8_t *bytes, uint32_t chunkSta
     uint64_t ticks = 0;
     uint32_t largestDelta = scan.largestDelta;
     bool whole = true;
-    for (;;) {
-        if (chunkEnd - position >= ROOMY) [[likely]] {
-            // The common event: a channel message after a delta of one or two bytes, well inside
-            // the chunk. A song repeats a few kinds of event in patterns that branch prediction
-            // follows, so the place of the next event is guessed from the branches taken before
-            // this one's bytes are even loaded.
-            uint32_t at = position;
-            uint32_t delta = bytes[at++];
-            bool common = true;
-            if (delta & 0x80) {
-                const uint32_t low = bytes[at++];
-                common = !(low & 0x80);
-                delta = ((delta & 0x7F) << 7) | low;
-            }
-            const uint32_t byte = bytes[at];
-            if (common && byte < 0xF0) [[likely]] {
-                // A status byte starts a new running status; a data byte is the first data byte
-                // of the running one.
-                uint32_t status = runningStatus;
-                if (byte & 0x80) {
-                    status = byte;
-                    ++at;
-                }
-                const uint8_t *data = bytes + at;
-                const uint32_t kind = status & 0xF0;
-                runningStatus = status;
-                ticks += delta;
-                largestDelta = std::max(largestDelta, delta);
-                if (kind == 0x90) {
-                    // A Note On of velocity 0 ends a note. Notes that begin and end alternate
-                    // unpredictably, so an ending one goes to the finder on no channel instead of
-                    // being passed by a branch.
-                    const uint32_t soundingMask = 0 - uint32_t(data[1] != 0);
-                    scan.programs.noteOn(
-                        ticks,
-                        static_cast<uint8_t>(NO_CHANNEL ^ (((status & 0x0F) ^ NO_CHANNEL) & soundingMask)));
-                    at += 2;
-                } else if ((status >> 5) == 6) {
-                    // Program Change and Channel Pressure take one data byte.
-                    if (kind == 0xC0) [[unlikely]]
-                        scan.programs.programChange(ticks, status & 0x0F, data[0]);
-                    at += 1;
-                } else {
-                    at += 2;
-                }
-                position = at;
-                continue;
-            }
+    // The common event: a channel message after a delta of one or two bytes, well inside the
+    // chunk; false, with nothing taken, for any other. A song repeats a few kinds of event in
+    // patterns that branch prediction follows, so the place of the next event is known from the
+    // branches taken, without waiting for this one's bytes.
+    auto takeCommonEvent = [&]() __attribute__((always_inline)) {
+        const uint8_t *const event = bytes + position;
+        uint32_t delta = event[0];
+        uint32_t used = 1;
+        if (delta & 0x80) [[unlikely]] {
+            const uint32_t low = event[1];
+            if (low & 0x80)
+                return false;
+            delta = ((delta & 0x7F) << 7) | low;
+            used = 2;
         }
+        // A status byte starts a new running status; a data byte is the first data byte of the
+        // running one.
+        uint32_t status = event[used];
+        if (status & 0x80) [[likely]] {
+            if (status >= 0xF0)
+                return false;
+            ++used;
+        } else {
+            status = runningStatus;
+        }
+        const uint8_t *const data = event + used;
+        const uint32_t kind = status & 0xF0;
+        runningStatus = status;
+        ticks += delta;
+        largestDelta = std::max(largestDelta, delta);
+        if (kind == 0x90) [[likely]] {
+            // A Note On of velocity 0 ends a note. Notes that begin and end alternate
+            // unpredictably, so an ending one goes to the finder on no channel instead of being
+            // passed by a branch.
+            const uint32_t soundingMask = 0 - uint32_t(data[1] != 0);
+            scan.programs.noteOn(ticks, NO_CHANNEL ^ (((status & 0x0F) ^ NO_CHANNEL) & soundingMask));
+            used += 2;
+        } else if ((status >> 5) == 6) {
+            // Program Change and Channel Pressure take one data byte.
+            if (kind == 0xC0) [[unlikely]]
+                scan.programs.programChange(ticks, status & 0x0F, data[0]);
+            used += 1;
+        } else {
+            used += 2;
+        }
+        position += used;
+        return true;
+    };
+    for (;;) {
+        if (chunkEnd - position >= ROOMY && takeCommonEvent()) [[likely]]
+            continue;
         uint32_t delta;
         Quantity quantity = readQuantity(bytes, position, chunkEnd, delta);
         if (quantity == Quantity::TooLong) {
@@ -370,11 +368,11 @@ bool MidiFileReader::quickScan() {
     try {
         for (uint32_t track = 0; track < tracks; ++track) {
             const uint32_t chunkStart = chunk + CHUNK_HEAD_SIZE;
-            const uint32_t chunkEnd = chunkStart + bigEndian32(image.get() + chunk + 4);
+            const uint32_t chunkEnd = chunkStart + bigEndian32(image + chunk + 4);
             chunk = chunkEnd;
             uint64_t trackEnd = 0;
             scan.programs.startTrack(track);
-            if (!scanTrack(image.get(), chunkStart, chunkEnd, track, scan, trackEnd) || scan.tooManyTempos)
+            if (!scanTrack(image, chunkStart, chunkEnd, track, scan, trackEnd) || scan.tooManyTempos)
                 return false;
             songEnd = std::max(songEnd, trackEnd);
         }
@@ -465,7 +463,7 @@ ReaderResult MidiFileReader::rewind() {
             winners[leafCount + track] = endedKey(track);
             continue;
         }
-        uint32_t length = bigEndian32(image.get() + chunk + 4);
+        uint32_t length = bigEndian32(image + chunk + 4);
         TrackCursor &cursor = cursors[track];
         cursor.chunkStart = chunk + CHUNK_HEAD_SIZE;
         cursor.chunkEnd = cursor.chunkStart + length;
@@ -508,7 +506,7 @@ uint64_t MidiFileReader::peekDelta(uint32_t track) {
     TrackCursor &cursor = cursors[track];
     uint32_t position = cursor.position;
     uint32_t delta = 0;
-    switch (readQuantity(image.get(), position, cursor.chunkEnd, delta)) {
+    switch (readQuantity(image, position, cursor.chunkEnd, delta)) {
     case Quantity::Ok:
         cursor.deltaEnd = position;
         return keyFor(track, songTicks + delta);
@@ -609,7 +607,7 @@ __attribute__((noinline)) ReaderResult MidiFileReader::nextEventGeneral(SongEven
     if (ended)
         return READER_END;
     // Locals throughout: byte stores may alias any field, so fields are written once at the end.
-    const uint8_t *const bytes = image.get();
+    const uint8_t *const bytes = image;
     const uint64_t none = std::numeric_limits<uint64_t>::max();
     uint64_t carried = 0;
     for (;;) {

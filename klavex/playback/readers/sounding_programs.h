@@ -51,7 +51,7 @@ class SoundingProgramsFinder {
     }
     // A Note On of non-zero velocity on channel (0..15, or NO_CHANNEL).
     // Without a branch: the walk's times only grow, so the run's first note keeps the smallest.
-    __attribute__((always_inline)) void noteOn(uint64_t ticks, uint8_t channel) {
+    __attribute__((always_inline)) void noteOn(uint64_t ticks, uint32_t channel) {
         Channel &state = channels[channel];
         state.first = std::min(state.first, ticks);
         state.last = ticks;
