@@ -227,57 +227,59 @@ __attribute__((noinline)) bool scanTrack(const uint8_t *bytes, uint32_t chunkSta
     uint64_t ticks = 0;
     uint32_t largestDelta = scan.largestDelta;
     bool whole = true;
-    // The common event: a channel message after a delta of one or two bytes, well inside the
-    // chunk; false, with nothing taken, for any other. A song repeats a few kinds of event in
-    // patterns that branch prediction follows, so the place of the next event is known from the
-    // branches taken, without waiting for this one's bytes.
-    auto takeCommonEvent = [&]() __attribute__((always_inline)) {
-        const uint8_t *const event = bytes + position;
-        uint32_t delta = event[0];
-        uint32_t used = 1;
-        if (delta & 0x80) [[unlikely]] {
-            const uint32_t low = event[1];
-            if (low & 0x80)
-                return false;
-            delta = ((delta & 0x7F) << 7) | low;
-            used = 2;
+    // The common events: channel messages after a delta of one or two bytes, well inside the chunk,
+    // taken until another kind of event or the chunk's last bytes. A song repeats a few kinds of
+    // event in patterns that branch prediction follows, so the place of the next event is known
+    // from the branches taken, without waiting for this one's bytes.
+    const uint8_t *const roomyEnd = bytes + chunkEnd - ROOMY; // a chunk ends at least eight bytes in
+    auto takeCommonEvents = [&]() __attribute__((always_inline)) {
+        const uint8_t *event = bytes + position;
+        while (event <= roomyEnd) {
+            uint32_t delta = event[0];
+            const uint8_t *next = event + 1;
+            if (delta & 0x80) [[unlikely]] {
+                const uint32_t low = event[1];
+                if (low & 0x80)
+                    break;
+                delta = ((delta & 0x7F) << 7) | low;
+                next = event + 2;
+            }
+            // A status byte starts a new running status; a data byte is the first data byte of
+            // the running one.
+            uint32_t status = *next;
+            if (status & 0x80) [[likely]] {
+                if (status >= 0xF0)
+                    break;
+                ++next;
+            } else {
+                status = runningStatus;
+            }
+            const uint8_t *const data = next;
+            const uint32_t kind = status & 0xF0;
+            runningStatus = status;
+            ticks += delta;
+            largestDelta = std::max(largestDelta, delta);
+            if (kind == 0x90) [[likely]] {
+                // A Note On of velocity 0 ends a note. Notes that begin and end alternate
+                // unpredictably, so an ending one goes to the finder on no channel instead of
+                // being passed by a branch.
+                const uint32_t soundingMask = 0 - uint32_t(data[1] != 0);
+                scan.programs.noteOn(ticks, NO_CHANNEL ^ (((status & 0x0F) ^ NO_CHANNEL) & soundingMask));
+                next += 2;
+            } else if ((status >> 5) == 6) {
+                // Program Change and Channel Pressure take one data byte.
+                if (kind == 0xC0) [[unlikely]]
+                    scan.programs.programChange(ticks, status & 0x0F, data[0]);
+                next += 1;
+            } else {
+                next += 2;
+            }
+            event = next;
         }
-        // A status byte starts a new running status; a data byte is the first data byte of the
-        // running one.
-        uint32_t status = event[used];
-        if (status & 0x80) [[likely]] {
-            if (status >= 0xF0)
-                return false;
-            ++used;
-        } else {
-            status = runningStatus;
-        }
-        const uint8_t *const data = event + used;
-        const uint32_t kind = status & 0xF0;
-        runningStatus = status;
-        ticks += delta;
-        largestDelta = std::max(largestDelta, delta);
-        if (kind == 0x90) [[likely]] {
-            // A Note On of velocity 0 ends a note. Notes that begin and end alternate
-            // unpredictably, so an ending one goes to the finder on no channel instead of being
-            // passed by a branch.
-            const uint32_t soundingMask = 0 - uint32_t(data[1] != 0);
-            scan.programs.noteOn(ticks, NO_CHANNEL ^ (((status & 0x0F) ^ NO_CHANNEL) & soundingMask));
-            used += 2;
-        } else if ((status >> 5) == 6) {
-            // Program Change and Channel Pressure take one data byte.
-            if (kind == 0xC0) [[unlikely]]
-                scan.programs.programChange(ticks, status & 0x0F, data[0]);
-            used += 1;
-        } else {
-            used += 2;
-        }
-        position += used;
-        return true;
+        position = static_cast<uint32_t>(event - bytes);
     };
     for (;;) {
-        if (chunkEnd - position >= ROOMY && takeCommonEvent()) [[likely]]
-            continue;
+        takeCommonEvents();
         uint32_t delta;
         Quantity quantity = readQuantity(bytes, position, chunkEnd, delta);
         if (quantity == Quantity::TooLong) {
