@@ -2,12 +2,14 @@
 // per file, against two other MIDI readers measured in the same run on the same files:
 // @tonejs/midi under node (installed at bench time by peers/install_tonejs.sh) and mido under
 // Debian's /usr/bin/python3. Each side reads every file itself and is timed in its own process
-// after a warm-up pass, so interpreter start-up is not counted; each figure is the fastest pass
-// over all files divided by their count (passes: ours as many as a second takes, @tonejs/midi 5,
-// mido 2), which a loaded machine disturbs least.
+// after a warm-up pass, so interpreter start-up is not counted. All sides are measured alike: a
+// pass reads all files once, and a side's figure is its fastest pass divided by the file count,
+// which a loaded machine disturbs least (passes in each run of the benchmark: ours as many as a
+// second takes, @tonejs/midi 5, mido 2; the fastest over all runs counts). The ratios compare these
+// figures; ours_median_us_per_file, the median pass, shows how much the machine's load spread ours.
 //
 // Our side is what the player component does for a song of the playlist: the accept test, then
-// the information (title, length, format) given to a track-info object.
+// the information (title, length, format, piano channels) given to a track-info object.
 #include "klavex/playback/songinfo/song_info.h"
 #include "klavex/playback/songinfo/song_summary.h"
 #include "runtime/dispatchcall.h"
@@ -82,7 +84,22 @@ double peerMicroseconds(const std::string &command) {
     return microseconds;
 }
 
+// The framework runs the benchmark several times, each run longer than the last, and each run
+// measures every side. A side's figure is its fastest pass over all runs so far, so that no side
+// is judged by one stretch of the machine's load alone.
+struct FastestPasses {
+    std::vector<double> ours; // every pass of ours, microseconds per file
+    double tonejs = -1;
+    double mido = -1;
+};
+
+// The faster of two peer figures, a negative one meaning the peer could not run.
+double fasterPeer(double kept, double measured) {
+    return kept < 0 || (measured >= 0 && measured < kept) ? measured : kept;
+}
+
 void BM_MidiCorpusSongInformation(benchmark::State &state) {
+    static FastestPasses fastest;
     std::vector<std::string> files = corpusFiles();
     if (files.empty()) {
         state.SkipWithError(
@@ -104,24 +121,33 @@ void BM_MidiCorpusSongInformation(benchmark::State &state) {
         state.SkipWithError("a corpus file was not described");
         return;
     }
-    long passes = 0;
-    auto start = std::chrono::steady_clock::now();
+    const double fileCount = static_cast<double>(files.size());
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         onePass();
-        passes++;
+        fastest.ours.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
+            fileCount);
     }
-    double ours =
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() /
-        static_cast<double>(passes * static_cast<long>(files.size()));
+    std::vector<double> passes = fastest.ours;
+    std::sort(passes.begin(), passes.end());
+    double ours = passes.front();
+    double oursMedian = passes[passes.size() / 2];
     api = nullptr;
 
     std::string peers = std::string(STUDIO_SOURCE_DIR) + "/bench/readers/peers/";
     std::string nodeFolder = commandOutput(peers + "install_tonejs.sh '" + STUDIO_BENCH_NODE_DIR + "' 2>&1");
-    double tonejs = peerMicroseconds("node " + peers + "tonejs_info.js '" + STUDIO_BENCH_NODE_DIR + "' 5" +
-                                     quoted(files) + " 2>&1");
-    double mido = peerMicroseconds("/usr/bin/python3 " + peers + "mido_info.py 2" + quoted(files) + " 2>&1");
+    fastest.tonejs =
+        fasterPeer(fastest.tonejs, peerMicroseconds("node " + peers + "tonejs_info.js '" +
+                                                    STUDIO_BENCH_NODE_DIR + "' 5" + quoted(files) + " 2>&1"));
+    fastest.mido = fasterPeer(fastest.mido, peerMicroseconds("/usr/bin/python3 " + peers + "mido_info.py 2" +
+                                                             quoted(files) + " 2>&1"));
+    const double tonejs = fastest.tonejs;
+    const double mido = fastest.mido;
     state.counters["files"] = static_cast<double>(files.size());
-    state.counters["ours_us_per_file"] = ours;
+    state.counters["ours_min_us_per_file"] = ours;
+    state.counters["ours_median_us_per_file"] = oursMedian;
+    state.counters["passes"] = static_cast<double>(passes.size());
     state.counters["tonejs_us_per_file"] = tonejs;
     state.counters["mido_us_per_file"] = mido;
     if (tonejs > 0)

@@ -1,5 +1,5 @@
 // Song information (name, duration, tracks) of MIDI files by @tonejs/midi, timed in one process
-// after a warm-up: prints the mean microseconds per file over ROUNDS passes of all files.
+// after a warm-up: prints the microseconds per file of the fastest of ROUNDS passes over all files.
 //   node tonejs_info.js NODE_FOLDER ROUNDS FILE...
 const path = require('path');
 const fs = require('fs');

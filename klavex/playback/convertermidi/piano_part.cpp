@@ -28,14 +28,20 @@ uint16_t pianoPlayedChannels(SongReader &reader, uint16_t forced) {
 }
 
 uint16_t pianoPlayedChannels(const SoundingPrograms &sounding, uint16_t forced) {
+    // The piano's programs as one set, to meet each channel's programs at once.
+    static const std::bitset<256> pianoPrograms = [] {
+        std::bitset<256> programs;
+        for (uint32_t program = 0; program < programs.size(); ++program)
+            programs[program] = ConverterMidi::isPianoProgram(static_cast<uint8_t>(program));
+        return programs;
+    }();
     uint16_t played = 0;
     for (uint8_t channel = 0; channel < 16; ++channel) {
         const uint16_t bit = static_cast<uint16_t>(1u << channel);
         const std::bitset<256> &programs = sounding.programs[channel];
         const bool withoutProgram = (sounding.withoutProgram & bit) != 0;
-        bool toPiano = forced != 0 ? (forced & bit) != 0 : withoutProgram;
-        for (uint32_t program = 0; forced == 0 && !toPiano && program < programs.size(); ++program)
-            toPiano = programs[program] && ConverterMidi::isPianoProgram(static_cast<uint8_t>(program));
+        const bool toPiano =
+            forced != 0 ? (forced & bit) != 0 : withoutProgram || (programs & pianoPrograms).any();
         if (toPiano && (withoutProgram || programs.any()))
             played = static_cast<uint16_t>(played | bit);
     }

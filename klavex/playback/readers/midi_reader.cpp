@@ -58,8 +58,8 @@ Quantity readQuantity(const uint8_t *image, uint32_t &position, uint32_t end, ui
 } // namespace
 
 MidiFileReader::MidiFileReader()
-    : imageSize(0), fileFormat(0), tracks(0), division(0), leafCount(0), timeBase(0), songTicks(0),
-      hasTitle(false), soundingKnown(false), duration(0), totalTrackBytes(0), consumedBytes(0),
+    : image(nullptr), imageSize(0), fileFormat(0), tracks(0), division(0), leafCount(0), timeBase(0),
+      songTicks(0), hasTitle(false), soundingKnown(false), duration(0), totalTrackBytes(0), consumedBytes(0),
       maxDeltaTicks(0), fastAdvanceLimit(0), currentBpm(120), currentTempoMicros(500000), damaged(false),
       damageAhead(false), ended(true) {}
 
@@ -75,7 +75,8 @@ void MidiFileReader::freeCursors() {
 
 void MidiFileReader::close() {
     freeCursors();
-    image.reset();
+    fileBytes.reset();
+    image = nullptr;
     imageSize = 0;
     tracks = 0;
     titleText.clear();
@@ -92,9 +93,24 @@ ReaderResult MidiFileReader::open(const char *path) {
     SongFile file(path);
     if (!file.isOpen())
         return READER_CANNOT_OPEN;
-    uint8_t header[HEADER_SIZE];
-    if (!file.read(header, HEADER_SIZE))
+    // The file is read whole, in one read. One too short or too large for that, or for which no
+    // memory can be had, is told from another kind of file by its header alone.
+    const uint32_t size = file.size();
+    std::unique_ptr<uint8_t[]> bytes;
+    if (size >= HEADER_SIZE && size <= MAX_SONG_FILE_BYTES)
+        bytes.reset(new (std::nothrow) uint8_t[size_t(size) + IMAGE_PADDING]);
+    if (!bytes) {
+        uint8_t header[HEADER_SIZE];
+        if (!file.read(header, HEADER_SIZE))
+            return READER_CANNOT_READ;
+        if (std::memcmp(header, "MThd", 4) != 0)
+            return READER_WRONG_FORMAT;
+        return size < HEADER_SIZE ? READER_CANNOT_READ : READER_OUT_OF_MEMORY;
+    }
+    if (!file.read(bytes.get(), size))
         return READER_CANNOT_READ;
+    file.close();
+    const uint8_t *const header = bytes.get();
     if (std::memcmp(header, "MThd", 4) != 0)
         return READER_WRONG_FORMAT;
     // A header chunk may be longer than its six bytes; the first track chunk follows its declared
@@ -104,42 +120,22 @@ ReaderResult MidiFileReader::open(const char *path) {
     uint16_t format = static_cast<uint16_t>((header[8] << 8) | header[9]);
     uint16_t trackTotal = static_cast<uint16_t>((header[10] << 8) | header[11]);
     uint16_t timeBase = static_cast<uint16_t>((header[12] << 8) | header[13]);
-
-    uint32_t size = file.size();
-    if (size < HEADER_SIZE)
-        return READER_CANNOT_READ;
-    if (size > MAX_SONG_FILE_BYTES)
-        return READER_OUT_OF_MEMORY;
-    uint32_t dataSize = size - HEADER_SIZE;
+    if (headerExtra > size - HEADER_SIZE)
+        return READER_DAMAGED;
     // Zeroed spare bytes after the image let a short message's data bytes be loaded before the
     // count is known; what is beyond its chunk is never delivered.
-    image.reset(new (std::nothrow) uint8_t[size_t(dataSize) + IMAGE_PADDING]);
-    if (!image)
-        return READER_OUT_OF_MEMORY;
-    std::memset(image.get() + dataSize, 0, IMAGE_PADDING);
-    if (!file.read(image.get(), dataSize)) {
-        close();
-        return READER_CANNOT_READ;
-    }
-    imageSize = dataSize;
-    file.close();
-    if (headerExtra > imageSize) {
-        close();
-        return READER_DAMAGED;
-    }
-    if (headerExtra > 0) {
-        imageSize -= headerExtra;
-        std::memmove(image.get(), image.get() + headerExtra, imageSize);
-        std::memset(image.get() + imageSize, 0, IMAGE_PADDING);
-    }
+    std::memset(bytes.get() + size, 0, IMAGE_PADDING);
+    fileBytes = std::move(bytes);
+    image = fileBytes.get() + HEADER_SIZE + headerExtra;
+    imageSize = size - HEADER_SIZE - headerExtra;
 
     uint64_t walked = 0;
     for (uint32_t track = 0; track < trackTotal; ++track) {
-        if (walked + CHUNK_HEAD_SIZE > imageSize || std::memcmp(image.get() + walked, "MTrk", 4) != 0) {
+        if (walked + CHUNK_HEAD_SIZE > imageSize || std::memcmp(image + walked, "MTrk", 4) != 0) {
             close();
             return READER_DAMAGED;
         }
-        walked += uint64_t(bigEndian32(image.get() + walked + 4)) + CHUNK_HEAD_SIZE;
+        walked += uint64_t(bigEndian32(image + walked + 4)) + CHUNK_HEAD_SIZE;
         if (walked > imageSize) {
             close();
             return READER_DAMAGED;
@@ -186,112 +182,6 @@ void MidiFileReader::applyTempo(const uint8_t *payload) {
 
 namespace {
 
-// One complete event of a track walked on its own.
-struct WalkedEvent {
-    uint64_t ticks; // absolute time in the track
-    uint32_t delta;
-    bool meta;
-    uint8_t type;           // meta type; of a short message, its status (the running one included)
-    const uint8_t *payload; // meta payload; of a short message, its data bytes
-    uint32_t length;        // meta payload length; of a short message, its data byte count
-    bool shortMessage;
-};
-
-// Walks one track chunk with the rules nextEventGeneral applies: the track ends at a dangling
-// delta, at an event cut by the chunk's end and after End of Track. Calls visit for every event
-// that would be delivered; false when a quantity longer than four bytes makes the song damaged.
-template <class Visit>
-bool walkTrack(const uint8_t *bytes, uint32_t chunkStart, uint32_t chunkEnd, Visit &&visit) {
-    // Five bytes left in the chunk hold a delta of up to two bytes and any short message.
-    constexpr uint32_t ROOMY = 5;
-    uint32_t position = chunkStart;
-    // The running status is always a channel message's, whose data byte count the table gives.
-    uint8_t runningStatus = 0x90;
-    uint64_t ticks = 0;
-    for (;;) {
-        if (chunkEnd - position >= ROOMY) [[likely]] {
-            // The common event: a channel message after a delta of one or two bytes, well inside
-            // the chunk. Its bytes are loaded at once and the alternatives picked without
-            // branches, so that each event's place depends on the one before through a few
-            // arithmetic steps only.
-            const uint8_t lead = bytes[position];
-            const uint8_t second = bytes[position + 1];
-            const uint8_t third = bytes[position + 2];
-            const uint32_t twoBytes = lead >> 7;
-            const uint32_t twoMask = 0 - twoBytes;
-            const uint8_t byte = static_cast<uint8_t>((third & twoMask) | (second & ~twoMask));
-            if (!((twoBytes & (second >> 7)) | (byte >= 0xF0))) [[likely]] {
-                const uint32_t delta = ((((lead & 0x7Fu) << 7) | second) & twoMask) | (lead & ~twoMask);
-                const uint32_t isStatus = byte >> 7;
-                const uint32_t statusMask = 0 - isStatus;
-                const uint8_t status =
-                    static_cast<uint8_t>((byte & statusMask) | (runningStatus & ~statusMask));
-                // Program Change and Channel Pressure (0xC0..0xDF) take one data byte, the others two.
-                const uint32_t count = 2 - ((status >> 5) == 6);
-                const uint8_t *data = bytes + position + 1 + twoBytes + isStatus;
-                runningStatus = status;
-                position += 1 + twoBytes + isStatus + count;
-                ticks += delta;
-                visit(WalkedEvent{ticks, delta, false, status, data, count, true});
-                continue;
-            }
-        }
-        uint32_t delta;
-        Quantity quantity = readQuantity(bytes, position, chunkEnd, delta);
-        if (quantity == Quantity::TooLong)
-            return false;
-        if (quantity == Quantity::Truncated || position >= chunkEnd)
-            return true;
-        const uint8_t byte = bytes[position++];
-        if (byte < 0xF0) [[likely]] {
-            // A status byte starts a new running status; a data byte is the first data byte of
-            // the running one. Worked out without branches, since the two alternate unpredictably.
-            const uint32_t isStatus = byte >> 7;
-            const uint32_t statusMask = 0 - isStatus;
-            const uint8_t status = static_cast<uint8_t>((byte & statusMask) | (runningStatus & ~statusMask));
-            const uint32_t count = DATA_BYTE_COUNT[(status >> 4) & 7];
-            const uint32_t taken = count - 1 + isStatus;
-            if (taken > chunkEnd - position) [[unlikely]]
-                return true;
-            const uint8_t *data = bytes + position - 1 + isStatus;
-            runningStatus = status;
-            position += taken;
-            ticks += delta;
-            visit(WalkedEvent{ticks, delta, false, status, data, count, true});
-            continue;
-        }
-        if (byte != 0xF0 && byte != 0xF7 && byte != 0xFF) {
-            // A system message: its data bytes, and the running status stays.
-            const uint32_t count = dataByteCount(byte);
-            if (count > chunkEnd - position)
-                return true;
-            const uint8_t *data = bytes + position;
-            position += count;
-            ticks += delta;
-            visit(WalkedEvent{ticks, delta, false, byte, data, count, true});
-            continue;
-        }
-        uint8_t type = byte;
-        if (byte == 0xFF) {
-            if (position >= chunkEnd)
-                return true;
-            type = bytes[position++];
-        }
-        uint32_t length;
-        quantity = readQuantity(bytes, position, chunkEnd, length);
-        if (quantity == Quantity::TooLong)
-            return false;
-        if (quantity != Quantity::Ok || length > chunkEnd - position)
-            return true;
-        const uint8_t *payload = bytes + position;
-        position += length;
-        ticks += delta;
-        visit(WalkedEvent{ticks, delta, byte == 0xFF, type, payload, length, false});
-        if (byte == 0xFF && type == META_END_OF_TRACK)
-            return true;
-    }
-}
-
 // A Set Tempo event: where it stands in the merged stream, and its payload.
 struct TempoMark {
     uint64_t ticks;
@@ -301,6 +191,165 @@ struct TempoMark {
 
 // More tempo changes than this are left to the full scan, which needs no memory for them.
 constexpr size_t MAX_TEMPO_MARKS = 65536;
+
+// What the duration scan gathers from the tracks, walked one after the other.
+struct TrackScan {
+    SoundingProgramsFinder programs;
+    std::vector<TempoMark> marks;
+    bool tooManyTempos = false;
+    const uint8_t *title = nullptr; // the first track name at tick 0, of the lowest track with one
+    uint32_t titleLength = 0;
+    uint32_t largestDelta = 0;
+};
+
+// A channel message of the slow path, for the piano's channels.
+void scanChannelMessage(TrackScan &scan, uint64_t ticks, uint8_t status, const uint8_t *data) {
+    const uint8_t kind = status & 0xF0;
+    if (kind == 0x90 && data[1] > 0)
+        scan.programs.noteOn(ticks, status & 0x0F);
+    else if (kind == 0xC0)
+        scan.programs.programChange(ticks, status & 0x0F, data[0]);
+}
+
+// Walks one track chunk with the rules nextEventGeneral applies: the track ends at a dangling
+// delta, at an event cut by the chunk's end and after End of Track. Gives its notes, program
+// changes, tempo changes and name to scan and sets endTicks to the time of its last event; false
+// when a quantity longer than four bytes makes the song damaged (a failed allocation throws). Not
+// inlined, so that the walk keeps its state in registers.
+__attribute__((noinline)) bool scanTrack(const uint8_t *bytes, uint32_t chunkStart, uint32_t chunkEnd,
+                                         uint32_t track, TrackScan &scan, uint64_t &endTicks) {
+    // Five bytes left in the chunk hold a delta of up to two bytes and any channel message.
+    constexpr uint32_t ROOMY = 5;
+    constexpr uint32_t NO_CHANNEL = SoundingProgramsFinder::NO_CHANNEL;
+    uint32_t position = chunkStart;
+    // The running status is always a channel message's, whose data byte count the table gives.
+    uint32_t runningStatus = 0x90;
+    uint64_t ticks = 0;
+    uint32_t largestDelta = scan.largestDelta;
+    bool whole = true;
+    // The common events: channel messages after a delta of one or two bytes, well inside the chunk,
+    // taken until another kind of event or the chunk's last bytes. A song repeats a few kinds of
+    // event in patterns that branch prediction follows, so the place of the next event is known
+    // from the branches taken, without waiting for this one's bytes.
+    const uint8_t *const roomyEnd = bytes + chunkEnd - ROOMY; // a chunk ends at least eight bytes in
+    auto takeCommonEvents = [&]() __attribute__((always_inline)) {
+        const uint8_t *event = bytes + position;
+        while (event <= roomyEnd) {
+            uint32_t delta = event[0];
+            const uint8_t *next = event + 1;
+            if (delta & 0x80) [[unlikely]] {
+                const uint32_t low = event[1];
+                if (low & 0x80)
+                    break;
+                delta = ((delta & 0x7F) << 7) | low;
+                next = event + 2;
+            }
+            // A status byte starts a new running status; a data byte is the first data byte of
+            // the running one.
+            uint32_t status = *next;
+            if (status & 0x80) [[likely]] {
+                if (status >= 0xF0)
+                    break;
+                ++next;
+            } else {
+                status = runningStatus;
+            }
+            const uint8_t *const data = next;
+            const uint32_t kind = status & 0xF0;
+            runningStatus = status;
+            ticks += delta;
+            largestDelta = std::max(largestDelta, delta);
+            if (kind == 0x90) [[likely]] {
+                // A Note On of velocity 0 ends a note. Notes that begin and end alternate
+                // unpredictably, so an ending one goes to the finder on no channel instead of
+                // being passed by a branch.
+                const uint32_t soundingMask = 0 - uint32_t(data[1] != 0);
+                scan.programs.noteOn(ticks, NO_CHANNEL ^ (((status & 0x0F) ^ NO_CHANNEL) & soundingMask));
+                next += 2;
+            } else if ((status >> 5) == 6) {
+                // Program Change and Channel Pressure take one data byte.
+                if (kind == 0xC0) [[unlikely]]
+                    scan.programs.programChange(ticks, status & 0x0F, data[0]);
+                next += 1;
+            } else {
+                next += 2;
+            }
+            event = next;
+        }
+        position = static_cast<uint32_t>(event - bytes);
+    };
+    for (;;) {
+        takeCommonEvents();
+        uint32_t delta;
+        Quantity quantity = readQuantity(bytes, position, chunkEnd, delta);
+        if (quantity == Quantity::TooLong) {
+            whole = false;
+            break;
+        }
+        if (quantity == Quantity::Truncated || position >= chunkEnd)
+            break;
+        const uint8_t byte = bytes[position++];
+        if (byte < 0xF0) [[likely]] {
+            const uint32_t isStatus = byte >> 7;
+            const uint8_t status = static_cast<uint8_t>(isStatus ? byte : runningStatus);
+            const uint32_t count = DATA_BYTE_COUNT[(status >> 4) & 7];
+            const uint32_t taken = count - 1 + isStatus;
+            if (taken > chunkEnd - position) [[unlikely]]
+                break;
+            const uint8_t *data = bytes + position - 1 + isStatus;
+            runningStatus = status;
+            position += taken;
+            ticks += delta;
+            largestDelta = std::max(largestDelta, delta);
+            scanChannelMessage(scan, ticks, status, data);
+            continue;
+        }
+        if (byte != 0xF0 && byte != 0xF7 && byte != 0xFF) {
+            // A system message: its data bytes, and the running status stays.
+            const uint32_t count = dataByteCount(byte);
+            if (count > chunkEnd - position)
+                break;
+            position += count;
+            ticks += delta;
+            largestDelta = std::max(largestDelta, delta);
+            continue;
+        }
+        uint8_t type = byte;
+        if (byte == 0xFF) {
+            if (position >= chunkEnd)
+                break;
+            type = bytes[position++];
+        }
+        uint32_t length;
+        quantity = readQuantity(bytes, position, chunkEnd, length);
+        if (quantity == Quantity::TooLong) {
+            whole = false;
+            break;
+        }
+        if (quantity != Quantity::Ok || length > chunkEnd - position)
+            break;
+        const uint8_t *payload = bytes + position;
+        position += length;
+        ticks += delta;
+        largestDelta = std::max(largestDelta, delta);
+        if (byte != 0xFF)
+            continue;
+        if (type == META_SET_TEMPO && length >= 3) {
+            if (scan.marks.size() < MAX_TEMPO_MARKS)
+                scan.marks.push_back({ticks, track, payload});
+            else
+                scan.tooManyTempos = true;
+        } else if (type == META_TRACK_NAME && ticks == 0 && !scan.title) {
+            scan.title = payload;
+            scan.titleLength = std::min(length, 0xFFFFu);
+        } else if (type == META_END_OF_TRACK) {
+            break;
+        }
+    }
+    endTicks = ticks;
+    scan.largestDelta = largestDelta;
+    return whole;
+}
 
 } // namespace
 
@@ -314,44 +363,18 @@ bool MidiFileReader::quickScan() {
     for (bool channelMuted : muted)
         if (channelMuted)
             return false;
-    const uint8_t *title = nullptr;
-    uint32_t titleLength = 0;
     uint64_t songEnd = 0;
-    uint32_t largestDelta = 0;
-    std::vector<TempoMark> marks;
-    bool tooManyTempos = false;
-    SoundingProgramsFinder programs;
+    TrackScan scan;
     uint32_t chunk = 0;
     // A failed allocation for the tempo list leaves the song to the full scan.
     try {
         for (uint32_t track = 0; track < tracks; ++track) {
             const uint32_t chunkStart = chunk + CHUNK_HEAD_SIZE;
-            const uint32_t chunkEnd = chunkStart + bigEndian32(image.get() + chunk + 4);
+            const uint32_t chunkEnd = chunkStart + bigEndian32(image + chunk + 4);
             chunk = chunkEnd;
             uint64_t trackEnd = 0;
-            programs.startTrack(track);
-            bool whole = walkTrack(
-                image.get(), chunkStart,
-                chunkEnd, [&](const WalkedEvent &event) __attribute__((always_inline)) {
-                    largestDelta = std::max(largestDelta, event.delta);
-                    trackEnd = event.ticks;
-                    if (event.shortMessage) {
-                        const uint8_t kind = event.type & 0xF0;
-                        if (kind == 0x90 && event.payload[1] > 0)
-                            programs.noteOn(event.ticks, event.type & 0x0F);
-                        else if (kind == 0xC0)
-                            programs.programChange(event.ticks, event.type & 0x0F, event.payload[0]);
-                    } else if (event.meta && event.type == META_SET_TEMPO && event.length >= 3) {
-                        if (marks.size() < MAX_TEMPO_MARKS)
-                            marks.push_back({event.ticks, track, event.payload});
-                        else
-                            tooManyTempos = true;
-                    } else if (event.meta && event.type == META_TRACK_NAME && event.ticks == 0 && !title) {
-                        title = event.payload;
-                        titleLength = std::min(event.length, 0xFFFFu);
-                    }
-                });
-            if (!whole || tooManyTempos)
+            scan.programs.startTrack(track);
+            if (!scanTrack(image, chunkStart, chunkEnd, track, scan, trackEnd) || scan.tooManyTempos)
                 return false;
             songEnd = std::max(songEnd, trackEnd);
         }
@@ -359,6 +382,7 @@ bool MidiFileReader::quickScan() {
         return false;
     }
     // Tempo events in merge order; they were gathered by track and place already.
+    std::vector<TempoMark> &marks = scan.marks;
     std::stable_sort(marks.begin(), marks.end(), [](const TempoMark &left, const TempoMark &right) {
         return left.ticks != right.ticks ? left.ticks < right.ticks : left.track < right.track;
     });
@@ -380,15 +404,15 @@ bool MidiFileReader::quickScan() {
             segmentStart = mark.ticks;
         }
     }
-    if (largestDelta > smallestLimit)
+    if (scan.largestDelta > smallestLimit)
         return false;
     if (rate > 0.0)
         totalMs += double(songEnd - segmentStart) * 1000.0 / rate;
-    soundingKnown = programs.finish(sounding);
-    hasTitle = title != nullptr;
-    if (title)
-        titleText.assign(reinterpret_cast<const char *>(title),
-                         strnlen(reinterpret_cast<const char *>(title), titleLength));
+    soundingKnown = scan.programs.finish(sounding);
+    hasTitle = scan.title != nullptr;
+    if (scan.title)
+        titleText.assign(reinterpret_cast<const char *>(scan.title),
+                         strnlen(reinterpret_cast<const char *>(scan.title), scan.titleLength));
     double rounded = std::round(totalMs);
     duration = rounded >= double(std::numeric_limits<uint32_t>::max()) ? std::numeric_limits<uint32_t>::max()
                                                                        : static_cast<uint32_t>(rounded);
@@ -441,7 +465,7 @@ ReaderResult MidiFileReader::rewind() {
             winners[leafCount + track] = endedKey(track);
             continue;
         }
-        uint32_t length = bigEndian32(image.get() + chunk + 4);
+        uint32_t length = bigEndian32(image + chunk + 4);
         TrackCursor &cursor = cursors[track];
         cursor.chunkStart = chunk + CHUNK_HEAD_SIZE;
         cursor.chunkEnd = cursor.chunkStart + length;
@@ -484,7 +508,7 @@ uint64_t MidiFileReader::peekDelta(uint32_t track) {
     TrackCursor &cursor = cursors[track];
     uint32_t position = cursor.position;
     uint32_t delta = 0;
-    switch (readQuantity(image.get(), position, cursor.chunkEnd, delta)) {
+    switch (readQuantity(image, position, cursor.chunkEnd, delta)) {
     case Quantity::Ok:
         cursor.deltaEnd = position;
         return keyFor(track, songTicks + delta);
@@ -585,7 +609,7 @@ __attribute__((noinline)) ReaderResult MidiFileReader::nextEventGeneral(SongEven
     if (ended)
         return READER_END;
     // Locals throughout: byte stores may alias any field, so fields are written once at the end.
-    const uint8_t *const bytes = image.get();
+    const uint8_t *const bytes = image;
     const uint64_t none = std::numeric_limits<uint64_t>::max();
     uint64_t carried = 0;
     for (;;) {

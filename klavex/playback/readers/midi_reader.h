@@ -72,7 +72,9 @@ class MidiFileReader final : public SongReader {
 
     static constexpr uint32_t ENDED_OFFSET = 0xFFFFFFFFu;
 
-    std::unique_ptr<uint8_t[]> image;
+    // The whole file, and the image: its track chunks, which follow the header chunk.
+    std::unique_ptr<uint8_t[]> fileBytes;
+    const uint8_t *image;
     uint32_t imageSize;
     uint16_t fileFormat;
     uint16_t tracks;

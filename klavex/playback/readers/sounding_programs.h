@@ -2,8 +2,10 @@
 // walked one by one instead of from their merged stream.
 #pragma once
 
+#include <algorithm>
 #include <bitset>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 struct SoundingPrograms {
@@ -25,6 +27,9 @@ struct SoundingPrograms {
 // changes than the limits.
 class SoundingProgramsFinder {
   public:
+    // A channel number that noteOn takes and ignores, so that a walk can hand it every event.
+    static constexpr uint8_t NO_CHANNEL = 16;
+
     // Ends the runs of the track walked before.
     void startTrack(uint32_t track) {
         for (uint8_t channel = 0; channel < 16; ++channel) {
@@ -44,12 +49,11 @@ class SoundingProgramsFinder {
         else
             overflow = true;
     }
-    __attribute__((always_inline)) void noteOn(uint64_t ticks, uint8_t channel) {
+    // A Note On of non-zero velocity on channel (0..15, or NO_CHANNEL).
+    // Without a branch: the walk's times only grow, so the run's first note keeps the smallest.
+    __attribute__((always_inline)) void noteOn(uint64_t ticks, uint32_t channel) {
         Channel &state = channels[channel];
-        if (!state.inRun) [[unlikely]] {
-            state.inRun = true;
-            state.first = ticks;
-        }
+        state.first = std::min(state.first, ticks);
         state.last = ticks;
     }
     // The programs, or false when the merged stream must decide them. Leaves the finder empty.
@@ -75,9 +79,11 @@ class SoundingProgramsFinder {
         uint8_t program;   // that change's program
     };
     // A channel's state within the track being walked.
+    static constexpr uint64_t NOT_IN_RUN = std::numeric_limits<uint64_t>::max();
     struct Channel {
-        bool inRun = false; // the notes since the track's last change of the channel's program
-        uint64_t first = 0;
+        // The times of the first and last note since the track's last change of the channel's
+        // program; first is NOT_IN_RUN before such a note.
+        uint64_t first = NOT_IN_RUN;
         uint64_t last = 0;
         bool hasProgram = false;
         uint8_t program = 0;
@@ -86,19 +92,20 @@ class SoundingProgramsFinder {
 
     void closeRun(uint8_t channel) {
         Channel &state = channels[channel];
-        if (!state.inRun)
+        if (state.first == NOT_IN_RUN)
             return;
-        state.inRun = false;
         if (runs.size() < MAX_ENTRIES)
             runs.push_back({state.first, state.last, state.programTicks, currentTrack, channel,
                             state.hasProgram, state.program});
         else
             overflow = true;
+        state.first = NOT_IN_RUN;
     }
 
     std::vector<Change> changes;
     std::vector<Run> runs;
-    Channel channels[16];
+    // Channels 0..15 and, for NO_CHANNEL, a spare one that nothing reads.
+    Channel channels[NO_CHANNEL + 1];
     uint32_t currentTrack = 0;
     bool overflow = false;
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iterator>
 #include <vector>
 
@@ -45,6 +46,8 @@ TEST_F(MidiReaderTest, HeaderRules) {
         {"header longer than the file", midiHeader(0, 1, 96, 100) + oneTrack, READER_DAMAGED},
         {"wrong tag", textBytes("RIFF") + Bytes(10, 0) + oneTrack, READER_WRONG_FORMAT},
         {"shorter than a header", Bytes{'M', 'T', 'h', 'd', 0, 0}, READER_CANNOT_READ},
+        {"shorter than a header, of another kind", textBytes("RIFF"), READER_CANNOT_READ},
+        {"empty", Bytes{}, READER_CANNOT_READ},
         {"more tracks declared than present", midiHeader(1, 2, 96) + oneTrack, READER_DAMAGED},
         {"chunk tag wrong",
          midiHeader(0, 1, 96) + textBytes("MTrx") + Bytes(oneTrack.begin() + 4, oneTrack.end()),
@@ -59,6 +62,17 @@ TEST_F(MidiReaderTest, HeaderRules) {
         EXPECT_EQ(openBytes(c.file), c.expected);
     }
     EXPECT_EQ(reader.open(folder.path("missing.mid").c_str()), READER_CANNOT_OPEN);
+    // A file too large to be read is still told from another kind of file by its header: the song
+    // information then tries the other readers only for the other kind.
+    for (const auto &[tag, expected] :
+         {std::pair{"MThd", READER_OUT_OF_MEMORY}, std::pair{"RIFF", READER_WRONG_FORMAT}}) {
+        SCOPED_TRACE(tag);
+        const Bytes header = midiHeader(0, 1, 96);
+        const std::string path =
+            folder.write("large.mid", textBytes(tag) + Bytes(header.begin() + 4, header.end()));
+        std::filesystem::resize_file(path, MAX_SONG_FILE_BYTES + 1);
+        EXPECT_EQ(reader.open(path.c_str()), expected);
+    }
 }
 
 TEST_F(MidiReaderTest, LongerHeaderChunkIsSkipped) {

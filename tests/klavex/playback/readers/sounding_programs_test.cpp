@@ -168,6 +168,105 @@ TEST_F(SoundingProgramsTest, RandomSongsAgreeWithTheMergedStream) {
     EXPECT_GT(found, songs / 2);
 }
 
+TEST_F(SoundingProgramsTest, EveryKindOfEventAgreesWithTheMergedStream) {
+    // Channel messages of one and two data bytes with and without running status, system common
+    // and real-time messages, system exclusive, names and tempo changes, deltas of one to four
+    // bytes (a small value in four among them), and tracks that end in every way, so that the
+    // walk meets each kind of event both well inside its chunk and near its end. The walk of each
+    // track on its own must give the merged stream's programs, length and title. Channel 15 is
+    // never used, so muting it makes a reader walk the merged stream without changing the song.
+    uint32_t seed = 23;
+    auto random = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    auto anyDelta = [&random]() -> Bytes {
+        switch (random(6)) {
+        case 0:
+            return vlq(0);
+        case 1:
+            return vlq(128 + random(16256));
+        case 2:
+            return vlq(16384 + random(100000));
+        case 3:
+            return Bytes{0x80, 0x80, 0x80, static_cast<uint8_t>(random(128))};
+        default:
+            return vlq(random(128));
+        }
+    };
+    const uint8_t channelKinds[] = {0x80, 0x90, 0x90, 0x90, 0xA0, 0xB0, 0xC0, 0xD0, 0xE0};
+    const Bytes systemMessages[] = {{0xF1, 0x10}, {0xF2, 0x01, 0x02}, {0xF3, 0x05}, {0xF6}, {0xF8}, {0xFE}};
+    const uint32_t tempos[] = {250000, 500000, 600000, 1000000};
+    int found = 0;
+    const int songs = 300;
+    for (int song = 0; song < songs; ++song) {
+        SCOPED_TRACE(song);
+        std::vector<Bytes> tracks(1 + random(4));
+        for (Bytes &events : tracks) {
+            uint32_t running = 0x90; // a track starts in the running status Note On of channel 1
+            for (uint32_t index = random(40); index > 0; --index) {
+                events = events + anyDelta();
+                const uint32_t choice = random(12);
+                if (choice < 7) {
+                    const uint32_t status = channelKinds[random(std::size(channelKinds))] | random(3);
+                    if (status != running || random(2) == 0)
+                        events.push_back(static_cast<uint8_t>(status));
+                    running = status;
+                    events.push_back(static_cast<uint8_t>(random(128)));
+                    if ((status & 0xE0) != 0xC0)
+                        events.push_back(static_cast<uint8_t>(random(3))); // a velocity of 0 ends a note
+                } else if (choice == 7) {
+                    events = events + systemMessages[random(std::size(systemMessages))];
+                } else if (choice == 8) {
+                    events =
+                        events + Bytes{static_cast<uint8_t>(random(2) == 0 ? 0xF0 : 0xF7), 0x02, 0x7E, 0xF7};
+                } else if (choice == 9) {
+                    const uint32_t tempo = tempos[random(std::size(tempos))];
+                    events = events + Bytes{0xFF,
+                                            0x51,
+                                            0x03,
+                                            static_cast<uint8_t>(tempo >> 16),
+                                            static_cast<uint8_t>(tempo >> 8),
+                                            static_cast<uint8_t>(tempo)};
+                } else if (choice == 10) {
+                    events = events + Bytes{0xFF, 0x03, 0x01, static_cast<uint8_t>('A' + random(26))};
+                } else {
+                    events.push_back(static_cast<uint8_t>(random(128))); // data of the running status
+                    if ((running & 0xE0) != 0xC0)
+                        events.push_back(static_cast<uint8_t>(random(3)));
+                }
+            }
+            switch (random(4)) {
+            case 0:
+                events = events + endOfTrack(random(100));
+                break;
+            case 1:
+                events = events + vlq(random(300)); // a dangling delta
+                break;
+            case 2:
+                events = events + Bytes{0x00, 0x90, 60}; // a message cut by the chunk's end
+                break;
+            default:
+                break;
+            }
+        }
+        const std::string path = folder.write("song.mid", songOf(tracks));
+        MidiFileReader quick;
+        MidiFileReader walked;
+        walked.muteChannel(15);
+        ASSERT_EQ(quick.open(path.c_str()), READER_OK);
+        ASSERT_EQ(walked.open(path.c_str()), READER_OK);
+        EXPECT_EQ(quick.durationMs(), walked.durationMs());
+        ASSERT_EQ(quick.title() != nullptr, walked.title() != nullptr);
+        if (quick.title()) {
+            EXPECT_STREQ(quick.title(), walked.title());
+        }
+        if (scanAgrees(path))
+            found++;
+    }
+    EXPECT_GT(found, songs / 2);
+}
+
 TEST_F(SoundingProgramsTest, RealSongsAgreeWithTheMergedStream) {
     // Some of them change a channel's program in one track and play its notes in others.
     std::vector<std::string> files = support::installedMidiFiles();
