@@ -42,67 +42,110 @@ bool haveFont(benchmark::State &state, const char *font = FONT) {
 
 constexpr const char *SMALL_FONT = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-// studio: "x_realtime" is how many times faster than the music the render runs.
-void renderFourMinutesWithBand(benchmark::State &state, const char *font) {
-    if (!haveFont(state, font))
-        return;
-    studiorun::StudioSession session;
-    std::string song = session.path("four minutes.mid");
-    bandsong::save(song, {.seconds = SONG_SECONDS});
-    std::string target = session.path("out.wav");
-    double programSeconds = 0;
-    for (auto _ : state) {
-        studiorun::StudioResult result =
-            session.run({"-q", "--set", std::string("SynthSoundFont=") + font, "-o", target, song}, 600);
-        if (result.exitCode != 0) {
-            state.SkipWithError(("studio failed: " + result.err).c_str());
-            return;
-        }
-        state.SetIterationTime(result.seconds);
-        programSeconds += result.seconds;
+// One render of the song by studio, in seconds; negative when it failed (the reason in error).
+double studioRender(studiorun::StudioSession &session, const char *font, const std::string &song,
+                    std::string &error) {
+    studiorun::StudioResult result = session.run(
+        {"-q", "--set", std::string("SynthSoundFont=") + font, "-o", session.path("out.wav"), song}, 600);
+    if (result.exitCode != 0) {
+        error = "studio failed: " + result.err;
+        return -1;
     }
-    state.counters["x_realtime"] = SONG_SECONDS * static_cast<double>(state.iterations()) / programSeconds;
+    return result.seconds;
 }
-BENCHMARK_CAPTURE(renderFourMinutesWithBand, default_font, FONT)
-    ->UseManualTime()
-    ->ComputeStatistics("min", smallestOf)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(renderFourMinutesWithBand, small_font, SMALL_FONT)
-    ->UseManualTime()
-    ->ComputeStatistics("min", smallestOf)
-    ->Unit(benchmark::kMillisecond);
 
-// The fluidsynth program rendering the same song (all its channels) to a file.
-void fluidsynthFourMinutes(benchmark::State &state, const char *font) {
-    if (!haveFont(state, font))
-        return;
-    if (std::system("command -v fluidsynth >/dev/null 2>&1") != 0) {
-        state.SkipWithError("the fluidsynth program is not installed");
-        return;
-    }
-    studiorun::StudioSession session;
-    std::string song = session.path("four minutes.mid");
-    bandsong::save(song, {.seconds = SONG_SECONDS});
+// One render of the same song (all its channels) to a file by the fluidsynth program, in seconds;
+// negative when it failed.
+double fluidsynthRender(studiorun::StudioSession &session, const char *font, const std::string &song,
+                        std::string &error) {
     std::string command = "fluidsynth -n -i -q -r 48000 -T wav -O s16 -F '" + session.path("reference.wav") +
                           "' '" + font + "' '" + song + "' >/dev/null 2>&1";
+    auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) {
+        error = "fluidsynth failed";
+        return -1;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+using Render = double (*)(studiorun::StudioSession &, const char *, const std::string &, std::string &);
+
+bool canRender(benchmark::State &state, const char *font, Render render) {
+    if (!haveFont(state, font))
+        return false;
+    if (render == fluidsynthRender && std::system("command -v fluidsynth >/dev/null 2>&1") != 0) {
+        state.SkipWithError("the fluidsynth program is not installed");
+        return false;
+    }
+    return true;
+}
+
+// One side alone: "x_realtime" is how many times faster than the music the render runs.
+void renderFourMinutesWithBand(benchmark::State &state, const char *font, Render render) {
+    if (!canRender(state, font, render))
+        return;
+    studiorun::StudioSession session;
+    std::string song = session.path("four minutes.mid");
+    bandsong::save(song, {.seconds = SONG_SECONDS});
     double programSeconds = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("fluidsynth failed");
+        std::string error;
+        double seconds = render(session, font, song, error);
+        if (seconds < 0) {
+            state.SkipWithError(error.c_str());
             return;
         }
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         programSeconds += seconds;
     }
     state.counters["x_realtime"] = SONG_SECONDS * static_cast<double>(state.iterations()) / programSeconds;
 }
-BENCHMARK_CAPTURE(fluidsynthFourMinutes, default_font, FONT)
+BENCHMARK_CAPTURE(renderFourMinutesWithBand, default_font, FONT, studioRender)
     ->UseManualTime()
     ->ComputeStatistics("min", smallestOf)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(fluidsynthFourMinutes, small_font, SMALL_FONT)
+BENCHMARK_CAPTURE(renderFourMinutesWithBand, small_font, SMALL_FONT, studioRender)
+    ->UseManualTime()
+    ->ComputeStatistics("min", smallestOf)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderFourMinutesWithBand, fluidsynth_default_font, FONT, fluidsynthRender)
+    ->UseManualTime()
+    ->ComputeStatistics("min", smallestOf)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderFourMinutesWithBand, fluidsynth_small_font, SMALL_FONT, fluidsynthRender)
+    ->UseManualTime()
+    ->ComputeStatistics("min", smallestOf)
+    ->Unit(benchmark::kMillisecond);
+
+// Both sides in turn in every iteration, so a machine whose speed drifts over minutes slows both
+// alike: "x_fluidsynth" is how many times faster than fluidsynth studio renders the song (the time
+// reported is studio's).
+void bandBesideFluidsynth(benchmark::State &state, const char *font) {
+    if (!canRender(state, font, fluidsynthRender))
+        return;
+    studiorun::StudioSession session;
+    std::string song = session.path("four minutes.mid");
+    bandsong::save(song, {.seconds = SONG_SECONDS});
+    double studioSeconds = 0, fluidsynthSeconds = 0;
+    for (auto _ : state) {
+        std::string error;
+        double ours = studioRender(session, font, song, error);
+        double theirs = ours < 0 ? -1 : fluidsynthRender(session, font, song, error);
+        if (theirs < 0) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        state.SetIterationTime(ours);
+        studioSeconds += ours;
+        fluidsynthSeconds += theirs;
+    }
+    state.counters["x_fluidsynth"] = fluidsynthSeconds / studioSeconds;
+}
+BENCHMARK_CAPTURE(bandBesideFluidsynth, default_font, FONT)
+    ->UseManualTime()
+    ->ComputeStatistics("min", smallestOf)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(bandBesideFluidsynth, small_font, SMALL_FONT)
     ->UseManualTime()
     ->ComputeStatistics("min", smallestOf)
     ->Unit(benchmark::kMillisecond);
