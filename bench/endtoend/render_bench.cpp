@@ -4,6 +4,7 @@
 // program, so the figures include loading the host and the components.
 #include "tests/endtoend/studio_run.h"
 
+#include "bench/peak_memory_run.h"
 #include "bench/studio_bench_main.h"
 
 #include <benchmark/benchmark.h>
@@ -86,21 +87,10 @@ void renderOneHourPeakMemory(benchmark::State &state, bool noMidi) {
     studiorun::StudioSession session;
     std::string song = writeLongSong(session, 3600);
     std::string target = session.path("hour.wav");
-    long peakKb = 0;
     std::vector<std::string> arguments = {"-q", "-o", target, song};
     if (noMidi)
         arguments.insert(arguments.begin(), "--no-midi");
-    for (auto _ : state) {
-        studiorun::StudioResult result = session.run(arguments, 1800);
-        if (result.exitCode != 0) {
-            state.SkipWithError(("studio failed: " + result.err).c_str());
-            return;
-        }
-        state.SetIterationTime(result.seconds);
-        peakKb = std::max(peakKb, result.peakMemoryKb);
-        fs::remove(target);
-    }
-    state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
+    runForPeakMemory(state, session, arguments, target, 1800);
 }
 BENCHMARK_CAPTURE(renderOneHourPeakMemory, defaults, false)
     ->UseManualTime()

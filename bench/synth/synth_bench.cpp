@@ -8,6 +8,7 @@
 #include "tests/endtoend/band_song.h"
 #include "tests/endtoend/studio_run.h"
 
+#include "bench/peak_memory_run.h"
 #include "bench/studio_bench_main.h"
 
 #include <algorithm>
@@ -159,19 +160,10 @@ void renderOneHourWithBandPeakMemory(benchmark::State &state) {
     std::string song = session.path("an hour.mid");
     bandsong::save(song, {.seconds = 3600});
     std::string target = session.path("hour.wav");
-    long peakKb = 0;
-    for (auto _ : state) {
-        studiorun::StudioResult result =
-            session.run({"-q", "--set", std::string("SynthSoundFont=") + FONT, "-o", target, song}, 3600);
-        if (result.exitCode != 0) {
-            state.SkipWithError(("studio failed: " + result.err).c_str());
-            return;
-        }
-        state.SetIterationTime(result.seconds);
-        peakKb = std::max(peakKb, result.peakMemoryKb);
-        fs::remove(target);
-    }
-    state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
+    if (!runForPeakMemory(state, session,
+                          {"-q", "--set", std::string("SynthSoundFont=") + FONT, "-o", target, song}, target,
+                          3600))
+        return;
     state.counters["font_MB"] = static_cast<double>(fs::file_size(FONT)) / (1024.0 * 1024.0);
 }
 BENCHMARK(renderOneHourWithBandPeakMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -35,18 +35,23 @@ ChannelDecoder::ChannelDecoder(double sampleRate)
     opening.reserve(DcRemover::openingLength(sampleRate));
 }
 
+// The opening samples measure the offset the filter takes out, then go through it and on like any
+// later sample.
+void ChannelDecoder::startWithOpening() {
+    dcStarted = true;
+    dc.start(opening.data(), opening.size());
+    for (float &early : opening)
+        early = dc.filter(early);
+    condition(opening.data(), opening.size());
+    opening = {};
+}
+
 void ChannelDecoder::add(const float *samples, size_t stride, size_t count) {
     size_t i = 0;
     for (; !dcStarted && i < count; i++) {
         opening.push_back(samples[i * stride]);
-        if (opening.size() >= DcRemover::openingLength(sampleRate)) {
-            dcStarted = true;
-            dc.start(opening.data(), opening.size());
-            for (float &early : opening)
-                early = dc.filter(early);
-            condition(opening.data(), opening.size());
-            opening = {};
-        }
+        if (opening.size() >= DcRemover::openingLength(sampleRate))
+            startWithOpening();
     }
     while (i < count) {
         const size_t n = std::min(count - i, CHUNK_SAMPLES);
@@ -151,14 +156,8 @@ size_t ChannelDecoder::framesTaken() const {
 }
 
 std::vector<DecodedTapeSong> ChannelDecoder::finish() {
-    if (!dcStarted) {
-        dcStarted = true;
-        dc.start(opening.data(), opening.size());
-        for (float &early : opening)
-            early = dc.filter(early);
-        condition(opening.data(), opening.size());
-        opening = {};
-    }
+    if (!dcStarted)
+        startWithOpening();
     if (blockFill > 0)
         changeStretches(finder.addBlock(std::sqrt(blockSquares / static_cast<double>(blockFill))));
     blockFill = 0;

@@ -33,6 +33,7 @@ class ChannelDecoder {
     };
 
     void condition(const float *samples, size_t count);
+    void startWithOpening();
     void changeStretches(const StretchFinder::Change &change);
     void route(size_t limit);
     void endStretch(Routed &routed);

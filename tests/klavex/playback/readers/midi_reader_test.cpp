@@ -2,6 +2,7 @@
 #include "klavex/playback/readers/midi_reader.h"
 
 #include "tests/klavex/playback/readers/delivered_events.h"
+#include "tests/klavex/playback/readers/merged_walk_check.h"
 #include "tests/klavex/playback/readers/song_bytes.h"
 
 #include <gtest/gtest.h>
@@ -402,16 +403,9 @@ TEST_F(MidiReaderTest, DurationAgreesWithTheMergedWalkOnRandomSongs) {
             file = file + midiTrack(events);
         }
         std::string path = folder.write("song.mid", file);
-        MidiFileReader quick;
-        MidiFileReader walked;
-        walked.muteChannel(15);
-        ASSERT_EQ(quick.open(path.c_str()), READER_OK);
-        ASSERT_EQ(walked.open(path.c_str()), READER_OK);
-        EXPECT_EQ(quick.durationMs(), walked.durationMs());
-        ASSERT_EQ(quick.title() != nullptr, walked.title() != nullptr);
-        if (quick.title()) {
-            EXPECT_STREQ(quick.title(), walked.title());
-        }
+        expectTheMergedWalkAgrees(path);
+        if (HasFatalFailure())
+            return;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "klavex/playback/convertermidi/piano_part.h"
 #include "klavex/playback/readers/midi_reader.h"
 #include "klavex/playback/readers/sounding_programs.h"
+#include "tests/klavex/playback/readers/merged_walk_check.h"
 
 #include "tests/klavex/playback/readers/song_bytes.h"
 #include "tests/support/installed_songs.h"
@@ -251,16 +252,9 @@ TEST_F(SoundingProgramsTest, EveryKindOfEventAgreesWithTheMergedStream) {
             }
         }
         const std::string path = folder.write("song.mid", songOf(tracks));
-        MidiFileReader quick;
-        MidiFileReader walked;
-        walked.muteChannel(15);
-        ASSERT_EQ(quick.open(path.c_str()), READER_OK);
-        ASSERT_EQ(walked.open(path.c_str()), READER_OK);
-        EXPECT_EQ(quick.durationMs(), walked.durationMs());
-        ASSERT_EQ(quick.title() != nullptr, walked.title() != nullptr);
-        if (quick.title()) {
-            EXPECT_STREQ(quick.title(), walked.title());
-        }
+        expectTheMergedWalkAgrees(path);
+        if (HasFatalFailure())
+            return;
         if (scanAgrees(path))
             found++;
     }
