@@ -3,9 +3,9 @@
 
 #include "host/commands/exit_status.h"
 #include "platform/dynlib/dynamic_library.h"
+#include "platform/window/event_loop.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 
 namespace host {
@@ -24,10 +24,7 @@ void offerWindowedMode(WindowedModeEntry entry) {
 }
 
 bool windowedModeAvailable() {
-    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        if (const char *value = std::getenv(name); value != nullptr && value[0] != 0)
-            return true;
-    return false;
+    return platform::displayAvailable();
 }
 
 int runWindowedModule(WindowedParts parts, const WindowedOptions &options) {

@@ -10,16 +10,6 @@ namespace platform {
 
 namespace {
 
-// The window system gives up the whole process when it cannot reach a display; ask first.
-bool haveDisplay() {
-    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char *value = std::getenv(name);
-        if (value != nullptr && value[0] != 0)
-            return true;
-    }
-    return false;
-}
-
 // The backend while it is loaded and its loop runs.
 WindowBackend *runningBackend() {
     WindowBackend *backend = loadedWindowBackend();
@@ -28,10 +18,20 @@ WindowBackend *runningBackend() {
 
 } // namespace
 
+bool displayAvailable() {
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char *value = std::getenv(name);
+        if (value != nullptr && value[0] != 0)
+            return true;
+    }
+    return false;
+}
+
 bool initEventLoop() {
     if (runningBackend() != nullptr)
         return true;
-    if (!haveDisplay())
+    // The window system gives up the whole process when it cannot reach a display; ask first.
+    if (!displayAvailable())
         return false;
     WindowBackend *backend = windowBackend();
     return backend != nullptr && backend->initEventLoop();

@@ -9,9 +9,11 @@
 
 namespace platform {
 
+// Whether there is a display to open windows on: QT_QPA_PLATFORM (for instance "offscreen"),
+// DISPLAY or WAYLAND_DISPLAY is set. Asks nothing of the window system, which stays unloaded.
+PLATFORM_API bool displayAvailable();
 // Starts the window system on the calling thread; true when it runs (also when it already ran).
-// False, with nothing started, when there is no display to open: neither QT_QPA_PLATFORM
-// (for instance "offscreen") nor DISPLAY nor WAYLAND_DISPLAY is set.
+// False, with nothing started, when there is no display to open (displayAvailable).
 PLATFORM_API bool initEventLoop();
 // True between a successful initEventLoop and shutdownEventLoop.
 PLATFORM_API bool eventLoopRunning();
